@@ -1,0 +1,174 @@
+// Repaint of a large drawing: 10,000 small polygons and lines with random pens and
+// brushes on a 1920 x 1080 control, painted through the control's own paint path
+// (invalidate, then update), in full and as a 200 x 200 partial repaint. The peer is
+// the same geometry as QGraphicsPolygonItem / QGraphicsLineItem items with equal pens
+// and brushes in a QGraphicsScene, rendered into a QImage of the same size. Neither
+// side antialiases. Each figure is the median processor time of several frames after a
+// warm-up.
+//
+// Usage: paint_bench [shapes] [frames] [full|partial]. The last line printed is
+// "ratio R" with R = ours / peer for the full repaint. Naming one kind of repaint runs
+// only that one on both sides (for profiling) and prints its ratio last.
+#include <QApplication>
+#include <QGraphicsLineItem>
+#include <QGraphicsPolygonItem>
+#include <QGraphicsScene>
+#include <QImage>
+#include <QPainter>
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "cad/control/DeDUV.h"
+#include "toolkit/Environment.h"
+
+namespace {
+
+using namespace dduv;
+
+constexpr int kWidth = 1920, kHeight = 1080;
+constexpr int kPartial = 200;
+
+struct ShapeSpec {
+    bool Polygon = false;
+    std::vector<TMyPoint> Points;   // a polygon's corners, without the closing copy
+    TColor PenColor = clBlack;
+    int PenWidth = 1;
+    TColor BrushColor = clWhite;
+};
+
+// The drawing: half polygons of three to six corners, half lines, each within a box of
+// at most 60 pixels, with random colours and pens of width 1 (mostly) or 2.
+std::vector<ShapeSpec> MakeDrawing(int Count) {
+    std::mt19937 rng(20261215);
+    auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    auto colour = [&] { return static_cast<TColor>(uni(0, 0xFFFFFF)); };
+    std::vector<ShapeSpec> shapes(static_cast<size_t>(Count));
+    for (ShapeSpec& s : shapes) {
+        s.Polygon = uni(0, 1) == 0;
+        const float cx = static_cast<float>(uni(0, kWidth - 1)), cy = static_cast<float>(uni(0, kHeight - 1));
+        const int corners = s.Polygon ? uni(3, 6) : 2;
+        for (int i = 0; i < corners; ++i)
+            s.Points.push_back({cx + static_cast<float>(uni(-30, 30)), cy + static_cast<float>(uni(-30, 30))});
+        s.PenColor = colour();
+        s.PenWidth = uni(0, 3) == 0 ? 2 : 1;
+        s.BrushColor = colour();
+    }
+    return shapes;
+}
+
+QColor QtColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
+
+// Processor time of the process in milliseconds. Both sides draw on this one thread, and
+// on a shared machine the processor time of a frame is far steadier than its wall time.
+double CpuMs() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+double MedianMs(int Frames, const std::function<void()>& Frame) {
+    Frame();   // warm-up: first-use allocations, the scene's index
+    std::vector<double> ms;
+    for (int i = 0; i < Frames; ++i) {
+        const double t0 = CpuMs();
+        Frame();
+        ms.push_back(CpuMs() - t0);
+    }
+    std::nth_element(ms.begin(), ms.begin() + static_cast<long>(ms.size() / 2), ms.end());
+    return ms[ms.size() / 2];
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    const std::string only = argc > 3 ? argv[3] : "";
+    const bool runFull = only != "partial", runPartial = only != "full";
+    const std::vector<ShapeSpec> drawing = MakeDrawing(count);
+    const TRect partial{kWidth / 2 - kPartial / 2, kHeight / 2 - kPartial / 2, kWidth / 2 + kPartial / 2,
+                        kHeight / 2 + kPartial / 2};
+
+    // ---- ours ----
+    // At 127 pixels per inch a millimetre is exactly 5 pixels, so the page size the control
+    // keeps in whole millimetres holds it at exactly 1920 x 1080.
+    Screen().SetPixelsPerInch(127);
+    TDeDUV cad;
+    cad.SetBounds(0, 0, kWidth, kHeight);
+    cad.GridOperation().SetGridShow(false);
+    for (const ShapeSpec& s : drawing) {
+        const int no = cad.AddShapeByCode(&cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "");
+        TMyShape* shape = no >= 0 ? cad.ShapeAt(cad.ShapeCount() - 1) : nullptr;
+        if (!shape) {
+            std::fprintf(stderr, "AddShapeByCode refused a shape\n");
+            return 1;
+        }
+        shape->Pen().SetColor(s.PenColor);
+        shape->Pen().SetWidth(s.PenWidth);
+        shape->Brush().SetColor(s.BrushColor);
+    }
+    cad.ClearSelection();
+    cad.Update();
+    if (cad.Width() != kWidth || cad.Height() != kHeight) {
+        std::fprintf(stderr, "control is %d x %d\n", cad.Width(), cad.Height());
+        return 1;
+    }
+    auto measure = [&](bool Run, int Frames, const std::function<void()>& Frame) {
+        return Run ? MedianMs(Frames, Frame) : 0.0;
+    };
+    const double oursFull = measure(runFull, frames, [&] {
+        cad.Invalidate();
+        cad.Update();
+    });
+    const double oursPartial = measure(runPartial, frames * 4, [&] {
+        cad.InvalidateRect(partial);
+        cad.Update();
+    });
+    const size_t drawnPartial = cad.FDrawList.size();
+
+    // ---- peer ----
+    QGraphicsScene scene(0, 0, kWidth, kHeight);
+    for (const ShapeSpec& s : drawing) {
+        const QPen pen(QtColor(s.PenColor), s.PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+        if (s.Polygon) {
+            QPolygonF poly;
+            for (const TMyPoint& p : s.Points) poly << QPointF(p.x, p.y);
+            poly << poly.front();
+            auto* item = scene.addPolygon(poly, pen, QBrush(QtColor(s.BrushColor)));
+            item->setFlag(QGraphicsItem::ItemIsSelectable, false);
+        } else {
+            scene.addLine(QLineF(s.Points[0].x, s.Points[0].y, s.Points[1].x, s.Points[1].y), pen);
+        }
+    }
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    const double peerFull = measure(runFull, frames, [&] {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        scene.render(&p, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+    });
+    const QRectF area(partial.Left, partial.Top, kPartial, kPartial);
+    const double peerPartial = measure(runPartial, frames * 4, [&] {
+        QPainter p(&image);
+        p.setRenderHint(QPainter::Antialiasing, false);
+        p.setClipRect(area);
+        p.fillRect(area, Qt::white);
+        scene.render(&p, area, area);
+    });
+
+    std::printf("paint: %d shapes (polygons and lines) on %d x %d, median of %d frames\n", count, kWidth, kHeight,
+                frames);
+    std::printf("full repaint      ours %8.2f ms   peer %8.2f ms\n", oursFull, peerFull);
+    std::printf("partial %dx%d   ours %8.3f ms   peer %8.3f ms   ratio %.2f   (%zu shapes take part)\n", kPartial,
+                kPartial, oursPartial, peerPartial, oursPartial / peerPartial, drawnPartial);
+    std::printf("ratio %.2f\n", runFull ? oursFull / peerFull : oursPartial / peerPartial);
+    return 0;
+}

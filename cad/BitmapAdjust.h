@@ -1,0 +1,21 @@
+// Pixel-by-pixel bitmap changes on 24-bit scan lines (blue, green, red): mirroring,
+// grey scale, brightness, contrast, and stretching to a box turned by an angle.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+namespace dduv {
+
+class TBitmap;
+
+void MirrorBitmap(TBitmap& B, bool Horz, bool Vert);
+void GrayScaleBitmap(TBitmap& B, bool On);
+void BrightenBitmap(TBitmap& B, int Amount);
+void ContrastBitmap(TBitmap& B, int Amount);
+std::uint8_t ClampByte(int V);
+// A new 24-bit bitmap: Src stretched to W x H on white, then turned by Angle radians
+// (positive: counter-clockwise as seen, since y points down).
+std::unique_ptr<TBitmap> RotateStretchBitmap(const TBitmap& Src, int W, int H, double Angle);
+
+}  // namespace dduv

@@ -1,0 +1,383 @@
+// TDeDUV core: construction and destruction, published property setters,
+// page sizing, the shape list queries, shape creation and layers.
+#include <algorithm>
+
+#include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/ShapeFactory.h"
+#include "toolkit/Environment.h"
+#include "toolkit/Rounding.h"
+
+namespace dduv {
+
+namespace {
+
+TColor gSharedHotColor = clLime;
+
+struct PageSize {
+    unsigned Width, Height;
+};
+// Millimetres of each page style, portrait.
+constexpr PageSize kPageSizes[] = {
+    {841, 1189}, {594, 841}, {420, 594}, {297, 420}, {210, 297}, {148, 210}, {353, 500}, {257, 364}, {182, 257},
+};
+
+}  // namespace
+
+TColor SharedHotColor() { return gSharedHotColor; }
+
+// ---------------------------------------------------------------- lifecycle
+
+TDeDUV::TDeDUV(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FGridOperation = std::make_unique<TGridObject>();
+    FOperateAllLayer = FHotShow = FCrossLine = FResizeEnable = FRotateEnable = true;
+    FHotSize = 4;
+    FVersion = "XP.a";
+    FReadVersion = "XP.4";
+    FHighlightHotIndex = -1;
+    FHighlightShape = nullptr;
+    FBuffer = std::make_unique<TBitmap>();
+    FDragMode = dgBoth;
+    FXYMode = Mode0;
+    FReturnToSelecting = true;
+    FBkBitmap = std::make_unique<TBitmap>();
+    FBkBitmapMode = Center;
+    FShapes.clear();
+    FArrowOffset = 0;
+    FArrowAngle = 10;
+    FArrowLength = 30;
+    FArrowStyle = ANone;
+    FNextShapeNo = 0;
+    FNextLayerId = 0;
+    AddLayer("Layer0", true);
+    FPageHeadFont = std::make_unique<TFont>();
+    FPageFootFont = std::make_unique<TFont>();
+    FFont = std::make_unique<TFont>();
+    FPen = std::make_unique<TPen>();
+    FBrush = std::make_unique<TBrush>();
+    FLabelXY = nullptr;
+    SetShapeTool(SpSelecting);
+    FColorOfBackGround = clWhite;
+    FColorOfHot = clGray;   // the shared hot colour is left alone
+    FTheUNIT = mm;
+    FZoom = 1.0;
+    FRatio = 1.0;
+    FSnap = true;
+    FSnapPixels = 4;
+    FPageOrientation = poPortrait;
+    FPrintBackground = false;
+    FPageHeadToTop = 15;
+    FPageFootToBottom = 15;
+    FPrintABorder = true;
+    FPrintABordertoBottom = FPrintABordertoLeft = FPrintABordertoRight = FPrintABordertoTop = 20;
+    FPageHeadAlignment = taCenter;
+    FPageFootAlignment = taRightJustify;
+    FLinkLineDrawStyle = lldsHV;
+    FShowHotLink = true;
+    SetPageStyle(A4);
+    FUndoRedoSize = 10;
+    FModified = false;
+    FKeepMemberStyles = false;
+}
+
+TDeDUV::~TDeDUV() {
+    FSelection.clear();
+    FCurrentShape = nullptr;
+    FSelectedChild = nullptr;
+    FShapeUnderMouse = nullptr;
+    FHighlightShape = nullptr;
+    for (TMyShape* s : FShapes) delete s;
+    FShapes.clear();
+    ClearJournal();
+    FUndoRedoSize = 0;
+    DeleteAllLayers();
+    SetLabelXY(nullptr);
+    SetLabelValue(nullptr);
+}
+
+// ---------------------------------------------------------------- properties
+
+void TDeDUV::SetBkBitmap(const TBitmap& v) {
+    FBkBitmap->Assign(v);
+    Invalidate();
+}
+
+void TDeDUV::SetColorOfBackGround(TColor v) {
+    if (v == FColorOfBackGround) return;
+    FColorOfBackGround = v;
+    Invalidate();
+}
+
+void TDeDUV::SetColorOfHot(TColor v) {
+    FColorOfHot = v;
+    gSharedHotColor = v;
+}
+
+void TDeDUV::SetGridOperation(const TGridObject& v) { FGridOperation->Assign(v); }
+
+void TDeDUV::SetLabel(TLabel*& Field, TLabel* v) {
+    if (Field == v) return;
+    TLabel* old = Field;
+    Field = v;
+    // Keep the free notification while the other label property still names the old label.
+    if (old && old != FLabelXY && old != FLabelValue) old->RemoveFreeNotification(this);
+    if (v) v->FreeNotification(this);
+}
+
+void TDeDUV::SetLabelValue(TLabel* v) { SetLabel(FLabelValue, v); }
+void TDeDUV::SetLabelXY(TLabel* v) { SetLabel(FLabelXY, v); }
+
+void TDeDUV::Notification(TComponent* AComponent, TOperation Operation) {
+    TGraphicControl::Notification(AComponent, Operation);
+    if (Operation != opRemove) return;
+    if (AComponent == FLabelXY) FLabelXY = nullptr;
+    if (AComponent == FLabelValue) FLabelValue = nullptr;
+}
+
+void TDeDUV::SetOperateAllLayer(bool v) {
+    if (v == FOperateAllLayer) return;
+    FOperateAllLayer = v;
+    ClearSelection();
+    Invalidate();
+}
+
+void TDeDUV::SetShapeTool(TDrawTool v) {
+    FShapeTool = v;
+    // A shape under construction never joined the list: a new tool drops it.
+    if (FCurrentShape == FShapeUnderConstruction.get()) FCurrentShape = nullptr;
+    FShapeUnderConstruction.reset();
+    switch (v) {
+        case SpSelecting: FMouseAction = maSelecting; break;
+        case SpRotateSelecting: FMouseAction = maRotateSelecting; break;
+        case SpPolylinePolygonPointRemoving: FMouseAction = maRemovingPoint; break;
+        case SpPolylinePolygonPointAdding: FMouseAction = maAddingPoint; break;
+        case SpClose: FMouseAction = maNone; break;
+        default:   // SpLinkLine and SpLine .. SpElliArc draw shapes
+            FMouseAction = maCreating;
+            FCurrentShape = nullptr;
+            ClearHotHighlight();
+            break;
+    }
+    Invalidate();
+}
+
+void TDeDUV::SetSnapPixels(unsigned char v) {
+    if (v < FGridOperation->GridWidth() && v < FGridOperation->GridHeight()) FSnapPixels = v;
+}
+
+void TDeDUV::CMMouseEnter() {
+    if (OnMouseEnter) OnMouseEnter(this);
+}
+
+void TDeDUV::CMMouseLeave() {
+    if (OnMouseLeave) OnMouseLeave(this);
+}
+
+// ---------------------------------------------------------------- page sizing
+
+int TDeDUV::PixelsFromMillimetres(unsigned mm) const {
+    return RoundToInt(static_cast<Extended>(mm) * FZoom * Screen().PixelsPerInch() / 25.4L);
+}
+
+void TDeDUV::ApplyPageSize() {
+    const bool wasBusy = FBusy;
+    FBusy = true;
+    SetHeight(PixelsFromMillimetres(FPageHeight));
+    SetWidth(PixelsFromMillimetres(FPageWidth));
+    FBusy = wasBusy;
+}
+
+void TDeDUV::SetPageStyle(TPageStyle v) {
+    FPageStyle = v;
+    if (v != CustomerPage) {
+        FPageWidth = kPageSizes[v].Width;
+        FPageHeight = kPageSizes[v].Height;
+    }
+    if (FPageOrientation == poLandscape) std::swap(FPageWidth, FPageHeight);
+    ApplyPageSize();
+}
+
+void TDeDUV::SetPageOrientation(TPrinterOrientation v) {
+    if (v == FPageOrientation) return;
+    FPageOrientation = v;
+    SetPageStyle(FPageStyle);
+}
+
+void TDeDUV::SetPageWidth(unsigned v) {
+    FPageWidth = v;
+    const bool wasBusy = FBusy;
+    FBusy = true;
+    SetWidth(PixelsFromMillimetres(FPageWidth));
+    FBusy = wasBusy;
+    FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
+}
+
+void TDeDUV::SetPageHeight(unsigned v) {
+    FPageHeight = v;
+    const bool wasBusy = FBusy;
+    FBusy = true;
+    SetHeight(PixelsFromMillimetres(FPageHeight));
+    FBusy = wasBusy;
+    FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
+}
+
+TPageStyle TDeDUV::PageStyleOfSize(unsigned AWidth, unsigned AHeight) const {
+    if (FPageOrientation == poLandscape) std::swap(AWidth, AHeight);
+    for (int s = A0; s <= B5; ++s)
+        if (kPageSizes[s].Width == AWidth && kPageSizes[s].Height == AHeight) return static_cast<TPageStyle>(s);
+    return CustomerPage;
+}
+
+void TDeDUV::Resize() {
+    if (FBusy) return;
+    TGraphicControl::Resize();
+    const Extended perMm = Screen().PixelsPerInch() * FZoom / 25.4L;
+    SetPageHeight(static_cast<unsigned>(std::max(0, RoundToInt(Height() / perMm))));
+    SetPageWidth(static_cast<unsigned>(std::max(0, RoundToInt(Width() / perMm))));
+    FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
+}
+
+void TDeDUV::SetZoom(double v) {
+    const bool wasBusy = FBusy;
+    FBusy = true;
+    FZoom = v;
+    SetHeight(PixelsFromMillimetres(FPageHeight));
+    SetWidth(PixelsFromMillimetres(FPageWidth));
+    FBusy = wasBusy;
+}
+
+// ---------------------------------------------------------------- shape list
+
+TMyShape* TDeDUV::ShapeAt(int AIndex) const {
+    return AIndex >= 0 && AIndex < ShapeCount() ? FShapes[static_cast<size_t>(AIndex)] : nullptr;
+}
+
+TMyShape* TDeDUV::FindShapeByNo(int AShapeNo) const {
+    if (AShapeNo < 0 || AShapeNo >= FNextShapeNo) return nullptr;
+    for (TMyShape* s : FShapes)
+        if (s->FShapeNo == AShapeNo) return s;
+    return nullptr;
+}
+
+int TDeDUV::IndexOfShapeNo(int AShapeNo) const {
+    const TMyShape* s = FindShapeByNo(AShapeNo);
+    return s ? s->FIndex : -1;
+}
+
+TMyShape* TDeDUV::FindShapeByName(const std::string& AName) const {
+    for (TMyShape* s : FShapes)
+        if (s->Name() == AName) return s;
+    return nullptr;
+}
+
+TMyShape* TDeDUV::TopGroupOf(TMyShape* AShape) const {
+    if (!AShape) return nullptr;
+    // A corrupt parent chain (a cycle) must not hang the control: stop after ShapeCount steps.
+    for (int steps = 0; AShape->FParent != -1 && steps <= ShapeCount(); ++steps) {
+        TMyShape* parent = ShapeAt(AShape->FParent);
+        if (!parent) break;
+        AShape = parent;
+    }
+    return AShape;
+}
+
+TMyShape* TDeDUV::NextTopLevelShape(int AIndex) const {
+    for (int i = std::max(AIndex + 1, 0); i < ShapeCount(); ++i)
+        if (FShapes[static_cast<size_t>(i)]->FParent == -1) return FShapes[static_cast<size_t>(i)];
+    return nullptr;
+}
+
+// ---------------------------------------------------------------- creating shapes
+
+// Number of points AddShapeByCode accepts for a tool; false for tools it refuses.
+static bool PointCountFits(TDrawTool ATool, size_t n) {
+    switch (ATool) {
+        case SpLine: case SpRuleLine: return n == 2;
+        case SpPolyLine: case SpPolygon: return n >= 2;
+        case SpRectangle: case SpEllipse: case SpText: return n == 4;
+        case SpPolyBezier: return n % 3 == 1;
+        case SpElliArc: return n == 3;
+        default: return false;
+    }
+}
+
+int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& AName,
+                           const std::vector<TMyPoint>& APoints, Extended AAngle, const std::string& AInfo) {
+    if (!PointCountFits(ATool, APoints.size())) return -1;
+    std::unique_ptr<TMyShape> shape = CreateShapeOfTool(ATool, AOwner ? AOwner : this);
+    if (!shape) return -1;   // a kind that is not built yet
+    if (ATool == SpText) shape->SetInfo(AInfo);
+    for (const TMyPoint& p : APoints) shape->AddZoomedPoint(p);
+    shape->FLinkPoints.clear();
+    if (ATool == SpPolygon) shape->AddZoomedPoint(APoints[0]);
+    shape->SetName(AName);   // raises EComponentError for an invalid name; the shape is then dropped
+    shape->FShapeNo = FNextShapeNo;
+    shape->FIndex = ShapeCount();
+    shape->SetAngle(static_cast<float>(AAngle));
+    FCurrentShape = shape.get();
+    if (!AppendShape(shape.get(), false, false)) {
+        FCurrentShape = nullptr;
+        return -1;
+    }
+    shape.release();   // owned by the list now
+    if (OnShapeAdded) OnShapeAdded(FCurrentShape, ShapeCount());
+    if (!FCurrentShape) return -1;
+    TMyShape* added = FCurrentShape;
+    RecordAction({added}, "ACT_ADD");
+    const int result = added->FShapeNo;
+    // Clearing the selection may clear FCurrentShape (when the handler swapped in a selected shape).
+    ClearSelection();
+    AddToSelection(added);
+    FCurrentShape = added;
+    Invalidate();
+    return result;
+}
+
+bool TDeDUV::AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber) {
+    if (!AShape) return false;
+    if (FLayers.empty()) {
+        Application().MessageBox("Error!There is no Layer!", Application().Title, MB_OK | MB_ICONERROR);
+        Application().Terminate();
+        return false;
+    }
+    if (!AKeepLayer) AShape->FLayerId = FCurrentLayer;
+    FShapes.push_back(AShape);
+    if (!AKeepNumber) ++FNextShapeNo;
+    return true;
+}
+
+std::unique_ptr<TMyShape> TDeDUV::CreateShapeForTool(TDrawTool ATool) {
+    return CreateShapeOfTool(ATool, this);
+}
+
+std::unique_ptr<TMyShape> TDeDUV::CreateShapeByClassName(const std::string& AClassName, TDeDUV* AOwner) {
+    return CreateShapeOfClass(AClassName, AOwner ? AOwner : this);
+}
+
+// ---------------------------------------------------------------- layers
+
+int TDeDUV::AddLayer(const std::string& AName, bool AVisible) {
+    for (const LayerRec& l : FLayers)
+        if (l.Name == AName) return -1;
+    // The layer count is a byte: refuse a 256th layer rather than wrap.
+    if (FLayers.size() >= 255) return -1;
+    const int id = FNextLayerId;
+    FLayers.push_back({AName, id, AVisible});
+    FCurrentLayer = id;
+    if (OnNewLayer) OnNewLayer(id, AName, AVisible);
+    ++FNextLayerId;
+    return id;
+}
+
+int TDeDUV::IndexOfLayer(int ALayerId) const {
+    for (size_t i = 0; i < FLayers.size(); ++i)
+        if (FLayers[i].Id == ALayerId) return static_cast<int>(i);
+    return -1;
+}
+
+bool TDeDUV::IsLayerVisible(int ALayerId) const {
+    const int i = IndexOfLayer(ALayerId);
+    return i >= 0 && FLayers[static_cast<size_t>(i)].Visible;
+}
+
+}  // namespace dduv

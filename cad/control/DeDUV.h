@@ -1,0 +1,422 @@
+// TDeDUV: the drawing control. It owns every shape in one list whose order is
+// the stacking order, the layers, the running counters for shape numbers and
+// layer ids, the defaults that new shapes copy, the page size that fixes its
+// own size, the selection and the undo journal. Its concerns live in one source
+// each: core and layers, coordinates, selection, journal, painting, mouse, tools.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/MyTypes.h"
+#include "cad/control/GridObject.h"
+#include "cad/shapes/MyShape.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/GraphicControl.h"
+#include "toolkit/GraphicsObjects.h"
+#include "toolkit/Label.h"
+
+namespace dduv {
+
+enum TDrawTool : int {
+    SpLinkLine, SpSelecting, SpRotateSelecting, SpLine, SpRuleLine, SpPolyLine, SpRectangle,
+    SpLinkPoint, SpLineLinkLine, SpEllipse, SpText, SpImage, SpPolygon, SpPolyBezier, SpElliArc,
+    SpClose, SpPolylinePolygonPointRemoving, SpPolylinePolygonPointAdding
+};
+enum TArrowStyle { ANone, ALeft, ARight, ADouble };
+enum TBkBitmapMode { Tiled, Stretch, Center, LeftTop };
+enum TLinkLineDrawStyle { lldsHV, lldsFree };
+enum TPageStyle { A0, A1, A2, A3, A4, A5, B3, B4, B5, CustomerPage };
+enum TUnits { pixel, mm, cm, dm, m, inch };
+enum TXYMode { Mode0, Mode1, Mode2, Mode3 };
+enum TDragMode { dgHorz, dgVert, dgBoth };
+
+// States of the mouse machine.
+enum TMouseAction : unsigned char {
+    maNone, maCreating, maSelecting, maRotateSelecting, maResizing, maDragging, maMovingInfo,
+    maRotating, maRemovingPoint, maAddingPoint
+};
+
+struct LayerRec {
+    std::string Name;
+    int Id = 0;
+    bool Visible = true;
+};
+
+struct TSavedShape {
+    int ActionNo = 0;
+    std::string Name;                    // at most 255 characters
+    std::unique_ptr<TMyShape> Shape;     // the journal's own copy
+    std::string Action;
+};
+
+// The hot colour in which every control draws handles: one value for the whole program.
+TColor SharedHotColor();
+
+using TActionToolToSelecting = std::function<void()>;
+using TChildShapeSelected = std::function<void(TMyShape* SelectedChildShape)>;
+using TLayerOp = std::function<void(int LayerId, const std::string& LayerName, bool Visible)>;
+using TEnterLeaveShape = std::function<void(TMyShape* AShape)>;
+using TShapeAdded = std::function<void(TMyShape*& AShape, int ShapeCount)>;
+using TShapeCodeDraggingSizing = std::function<void(TMyShape* AShape, float dx, float dy)>;
+using TShapeCodeRotating = std::function<void(TMyShape* AShape, float AAngle)>;
+using TShapeDeleted = std::function<void(TMyShape* AShape)>;
+using TShapeMouseDraggingSizingRotating =
+    std::function<void(TMyShape* AShape, const TPoint& FromPoint, const TPoint& ToPoint)>;
+using TShapeSelected = std::function<void(TMyShape* LastSelectedShape, TMyShape* SelectedShape)>;
+
+class TDeDUV : public TGraphicControl {
+public:
+    explicit TDeDUV(TComponent* AOwner = nullptr);
+    ~TDeDUV() override;
+
+    // ---- Shape list ----
+    int ShapeCount() const { return static_cast<int>(FShapes.size()); }
+    TMyShape* ShapeAt(int AIndex) const;
+    TMyShape* FindShapeByNo(int AShapeNo) const;
+    int IndexOfShapeNo(int AShapeNo) const;
+    TMyShape* FindShapeByName(const std::string& AName) const;
+    TMyShape* TopGroupOf(TMyShape* AShape) const;
+    TMyShape* NextTopLevelShape(int AIndex) const;
+
+    // ---- Creating shapes ----
+    int AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& AName,
+                       const std::vector<TMyPoint>& APoints, Extended AAngle, const std::string& AInfo);
+    // Takes ownership of AShape when it returns True; on False the caller still owns it.
+    bool AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber);
+    std::unique_ptr<TMyShape> CreateShapeForTool(TDrawTool ATool);
+    std::unique_ptr<TMyShape> CreateShapeByClassName(const std::string& AClassName, TDeDUV* AOwner = nullptr);
+
+    // ---- Layers ----
+    int AddLayer(const std::string& AName, bool AVisible);
+    int LayerCount() const { return static_cast<int>(FLayers.size()); }
+    int IndexOfLayer(int ALayerId) const;
+    bool IsLayerVisible(int ALayerId) const;
+    const std::vector<LayerRec>& Layers() const { return FLayers; }
+    int CurrentLayer() const { return FCurrentLayer; }
+    bool DeleteShape(int AShapeNo, bool ARecord);
+    bool DeleteLayer(int ALayerId);
+    bool DeleteAllLayers();
+
+    // ---- Selection and stacking ----
+    int SelectedCount() const { return static_cast<int>(FSelection.size()); }
+    int IndexInSelection(const TMyShape* AShape) const;
+    int AddToSelection(TMyShape* AShape);
+    void RemoveFromSelection(TMyShape* AShape);
+    void ClearSelection();
+    void ClearSelectionAndRepaint();
+    bool SelectShapeByNo(int AShapeNo, bool AExclusive);
+    void BringToFront(TMyShape* AShape, bool ARecord);
+    void SwapShapes(TMyShape* A, TMyShape* B);
+    void FlipShapeHorz(TMyShape* AShape);
+    void FlipShapeVert(TMyShape* AShape);
+    void SetLockedTree(TMyShape* AShape, bool AValue);
+    void RotateTree(TMyShape* Shape, const TMyPoint& Centre, double Angle);
+    void MoveTree(TMyShape* Shape, double dx, double dy);
+    const TArrMyShape& Selection() const { return FSelection; }
+
+    // ---- Journal ----
+    void RecordAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction);
+    void ClearJournal();
+    const std::vector<TSavedShape>& Journal() const { return FJournal; }
+
+    // ---- Link lines (filled in when connectors land) ----
+    void RerouteLinkLines(TMyShape* AShape);
+    void ClearHotHighlight() { FHighlightHotIndex = -1; FHighlightShape = nullptr; }
+
+    // ---- Coordinates, units, snapping ----
+    bool SnapPoint(int& X, int& Y);
+    void SnapRect(const TRect& Rect, int& X, int& Y);
+    TPoint XYModePoint(const TPoint& P) const;
+    void ConstrainDrag(const TPoint& DownPoint, TPoint& MovePoint) const;
+    void ShowXY(int X, int Y);
+    void ShowValue(const std::string& Text);
+    void ClipMouse(const TRect& R, int ShrinkX, int ShrinkY, bool HideCursor);
+    void ReleaseMouse();
+    TMyRect ShapesBounds(const TArrMyShape& Shapes, int High) const;
+    TMyRect ShapesZoomedBounds(const TArrMyShape& Shapes, int High) const;
+    std::string LengthText(Extended Distance) const;   // the measured-length text for a pixel distance
+    double UnitFactor() const;                          // inches -> TheUNIT
+
+    // ---- Painting ----
+    void PaintRect(const TRect& R);
+    void FillBackground(TBitmap& ABitmap);
+    void DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY);
+    void DrawGrid(TBitmap& ABitmap, const TRect& R);
+    void DrawShapes(TCanvas& ACanvas, const TRect& R);
+    bool ShapeHasPointInRect(const TRect& R, TMyShape* AShape) const;
+    bool ShapeLargerThanRect(const TRect& R, TMyShape* AShape) const;
+    void DrawSelectionHotPoints();
+
+    // ---- Mouse machine: selecting, moving, sizing, rotating ----
+    bool HitTestShape(TCanvas& Canvas, TMyShape* Shape, const TPoint& P);
+    bool ShapeInRect(const TPoint& P1, const TPoint& P2, TMyShape* Shape);
+    void DrawDragTree(TCanvas& Canvas, TMyShape* Shape, const TPoint& P, const TPoint& Anchor);
+    void DrawRotatingTree(TCanvas& Canvas, TMyShape* Shape, Extended Angle, const TMyPoint& Centre);
+    void ConstrainResize(TShiftState Shift, TMyShape* Shape, TPoint& P, const TPoint& Anchor);
+    void ApplyResize(TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint& ToPt);
+    void TrackHoverShape(TMyShape* Shape, bool Entered, const TPoint& P);
+    void SetSelectionPen();
+
+    // ---- Drawing tools ----
+    // With Shift held, P (control pixels) is pulled onto the axis through Start for lines and
+    // onto the square on Start for the rectangle family; other kinds are left as they are.
+    void ConstrainCreate(TShiftState Shift, TMyShape* Shape, TPoint& P, const TPoint& Start);
+
+    // ---- Page ----
+    TPageStyle PageStyleOfSize(unsigned AWidth, unsigned AHeight) const;
+
+    // ---- Published properties ----
+    int ArrowAngle() const { return FArrowAngle; }
+    void SetArrowAngle(int v) { if (v >= 0 && v <= 359) FArrowAngle = v; }
+    unsigned char ArrowLength() const { return FArrowLength; }
+    void SetArrowLength(int v) { if (v >= 10 && v <= 80) FArrowLength = static_cast<unsigned char>(v); }
+    unsigned char ArrowOffset() const { return FArrowOffset; }
+    void SetArrowOffset(unsigned char v) { FArrowOffset = v; }
+    TArrowStyle ArrowStyle() const { return FArrowStyle; }
+    void SetArrowStyle(TArrowStyle v) { FArrowStyle = v; }
+    TBitmap& BkBitmap() { return *FBkBitmap; }
+    void SetBkBitmap(const TBitmap& v);
+    TBkBitmapMode BkBitmapMode() const { return FBkBitmapMode; }
+    void SetBkBitmapMode(TBkBitmapMode v) { FBkBitmapMode = v; Invalidate(); }
+    TBrush& Brush() { return *FBrush; }
+    void SetBrush(const TBrush& v) { FBrush->Assign(v); }
+    TColor ColorOfBackGround() const { return FColorOfBackGround; }
+    void SetColorOfBackGround(TColor v);
+    TColor ColorOfHot() const { return FColorOfHot; }
+    void SetColorOfHot(TColor v);
+    bool CrossLine() const { return FCrossLine; }
+    void SetCrossLine(bool v) { FCrossLine = v; }
+    TDragMode DragMode() const { return FDragMode; }
+    void SetDragMode(TDragMode v) { FDragMode = v; }
+    TFont& Font() { return *FFont; }
+    void SetFont(const TFont& v) { FFont->Assign(v); }
+    TGridObject& GridOperation() { return *FGridOperation; }
+    void SetGridOperation(const TGridObject& v);
+    bool HotShow() const { return FHotShow; }
+    void SetHotShow(bool v) { FHotShow = v; }
+    unsigned char HotSize() const { return FHotSize; }
+    void SetHotSize(unsigned char v) { FHotSize = v; }
+    TLabel* LabelValue() const { return FLabelValue; }
+    void SetLabelValue(TLabel* v);
+    TLabel* LabelXY() const { return FLabelXY; }
+    void SetLabelXY(TLabel* v);
+    TLinkLineDrawStyle LinkLineDrawStyle() const { return FLinkLineDrawStyle; }
+    void SetLinkLineDrawStyle(TLinkLineDrawStyle v) { FLinkLineDrawStyle = v; }
+    bool OperateAllLayer() const { return FOperateAllLayer; }
+    void SetOperateAllLayer(bool v);
+    const std::string& PageFoot() const { return FPageFoot; }
+    void SetPageFoot(const std::string& v) { FPageFoot = v; }
+    TAlignment PageFootAlignment() const { return FPageFootAlignment; }
+    void SetPageFootAlignment(TAlignment v) { FPageFootAlignment = v; }
+    TFont& PageFootFont() { return *FPageFootFont; }
+    void SetPageFootFont(const TFont& v) { FPageFootFont->Assign(v); }
+    unsigned char PageFootToBottom() const { return FPageFootToBottom; }
+    void SetPageFootToBottom(unsigned char v) { FPageFootToBottom = v; }
+    const std::string& PageHead() const { return FPageHead; }
+    void SetPageHead(const std::string& v) { FPageHead = v; }
+    TAlignment PageHeadAlignment() const { return FPageHeadAlignment; }
+    void SetPageHeadAlignment(TAlignment v) { FPageHeadAlignment = v; }
+    TFont& PageHeadFont() { return *FPageHeadFont; }
+    void SetPageHeadFont(const TFont& v) { FPageHeadFont->Assign(v); }
+    unsigned char PageHeadToTop() const { return FPageHeadToTop; }
+    void SetPageHeadToTop(unsigned char v) { FPageHeadToTop = v; }
+    unsigned PageHeight() const { return FPageHeight; }
+    void SetPageHeight(unsigned v);
+    TPrinterOrientation PageOrientation() const { return FPageOrientation; }
+    void SetPageOrientation(TPrinterOrientation v);
+    TPageStyle PageStyle() const { return FPageStyle; }
+    void SetPageStyle(TPageStyle v);
+    unsigned PageWidth() const { return FPageWidth; }
+    void SetPageWidth(unsigned v);
+    TPen& Pen() { return *FPen; }
+    void SetPen(const TPen& v) { FPen->Assign(v); }
+    bool PrintABorder() const { return FPrintABorder; }
+    void SetPrintABorder(bool v) { FPrintABorder = v; }
+    unsigned char PrintABordertoBottom() const { return FPrintABordertoBottom; }
+    void SetPrintABordertoBottom(unsigned char v) { FPrintABordertoBottom = v; }
+    unsigned char PrintABordertoLeft() const { return FPrintABordertoLeft; }
+    void SetPrintABordertoLeft(unsigned char v) { FPrintABordertoLeft = v; }
+    unsigned char PrintABordertoRight() const { return FPrintABordertoRight; }
+    void SetPrintABordertoRight(unsigned char v) { FPrintABordertoRight = v; }
+    unsigned char PrintABordertoTop() const { return FPrintABordertoTop; }
+    void SetPrintABordertoTop(unsigned char v) { FPrintABordertoTop = v; }
+    bool PrintBackground() const { return FPrintBackground; }
+    void SetPrintBackground(bool v) { FPrintBackground = v; }
+    double Ratio() const { return FRatio; }
+    void SetRatio(double v) { FRatio = v; Invalidate(); }
+    bool ResizeEnable() const { return FResizeEnable; }
+    void SetResizeEnable(bool v) { FResizeEnable = v; }
+    bool ReturnToSelecting() const { return FReturnToSelecting; }
+    void SetReturnToSelecting(bool v) { FReturnToSelecting = v; }
+    bool RotateEnable() const { return FRotateEnable; }
+    void SetRotateEnable(bool v) { FRotateEnable = v; }
+    TDrawTool ShapeTool() const { return FShapeTool; }
+    void SetShapeTool(TDrawTool v);
+    bool ShowHotLink() const { return FShowHotLink; }
+    void SetShowHotLink(bool v) { FShowHotLink = v; }
+    bool Snap() const { return FSnap; }
+    void SetSnap(bool v) { FSnap = v; }
+    unsigned char SnapPixels() const { return FSnapPixels; }
+    void SetSnapPixels(unsigned char v);
+    bool SnapShape() const { return FSnapShape; }
+    void SetSnapShape(bool v) { FSnapShape = v; }
+    TUnits TheUNIT() const { return FTheUNIT; }
+    void SetTheUNIT(TUnits v) { FTheUNIT = v; Invalidate(); }
+    unsigned char UndoRedoSize() const { return FUndoRedoSize; }
+    void SetUndoRedoSize(unsigned char v);
+    const std::string& Version() const { return FVersion; }
+    TXYMode XYMode() const { return FXYMode; }
+    void SetXYMode(TXYMode v) { FXYMode = v; }
+    double Zoom() const { return FZoom; }
+    void SetZoom(double v);
+
+    // ---- Events ----
+    TActionToolToSelecting OnActionToolToSelecting;
+    TChildShapeSelected OnChildShapeSelected;
+    TLayerOp OnDeleteLayer;
+    TNotifyEvent OnMouseEnter;
+    TNotifyEvent OnMouseLeave;
+    TEnterLeaveShape OnMouseEnterShape;
+    TEnterLeaveShape OnMouseLeaveShape;
+    TLayerOp OnNewLayer;
+    TNotifyEvent OnPaint;
+    TShapeAdded OnShapeAdded;
+    TShapeCodeDraggingSizing OnShapeCodeDragging;
+    TShapeCodeRotating OnShapeCodeRotating;
+    TShapeDeleted OnShapeDeleted;
+    TShapeMouseDraggingSizingRotating OnShapeMouseDragging;
+    TShapeMouseDraggingSizingRotating OnShapeMouseResizing;
+    TShapeMouseDraggingSizingRotating OnShapeMouseRotating;
+    TShapeMouseDraggingSizingRotating OnShapeMouseDragged;
+    TShapeMouseDraggingSizingRotating OnShapeMouseResized;
+    TShapeMouseDraggingSizingRotating OnShapeMouseRotated;
+    TShapeSelected OnShapeSelected;
+
+    // ---- Internal state, in declaration order (read by the shapes and by tests) ----
+    bool FMouseIsDown = false;
+    TMyShape* FSelectedChild = nullptr;
+    unsigned char FMouseAction = maSelecting;
+    int FCurrentLayer = -1;
+    std::string FReadVersion;
+    unsigned char FSavedMouseAction = maSelecting;
+    int FLinkPointIndex = -1;
+    int FLinkShapeIndex = -1;
+    TMyShape* FShapeUnderMouse = nullptr;
+    int FHighlightHotIndex = -1;
+    TMyShape* FHighlightShape = nullptr;
+    TPoint FCurPoint;
+    TPoint FDownPoint;
+    std::vector<LayerRec> FLayers;
+    std::unique_ptr<TBitmap> FBuffer;
+    int FNextLayerId = 0;
+    bool FBusy = false;
+    std::vector<TSavedShape> FJournal;
+    TMyShapeNo FDrawList;
+    TMyShape* FCurrentShape = nullptr;
+    bool FModified = false;
+    bool FKeepMemberStyles = false;
+    TArrMyShape FShapes;              // owned: freed on removal and destruction
+    int FNextShapeNo = 0;
+    TArrMyShape FSelection;
+
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Paint() override;
+    void Resize() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void CMMouseEnter() override;
+    void CMMouseLeave() override;
+
+private:
+    // Mouse machine steps of the selecting states (Mouse.cpp).
+    void SelectingPress(TShiftState Shift);
+    void SelectingFreeMove(int X, int Y);
+    void SelectingDrag(TShiftState Shift, int X, int Y);
+    void SelectingRelease(TShiftState Shift, int X, int Y);   // Shift: the square/axis constraint of a handle drag
+    void ChildClick();
+    // Steps of the creating and point-editing states (Tools.cpp).
+    void CreatingPress(TMouseButton Button, TShiftState Shift);
+    void CreatingFreeMove(TShiftState Shift, int X, int Y);
+    void CreatingDrag(TShiftState Shift, int X, int Y);
+    void CreatingRelease(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void PointEditingPress(TShiftState Shift);
+    void PointEditingRelease(TShiftState Shift, int X, int Y);
+    // The shape under construction while FCurrentShape still refers to it, else nullptr.
+    TMyShape* ShapeUnderConstruction() const;
+    void CompleteShapeUnderConstruction();
+    void RemovePointsAt(const TPoint& P);
+    void AddPointsAt(const TPoint& P);
+
+    void ApplyPageSize();              // control size from the page size, under FBusy
+    int PixelsFromMillimetres(unsigned mm) const;
+    void RecordShapeCopy(TMyShape* S, int ActionNo, const std::string& AAction);
+    void RecordTree(TMyShape* S, int ActionNo, const std::string& AAction);
+    void DropOldestAction();
+    void FlipTree(TMyShape* S, bool Horizontal);
+    void SetLabel(TLabel*& Field, TLabel* v);
+
+    // The shape being drawn with the mouse: not in the list until its completing release;
+    // FCurrentShape refers to it meanwhile. Freed when the tool changes.
+    std::unique_ptr<TMyShape> FShapeUnderConstruction;
+
+    // Published property fields.
+    int FArrowAngle = 10;
+    unsigned char FArrowLength = 30;
+    unsigned char FArrowOffset = 0;
+    TArrowStyle FArrowStyle = ANone;
+    std::unique_ptr<TBitmap> FBkBitmap;
+    TBkBitmapMode FBkBitmapMode = Center;
+    std::unique_ptr<TBrush> FBrush;
+    TColor FColorOfBackGround = clWhite;
+    TColor FColorOfHot = clGray;
+    bool FCrossLine = true;
+    TDragMode FDragMode = dgBoth;
+    std::unique_ptr<TFont> FFont;
+    std::unique_ptr<TGridObject> FGridOperation;
+    bool FHotShow = true;
+    unsigned char FHotSize = 4;
+    TLabel* FLabelValue = nullptr;
+    TLabel* FLabelXY = nullptr;
+    TLinkLineDrawStyle FLinkLineDrawStyle = lldsHV;
+    bool FOperateAllLayer = true;
+    std::string FPageFoot;
+    TAlignment FPageFootAlignment = taRightJustify;
+    std::unique_ptr<TFont> FPageFootFont;
+    unsigned char FPageFootToBottom = 15;
+    std::string FPageHead;
+    TAlignment FPageHeadAlignment = taCenter;
+    std::unique_ptr<TFont> FPageHeadFont;
+    unsigned char FPageHeadToTop = 15;
+    unsigned FPageHeight = 297;
+    TPrinterOrientation FPageOrientation = poPortrait;
+    TPageStyle FPageStyle = A4;
+    unsigned FPageWidth = 210;
+    std::unique_ptr<TPen> FPen;
+    bool FPrintABorder = true;
+    unsigned char FPrintABordertoBottom = 20;
+    unsigned char FPrintABordertoLeft = 20;
+    unsigned char FPrintABordertoRight = 20;
+    unsigned char FPrintABordertoTop = 20;
+    bool FPrintBackground = false;
+    double FRatio = 1.0;
+    bool FResizeEnable = true;
+    bool FReturnToSelecting = true;
+    bool FRotateEnable = true;
+    TDrawTool FShapeTool = SpSelecting;
+    bool FShowHotLink = true;
+    bool FSnap = true;
+    unsigned char FSnapPixels = 4;
+    bool FSnapShape = false;
+    TUnits FTheUNIT = mm;
+    unsigned char FUndoRedoSize = 10;
+    std::string FVersion;
+    TXYMode FXYMode = Mode0;
+    double FZoom = 1.0;
+};
+
+}  // namespace dduv

@@ -1,0 +1,91 @@
+// Deleting shapes (members before their group, every list-position reference
+// renumbered as entries leave) and layers (with their shapes).
+#include <algorithm>
+
+#include "cad/control/DeDUV.h"
+
+namespace dduv {
+
+namespace {
+
+// Members first, then the shape unless it is locked (its members may still go).
+void CollectForDeletion(TDeDUV& cad, int position, std::vector<int>& numbers, int depth) {
+    TMyShape* t = cad.ShapeAt(position);
+    if (!t || depth > cad.ShapeCount()) return;
+    for (int idx : t->FChildren)
+        if (idx != position) CollectForDeletion(cad, idx, numbers, depth + 1);
+    if (t->FLocked) return;
+    for (int idx : t->FLinkLines)
+        if (TMyShape* line = cad.ShapeAt(idx)) line->DetachLinkEndsAt(position);
+    t->DetachFromAttachedShapes(position);
+    if (std::find(numbers.begin(), numbers.end(), t->FShapeNo) == numbers.end()) numbers.push_back(t->FShapeNo);
+}
+
+}  // namespace
+
+bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
+    const int p = IndexOfShapeNo(AShapeNo);
+    if (p < 0) return false;
+    TMyShape* s = FShapes[static_cast<size_t>(p)];
+    if (s->FLocked) return false;
+    if (OnShapeDeleted) OnShapeDeleted(s);
+    if (ARecord) RecordAction({s}, "ACT_DELETE");
+
+    std::vector<int> numbers;
+    CollectForDeletion(*this, p, numbers, 0);
+    for (int no : numbers) {
+        const int b = IndexOfShapeNo(no);
+        if (b < 0) continue;
+        for (TMyShape* u : FShapes) {
+            if (u->FParent > b) --u->FParent;
+            for (int& i : u->FChildren) if (i > b) --i;
+            for (int& i : u->FLinkLines) if (i > b) --i;
+            u->ShiftLinkEndsAbove(b);
+        }
+        TMyShape* gone = FShapes[static_cast<size_t>(b)];
+        FShapes.erase(FShapes.begin() + b);
+        for (int i = b; i < ShapeCount(); ++i) FShapes[static_cast<size_t>(i)]->FIndex = i;
+        if (FShapeUnderMouse == gone) FShapeUnderMouse = nullptr;
+        if (FHighlightShape == gone) ClearHotHighlight();
+        if (FSelectedChild == gone) FSelectedChild = nullptr;
+        RemoveFromSelection(gone);
+        delete gone;
+    }
+    ClearSelection();
+    FCurrentShape = nullptr;
+    return true;
+}
+
+bool TDeDUV::DeleteLayer(int ALayerId) {
+    bool result = true;
+    ClearSelection();
+    FCurrentShape = nullptr;
+    const int at = IndexOfLayer(ALayerId);
+    if (at < 0) return false;
+    std::vector<int> numbers;
+    for (TMyShape* s : FShapes)
+        if (s->FParent == -1 && s->FLayerId == ALayerId) numbers.push_back(s->FShapeNo);
+    for (int no : numbers) result = DeleteShape(no, true);
+    if (result) {
+        const LayerRec gone = FLayers[static_cast<size_t>(at)];
+        FLayers.erase(FLayers.begin() + at);
+        if (OnDeleteLayer) OnDeleteLayer(gone.Id, gone.Name, gone.Visible);
+        FCurrentLayer = FLayers.empty() ? -1 : FLayers.front().Id;
+    }
+    Invalidate();
+    return result;
+}
+
+bool TDeDUV::DeleteAllLayers() {
+    std::vector<int> ids;
+    for (const LayerRec& l : FLayers) ids.push_back(l.Id);
+    bool result = true;
+    for (int id : ids) result = DeleteLayer(id);
+    if (result) {
+        FCurrentLayer = -1;
+        FNextLayerId = 0;
+    }
+    return result;
+}
+
+}  // namespace dduv

@@ -1,0 +1,616 @@
+// The mouse machine: one state byte (FMouseAction) driven by the three mouse
+// handlers. This file holds the common skeleton of the handlers and every step
+// of the two selecting states and the transient states they reach: rubber-band
+// selection, moving the selection, dragging a handle, moving an Info label and
+// rotating; plus hover tracking, cursor feedback and the XOR previews. The
+// creating and point-editing steps live in Tools.cpp.
+//
+// Previews are drawn on the control's surface in an XOR style, twice per move
+// (once at the old point, which erases, once at the new point), and the host is
+// asked to copy the surface; nothing is repainted while the button is held.
+#include <algorithm>
+#include <cmath>
+#include <typeinfo>
+
+#include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/MyLine.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/Environment.h"
+#include "toolkit/Rounding.h"
+
+namespace dduv {
+
+namespace {
+
+bool IsGroupKind(const TMyShape& S) {
+    const std::string c = S.ClassName();
+    return c == "TMyGroup" || c == "TMyCombine";
+}
+
+// Junction points win a press over any larger shape they sit on.
+bool IsLineLinkLine(const TMyShape& S) { return S.ClassName() == "TMyLineLinkLine"; }
+
+TPoint RoundedZoomedPoint(const TMyShape& S, int Index) {
+    TMyPoint z;
+    S.GetZoomedPoint(Index, z);
+    return MyPointToPoint(z);
+}
+
+// The selection's rounded zoomed bounds, shifted by the mouse movement so far: what the move
+// would make of them, for snapping a corner of it.
+TRect MovedSelectionBounds(const TDeDUV& Cad, const TPoint& Down, int X, int Y) {
+    TRect r;
+    RoundMyRect(Cad.ShapesZoomedBounds(Cad.Selection(), Cad.SelectedCount() - 1), r);
+    const int dx = X - Down.X, dy = Y - Down.Y;
+    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+}
+
+// ---- hover pre-test
+//
+// The hover scan asks the shapes under the mouse, top down, on every move. Most shapes are
+// far from the mouse, so a bounds test rules them out before their own (costly) hit test.
+// The test must never reject a point the shape's ContainsPoint would accept: it is made only
+// for kinds whose hit area is known to stay within the bounds of their rounded zoomed points
+// grown by a margin, and kinds that are not listed are always asked. The bounds are taken
+// from the points on every call, so nothing can go stale whoever changes the points.
+//
+// The scan runs over thousands of shapes per move: the test is written without branches that
+// depend on the shape (kinds alternate at random in a drawing), and in floating point with a
+// pixel of slack instead of rounding each bound.
+
+// Half-width of the band around a line segment that still counts as a hit.
+constexpr int kLineBand = 8;
+
+class THoverPreTest {
+public:
+    explicit THoverPreTest(double Zoom, const TPoint& Pt) : FZoom(Zoom), FX(Pt.X), FY(Pt.Y) {}
+
+    // False only when Pt certainly misses the shape.
+    bool MayContain(const TMyShape& S) const {
+        // Exact types only: a descendant may hit elsewhere.
+        const std::type_info* t = &typeid(S);
+        const bool polygon = t == kPolygon;
+        const bool known = polygon | (t == kLine) | (t == kPolyLine);
+        if (!known || S.FPoints.empty()) return true;
+        const int margin = polygon ? 1 : kLineBand + 1;   // the filled outline, or the band
+        float minX = S.FPoints[0].x, maxX = minX, minY = S.FPoints[0].y, maxY = minY;
+        for (const TMyPoint& p : S.FPoints) {
+            minX = std::min(minX, p.x);
+            maxX = std::max(maxX, p.x);
+            minY = std::min(minY, p.y);
+            maxY = std::max(maxY, p.y);
+        }
+        // Zooming keeps the order of coordinates, and rounding moves a bound by at most half a
+        // pixel: one pixel of slack covers both.
+        const double slack = margin + 1;
+        return (FX >= minX * FZoom - slack) & (FX <= maxX * FZoom + slack) & (FY >= minY * FZoom - slack) &
+               (FY <= maxY * FZoom + slack);
+    }
+
+private:
+    static inline const std::type_info* const kPolygon = &typeid(TMyPolygon);
+    static inline const std::type_info* const kLine = &typeid(TMyLine);
+    static inline const std::type_info* const kPolyLine = &typeid(TMyPolyLine);
+    double FZoom;
+    double FX, FY;
+};
+
+bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt, double Zoom) {
+    return THoverPreTest(Zoom, Pt).MayContain(S) && S.ContainsPoint(Canvas, Pt);
+}
+
+// ---- group resizing
+
+// Members first, then the shape itself unless it is locked.
+void ScaleTree(TDeDUV& Cad, TMyShape* S, const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy) {
+    for (int idx : S->FChildren)
+        if (TMyShape* m = Cad.ShapeAt(idx); m && m != S) ScaleTree(Cad, m, Origin, Centre, sx, sy);
+    if (!S->FLocked) S->ScaleInFrame(Origin, Centre, sx, sy);
+}
+
+// A group's handle drag scales its members (and its own box) about the corner opposite the
+// dragged one, by the ratios the drag would have given the box.
+void ResizeGroup(TDeDUV& Cad, TMyShape* G, const TMyPoint& FromPt, const TMyPoint& ToPt) {
+    const int h = G->FHotIndex;
+    if (h < 0 || h > 3) return;
+    const int opposite = (h + 2) % 4;
+    const float a = G->FAngle;
+    TMyPoint origin;
+    if (a != 0) G->SetAngle(-a);
+    G->GetPoint(opposite, origin);
+    if (a != 0) G->SetAngle(a);
+    TMyPoint c0;
+    G->GetRotateCentre(c0);
+    const float w0 = G->GetUnrotatedWidth(), h0 = G->GetUnrotatedHeight();
+    G->MoveHotPoint(FromPt, ToPt);
+    const float w1 = G->GetUnrotatedWidth(), h1 = G->GetUnrotatedHeight();
+    G->MoveHotPoint(ToPt, FromPt);
+    // A box without width or height has nothing to scale along that axis.
+    const double sx = w0 != 0 ? static_cast<double>(w1) / w0 : 1.0;
+    const double sy = h0 != 0 ? static_cast<double>(h1) / h0 : 1.0;
+    ScaleTree(Cad, G, origin, c0, sx, sy);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- common skeleton
+
+void TDeDUV::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseDown(Button, Shift, X, Y);
+    if (FMouseAction == maNone || Button != mbLeft) return;
+    FDownPoint = FCurPoint = {X, Y};
+    FMouseIsDown = true;
+    FSelectedChild = nullptr;
+    switch (FMouseAction) {
+        case maCreating: CreatingPress(Button, Shift); break;
+        case maSelecting:
+        case maRotateSelecting: SelectingPress(Shift); break;
+        case maRemovingPoint:
+        case maAddingPoint: PointEditingPress(Shift); break;
+        default: break;   // a transient state has no press of its own
+    }
+}
+
+void TDeDUV::MouseMove(TShiftState Shift, int X, int Y) {
+    TGraphicControl::MouseMove(Shift, X, Y);
+    if (FMouseAction == maNone) return;
+    SetCursor(crDefault);
+    const bool creating = FMouseAction == maCreating;
+    const bool pointEditing = FMouseAction == maRemovingPoint || FMouseAction == maAddingPoint;
+    if (creating) CreatingFreeMove(Shift, X, Y);
+    else if (!pointEditing) SelectingFreeMove(X, Y);
+    ShowXY(X, Y);
+    if (!FMouseIsDown) return;
+    ClipMouse(ClientRect(), 0, 0, false);
+    if (creating) CreatingDrag(Shift, X, Y);
+    else if (!pointEditing) SelectingDrag(Shift, X, Y);
+}
+
+// The host's OnMouseUp runs after the machine, for every release (also of a press the machine
+// did not take), except a click on a member of a selected group.
+void TDeDUV::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    if (FMouseIsDown) {
+        FCurPoint = {X, Y};
+        if (FSelectedChild) {
+            if (FCurPoint == FDownPoint) {
+                ChildClick();
+                return;
+            }
+            FSelectedChild = nullptr;
+        }
+        switch (FMouseAction) {
+            case maNone: break;
+            case maCreating: CreatingRelease(Button, Shift, X, Y); break;
+            case maRemovingPoint:
+            case maAddingPoint: PointEditingRelease(Shift, X, Y); break;
+            default: SelectingRelease(Shift, X, Y); break;
+        }
+        FMouseIsDown = false;
+        ReleaseMouse();
+    }
+    TGraphicControl::MouseUp(Button, Shift, X, Y);
+}
+
+// ---------------------------------------------------------------- press
+
+void TDeDUV::SelectingPress(TShiftState Shift) {
+    SetSelectionPen();
+    FSavedMouseAction = FMouseAction;
+    TCanvas& canvas = Canvas();
+
+    // Handles of the selected shapes come first: a handle may lie over another shape.
+    for (TMyShape* s : FSelection) {
+        FCurrentShape = s;
+        for (int idx : s->FChildren)
+            if (TMyShape* m = ShapeAt(idx); m && m != s && m->ContainsPoint(canvas, FDownPoint)) FSelectedChild = m;
+        if (s->HotPointAt(FDownPoint) >= 0) {
+            // The drag is measured from the handle itself, not from where it was grabbed.
+            if (!s->IsLinkLine()) FDownPoint = RoundedZoomedPoint(*s, s->FHotIndex);
+            if (FMouseAction == maSelecting && FResizeEnable) FMouseAction = maResizing;
+            else if (FMouseAction == maRotateSelecting && FRotateEnable) FMouseAction = maRotating;
+            return;
+        }
+        if (!s->Info().empty() && s->InfoHandleAt(FDownPoint)) {
+            FDownPoint = MyPointToPoint(s->FInfoPos);
+            if (FMouseAction == maSelecting) FMouseAction = maMovingInfo;
+            return;
+        }
+    }
+
+    // The body of a shape that is selected already.
+    for (TMyShape* s : FSelection) {
+        if (!HitTestShape(canvas, s, FDownPoint)) continue;
+        if (Shift & ssShift) {
+            RemoveFromSelection(s);
+        } else {
+            FMouseAction = maDragging;
+            if (OnShapeSelected) OnShapeSelected(s, s);
+            if (s->OnClick) s->OnClick(this);
+        }
+        return;
+    }
+
+    // Any other shape, topmost first; a junction point under the mouse beats everything.
+    TMyShape* topmost = nullptr;
+    TMyShape* junction = nullptr;
+    for (int i = ShapeCount() - 1; i >= 0 && !junction; --i) {
+        TMyShape* s = FShapes[static_cast<size_t>(i)];
+        if (s->InGroup() || IndexInSelection(s) >= 0) continue;
+        if (!IsLayerVisible(s->FLayerId)) continue;
+        if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
+        if (!HitTestShape(canvas, s, FDownPoint)) continue;
+        if (IsLineLinkLine(*s)) junction = s;
+        else if (!topmost) topmost = s;
+    }
+    TMyShape* chosen = junction ? junction : topmost;
+    if (!chosen) {
+        ClearSelection();   // the press starts a rubber band
+        return;
+    }
+    FCurrentShape = chosen;
+    if (Shift & ssShift) {
+        AddToSelection(chosen);
+        return;
+    }
+    TMyShape* last = FSelection.empty() ? nullptr : FSelection.front();
+    ClearSelection();
+    AddToSelection(chosen);
+    if (OnShapeSelected) OnShapeSelected(last, chosen);
+    if (chosen->OnClick) chosen->OnClick(this);
+    FMouseAction = maDragging;   // the same press can move the shape at once
+}
+
+// ---------------------------------------------------------------- moves
+
+void TDeDUV::SelectingFreeMove(int X, int Y) {
+    for (TMyShape* s : FSelection) {
+        const TCursor c = s->CursorAt(X, Y);
+        if (c != crDefault) {
+            SetCursor(c);
+            break;
+        }
+    }
+    if (FMouseIsDown) return;
+    // Hover: the topmost top-level shape under the mouse, whatever its layer or visibility.
+    const TPoint p{X, Y};
+    TCanvas& canvas = Canvas();
+    const THoverPreTest near(FZoom, p);
+    TMyShape* hit = nullptr;
+    for (int i = ShapeCount() - 1; i >= 0 && !hit; --i) {
+        if (i >= 16) {
+            const TMyShape* ahead = FShapes[static_cast<size_t>(i - 16)];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->FParent);
+            __builtin_prefetch(&ahead->FPoints);
+        }
+        if (i >= 8) __builtin_prefetch(FShapes[static_cast<size_t>(i - 8)]->FPoints.data());
+        TMyShape* s = FShapes[static_cast<size_t>(i)];
+        if (!s->InGroup() && near.MayContain(*s) && s->ContainsPoint(canvas, p)) hit = s;
+    }
+    TrackHoverShape(hit, hit != nullptr, p);
+}
+
+void TDeDUV::TrackHoverShape(TMyShape* Shape, bool Entered, const TPoint& P) {
+    // The new shape is announced before the old one is left.
+    if (Entered && Shape != FShapeUnderMouse && OnMouseEnterShape) OnMouseEnterShape(Shape);
+    if (FShapeUnderMouse && FShapeUnderMouse != Shape && OnMouseLeaveShape) OnMouseLeaveShape(FShapeUnderMouse);
+    FShapeUnderMouse = Shape;
+    if (!Shape || !ShowHint() || Hint() == Shape->Caption()) return;
+    SetHint(Shape->Caption());
+    if (TControlHost* host = Host()) host->ShowHint(host->CursorPos(), Hint());
+    else Application().ActivateHint(P, Hint());
+}
+
+void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
+    TCanvas& canvas = Canvas();
+    const TPoint old = FCurPoint;
+    auto from = [this] { return XYModePoint(FDownPoint); };
+    auto to = [this] { return XYModePoint(FCurPoint); };
+    TRect shown = ClientRect();
+
+    switch (FMouseAction) {
+        case maSelecting:
+        case maRotateSelecting: {   // rubber band
+            SetSelectionPen();
+            TRect was, now;
+            RectFromPoints(FDownPoint, old, was);
+            canvas.Rectangle(was);
+            FCurPoint = {X, Y};
+            RectFromPoints(FDownPoint, FCurPoint, now);
+            canvas.Rectangle(now);
+            // Right and bottom edges are drawn inside the box: the box itself covers the band.
+            shown = UnionRect(was, now);
+            break;
+        }
+        case maResizing: {
+            TMyShape* s = FCurrentShape;
+            if (!s || s->Locked()) return;
+            SetXorStyle(canvas);
+            s->DrawResizing(canvas, FDownPoint, FCurPoint);
+            FCurPoint = {X, Y};
+            SnapPoint(FCurPoint.X, FCurPoint.Y);
+            ConstrainResize(Shift, s, FCurPoint, FDownPoint);
+            s->DrawResizing(canvas, FDownPoint, FCurPoint);
+            // A dragged link-line end would look up the link point under it here, once
+            // connectors exist, so that the release can attach it.
+            if (OnShapeMouseResizing) OnShapeMouseResizing(s, from(), to());
+            std::string text;
+            s->GetMeasureText(FDownPoint, FCurPoint, text);
+            ShowValue(text);
+            break;
+        }
+        case maDragging: {
+            if ((FSnap || FSnapShape) && (X != FDownPoint.X || Y != FDownPoint.Y)) {
+                SnapRect(MovedSelectionBounds(*this, FDownPoint, X, Y), X, Y);
+            }
+            SetXorStyle(canvas);
+            for (TMyShape* s : FSelection) {
+                if (OnShapeMouseDragging) OnShapeMouseDragging(s, from(), to());
+                DrawDragTree(canvas, s, old, FDownPoint);
+                FCurPoint = {X, Y};
+                ConstrainDrag(FDownPoint, FCurPoint);
+                DrawDragTree(canvas, s, FCurPoint, FDownPoint);
+            }
+            break;
+        }
+        case maMovingInfo: {
+            TMyShape* s = FCurrentShape;
+            if (!s) return;
+            auto handleAt = [s, this](const TPoint& P) {
+                return TMyPoint{static_cast<float>(static_cast<Extended>(s->FInfoPos.x) + (P.X - FDownPoint.X)),
+                                static_cast<float>(static_cast<Extended>(s->FInfoPos.y) + (P.Y - FDownPoint.Y))};
+            };
+            // The erase is drawn in the same style as the draw it undoes, whatever painted
+            // on the canvas in between.
+            SetXorStyle(canvas);
+            s->DrawInfoHandle(canvas, handleAt(old));
+            FCurPoint = {X, Y};
+            SetXorStyle(canvas);
+            s->DrawInfoHandle(canvas, handleAt(FCurPoint));
+            break;
+        }
+        case maRotating: {
+            TMyShape* s = FCurrentShape;
+            if (!s) return;
+            SetXorStyle(canvas);
+            if (OnShapeMouseRotating) OnShapeMouseRotating(s, from(), to());
+            TMyPoint c;
+            TopGroupOf(s)->GetRotateCentreZoomed(c);
+            const TMyPoint down = PointToMyPoint(FDownPoint);
+            DrawRotatingTree(canvas, s, RotationAngle(s, down, PointToMyPoint(old), c), c);
+            FCurPoint = {X, Y};
+            DrawRotatingTree(canvas, s, RotationAngle(s, down, PointToMyPoint(FCurPoint), c), c);
+            break;
+        }
+        default: return;
+    }
+    ShowSurface(shown);
+}
+
+// ---------------------------------------------------------------- release
+
+void TDeDUV::ChildClick() {
+    TMyShape* child = FSelectedChild;
+    FCurrentShape = child;
+    ClearSelection();
+    AddToSelection(child);
+    if (OnChildShapeSelected) OnChildShapeSelected(child);
+    FMouseIsDown = false;
+    ReleaseMouse();
+    FMouseAction = maSelecting;
+    // FSelectedChild stays set until the next press, so only the member's handles are drawn.
+    DrawSelectionHotPoints();
+    Invalidate();
+}
+
+void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
+    auto from = [this] { return XYModePoint(FDownPoint); };
+    auto to = [this] { return XYModePoint(FCurPoint); };
+
+    switch (FMouseAction) {
+        case maSelecting:
+        case maRotateSelecting: {   // rubber band: whole shapes strictly inside, no event
+            for (TMyShape* s : FShapes) {
+                if (s->InGroup()) continue;
+                if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
+                if (ShapeInRect(FDownPoint, FCurPoint, s) && s->Visible()) AddToSelection(s);
+            }
+            DrawSelectionHotPoints();
+            Invalidate();
+            return;
+        }
+        case maResizing: {
+            TMyShape* s = FCurrentShape;
+            FMouseAction = FSavedMouseAction;
+            if (!s) break;
+            SnapPoint(FCurPoint.X, FCurPoint.Y);
+            RecordAction({s}, "ACT_CHANGE");
+            if (!s->IsLinkLine()) FDownPoint = RoundedZoomedPoint(*s, s->FHotIndex);
+            ConstrainResize(Shift, s, FCurPoint, FDownPoint);
+            ApplyResize(s, PointToMyPoint(FDownPoint), PointToMyPoint(FCurPoint));
+            RerouteLinkLines(s);
+            Invalidate();
+            if (OnShapeMouseResized) OnShapeMouseResized(s, from(), to());
+            return;
+        }
+        case maDragging: {
+            ConstrainDrag(FDownPoint, FCurPoint);
+            if (FCurPoint != FDownPoint) {
+                if (FSnap || FSnapShape) {
+                    SnapRect(MovedSelectionBounds(*this, FDownPoint, X, Y), X, Y);
+                    FCurPoint = {X, Y};
+                    ConstrainDrag(FDownPoint, FCurPoint);
+                }
+                const float dx = static_cast<float>(FCurPoint.X - FDownPoint.X);
+                const float dy = static_cast<float>(FCurPoint.Y - FDownPoint.Y);
+                // A copy: the journal and the moves must see the selection as it was.
+                const TArrMyShape moved = FSelection;
+                RecordAction(moved, "ACT_CHANGE");
+                for (TMyShape* s : moved) MoveTree(s, dx, dy);
+                for (TMyShape* s : moved) RerouteLinkLines(s);
+            }
+            FMouseAction = FSavedMouseAction;
+            Invalidate();
+            if (OnShapeMouseDragged) OnShapeMouseDragged(FCurrentShape, from(), to());
+            return;
+        }
+        case maMovingInfo: {
+            if (FCurrentShape) {
+                const Extended z = FZoom;
+                FCurrentShape->FInfoPos = {static_cast<float>(FCurPoint.X / z), static_cast<float>(FCurPoint.Y / z)};
+            }
+            FMouseAction = FSavedMouseAction;
+            Invalidate();
+            return;
+        }
+        case maRotating: {
+            TMyShape* s = FCurrentShape;
+            FMouseAction = FSavedMouseAction;
+            if (!s) break;
+            RecordAction({s}, "ACT_CHANGE");
+            TMyPoint c, cz;
+            TopGroupOf(s)->GetRotateCentre(c);
+            s->ZoomMyPoint(c, cz);
+            const Extended a = RotationAngle(s, PointToMyPoint(FDownPoint), PointToMyPoint(FCurPoint), cz);
+            RotateTree(s, c, static_cast<double>(a));
+            RerouteLinkLines(s);
+            Invalidate();
+            if (OnShapeMouseRotated) OnShapeMouseRotated(s, from(), to());
+            return;
+        }
+        default: break;
+    }
+    Invalidate();
+}
+
+// ---------------------------------------------------------------- hit tests and trees
+
+bool TDeDUV::HitTestShape(TCanvas& Canvas, TMyShape* Shape, const TPoint& P) {
+    if (!Shape || !Shape->Visible()) return false;
+    if (ShapeContains(*Shape, Canvas, P, FZoom)) return true;
+    for (int idx : Shape->FChildren)
+        if (TMyShape* m = ShapeAt(idx); m && m != Shape && ShapeContains(*m, Canvas, P, FZoom)) return true;
+    return false;
+}
+
+bool TDeDUV::ShapeInRect(const TPoint& P1, const TPoint& P2, TMyShape* Shape) {
+    if (!Shape) return false;
+    const TMyShape* s = Shape->InGroup() ? TopGroupOf(Shape) : Shape;
+    TMyPoint tl, br;
+    s->GetTopLeft(tl);
+    s->GetBottomRight(br);
+    const Extended z = FZoom;
+    return tl.x * z > std::min(P1.X, P2.X) && tl.y * z > std::min(P1.Y, P2.Y) &&
+           br.x * z < std::max(P1.X, P2.X) && br.y * z < std::max(P1.Y, P2.Y);
+}
+
+void TDeDUV::DrawDragTree(TCanvas& Canvas, TMyShape* Shape, const TPoint& P, const TPoint& Anchor) {
+    if (!Shape) return;
+    if (Shape->FChildren.empty()) {
+        if (!Shape->Locked()) Shape->DrawDragOutline(Canvas, Anchor, P);
+        return;
+    }
+    for (int idx : Shape->FChildren)
+        if (TMyShape* m = ShapeAt(idx); m && m != Shape) DrawDragTree(Canvas, m, P, Anchor);
+}
+
+void TDeDUV::DrawRotatingTree(TCanvas& Canvas, TMyShape* Shape, Extended Angle, const TMyPoint& Centre) {
+    if (!Shape) return;
+    if (Shape->FChildren.empty()) {
+        if (!Shape->Locked()) Shape->DrawRotating(Canvas, Centre, Angle);
+        return;
+    }
+    for (int idx : Shape->FChildren)
+        if (TMyShape* m = ShapeAt(idx); m && m != Shape) DrawRotatingTree(Canvas, m, Angle, Centre);
+}
+
+// ---------------------------------------------------------------- handle drags
+
+void TDeDUV::ConstrainResize(TShiftState Shift, TMyShape* Shape, TPoint& P, const TPoint& /*Anchor*/) {
+    if (!(Shift & ssShift) || !Shape) return;
+    const int h = Shape->FHotIndex;
+    if (Shape->IsRectangleFamily()) {
+        if (h < 0 || h > 3) return;
+        // Work in the box's own frame: turn the fixed corner and the mouse back by the angle.
+        const int fixedCorner = (h + 2) % 4;
+        const Extended e = (h == 0 || h == 2) ? 1 : -1;
+        const float a = Shape->FAngle;
+        TMyPoint c, f, q;
+        Shape->GetRotateCentreZoomed(c);
+        Shape->GetZoomedPoint(fixedCorner, f);
+        RotateMyPoint(f, c, f, -a);
+        RotateMyPoint(PointToMyPoint(P), c, q, -a);
+        TPoint qi = MyPointToPoint(q);
+        const Extended dx = static_cast<Extended>(qi.X) - f.x;
+        const Extended dy = static_cast<Extended>(qi.Y) - f.y;
+        if (std::fabs(dy) >= std::fabs(dx)) qi.Y = RoundToInt(f.y + e * dx);
+        else qi.X = RoundToInt(f.x + e * dy);
+        RotateMyPoint(PointToMyPoint(qi), c, q, a);
+        P = MyPointToPoint(q);
+        return;
+    }
+    const std::string cls = Shape->ClassName();
+    if ((cls == "TMyLine" || cls == "TMyRuleLine") && Shape->PointCount() == 2 && (h == 0 || h == 1)) {
+        TMyPoint o;
+        Shape->GetZoomedPoint(h == 1 ? 0 : 1, o);
+        if (std::fabs(P.X - static_cast<Extended>(o.x)) >= std::fabs(P.Y - static_cast<Extended>(o.y)))
+            P.Y = RoundToInt(o.y);   // horizontal
+        else
+            P.X = RoundToInt(o.x);   // vertical
+    }
+}
+
+void TDeDUV::ApplyResize(TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint& ToPt) {
+    if (!Shape || Shape->Locked()) return;
+    if (Shape->PointCount() == 0) return;   // nothing to drag, nothing to measure
+    if (IsGroupKind(*Shape)) {
+        ResizeGroup(*this, Shape, FromPt, ToPt);
+        return;
+    }
+    // Measure the box before and after in the shape's unrotated frame; writing Angle turns the
+    // shape by the written amount.
+    const float a = Shape->FAngle;
+    auto unturn = [Shape, a] { if (a != 0) Shape->SetAngle(-a); };
+    auto returnTurn = [Shape, a] { if (a != 0) Shape->SetAngle(a); };
+
+    unturn();
+    TMyPoint c0;
+    Shape->GetRotateCentre(c0);
+    const float w0 = Shape->GetUnrotatedWidth(), h0 = Shape->GetUnrotatedHeight();
+    const TMyRect b0 = ShapesBounds({Shape}, 0);
+    returnTurn();
+
+    Shape->MoveHotPoint(FromPt, ToPt);
+
+    TMyPoint c1;
+    Shape->GetRotateCentre(c1);
+    unturn();
+    TMyRect b1 = ShapesBounds({Shape}, 0);
+    if (a != 0) OffsetMyRect(b1, static_cast<Extended>(c1.x) - c0.x, static_cast<Extended>(c1.y) - c0.y);
+    // The label scales about the side that stayed put on each axis.
+    TMyPoint anchor{b0.Left, b0.Top};
+    if (b1.Left == b0.Left) anchor.x = b0.Left;
+    if (b1.Top == b0.Top) anchor.y = b0.Top;
+    if (b1.Right == b0.Right) anchor.x = b0.Right;
+    if (b1.Bottom == b0.Bottom) anchor.y = b0.Bottom;
+    returnTurn();
+
+    const float w1 = Shape->GetUnrotatedWidth(), h1 = Shape->GetUnrotatedHeight();
+    TMyPoint info;
+    RotateMyPoint(Shape->FInfoPos, c0, info, -a);
+    if (w0 != 0) info.x = static_cast<float>(anchor.x + (static_cast<Extended>(info.x) - anchor.x) * w1 / w0);
+    if (h0 != 0) info.y = static_cast<float>(anchor.y + (static_cast<Extended>(info.y) - anchor.y) * h1 / h0);
+    RotateMyPoint(info, c0, Shape->FInfoPos, a);
+}
+
+void TDeDUV::SetSelectionPen() {
+    TCanvas& c = Canvas();
+    c.Pen().SetWidth(1);
+    c.Pen().SetStyle(psDot);
+    c.Pen().SetColor((FPen->Color() + 0xFFFFFF) / 2);
+    c.Pen().SetMode(pmXor);
+    c.Brush().SetStyle(bsClear);
+}
+
+}  // namespace dduv

@@ -1,0 +1,284 @@
+// Painting: the area to repaint is rendered into the off-screen buffer (background
+// colour, background picture, grid, shapes, link-point marks), copied to the surface
+// in one step, and the handles of the selection are drawn on the surface on top.
+//
+// Shapes draw at point x Zoom in control pixels, while buffer pixel (0, 0) is control
+// pixel (R.Left, R.Top). Rather than drawing through a transformed canvas, the shapes
+// that take part are shifted in place into buffer coordinates and shifted back after.
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+
+#include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
+#include "toolkit/Canvas.h"
+
+namespace dduv {
+
+namespace {
+
+// FBusy for the length of a scope, cleared even when a shape's drawing throws.
+struct BusyScope {
+    bool& Flag;
+    explicit BusyScope(bool& F) : Flag(F) { Flag = true; }
+    ~BusyScope() { Flag = false; }
+    BusyScope(const BusyScope&) = delete;
+    BusyScope& operator=(const BusyScope&) = delete;
+};
+
+// Division rounding toward minus infinity (Divisor > 0).
+int FloorDiv(int Value, int Divisor) {
+    return Value >= 0 ? Value / Divisor : -((-Value + Divisor - 1) / Divisor);
+}
+
+// The tiles k in [0, Last] of a row of tiles of Size starting at Offset that overlap
+// [0, Extent): First > Final when none do.
+void TilesOver(int Offset, int Size, int Extent, int Last, int& First, int& Final) {
+    First = std::max(0, FloorDiv(-Offset, Size));                  // right edge past 0
+    Final = std::min(Last, FloorDiv(Extent - Offset - 1, Size));   // left edge before Extent
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- entry
+
+void TDeDUV::Paint() {
+    if (FBusy) return;   // a paint asked for from inside a paint draws nothing
+    const BusyScope busy(FBusy);
+    TCanvas& screen = Canvas();
+    const TRect R = screen.ClipRect();
+    PaintRect(R);
+    screen.CopyRect(R, *FBuffer, TRect{0, 0, FBuffer->Width(), FBuffer->Height()});
+    DrawSelectionHotPoints();
+    if (OnPaint) OnPaint(this);
+}
+
+void TDeDUV::PaintRect(const TRect& R) {
+    // 32-bit pixels: the surface has the same layout, so the final copy is a plain blit.
+    if (FBuffer->PixelFormat() != pf32bit) FBuffer->SetPixelFormat(pf32bit);
+    FBuffer->SetSize(R.Right - R.Left, R.Bottom - R.Top);
+    FillBackground(*FBuffer);
+    DrawBackgroundBitmap(*FBuffer, -R.Left, -R.Top);
+    DrawGrid(*FBuffer, R);
+    DrawShapes(FBuffer->Canvas(), R);
+}
+
+// ---------------------------------------------------------------- background
+
+void TDeDUV::FillBackground(TBitmap& ABitmap) {
+    TCanvas& c = ABitmap.Canvas();
+    c.Brush().SetColor(FColorOfBackGround);
+    c.Brush().SetStyle(bsSolid);
+    c.FillRect(TRect{0, 0, ABitmap.Width(), ABitmap.Height()});
+}
+
+void TDeDUV::DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY) {
+    if (!FBkBitmap || FBkBitmap->Empty()) return;
+    const int bw = FBkBitmap->Width(), bh = FBkBitmap->Height();
+    if (bw <= 0 || bh < 1) return;
+    const int ox = AOffsetX, oy = AOffsetY;
+    const int W = Width(), H = Height();
+    TCanvas& c = ABitmap.Canvas();
+    const TRect source{0, 0, bw, bh};
+    auto copyTo = [&](const TRect& Dest) { c.CopyRect(Dest, *FBkBitmap, source); };
+    switch (FBkBitmapMode) {
+        case LeftTop:
+            copyTo({ox, oy, ox + bw, oy + bh});
+            break;
+        case Center: {
+            const int cx = (W - bw) / 2, cy = (H - bh) / 2;
+            copyTo({ox + cx, oy + cy, ox + cx + bw, oy + cy + bh});
+            break;
+        }
+        case Stretch:
+            copyTo({ox, oy, ox + W, oy + H});
+            break;
+        case Tiled: {
+            // Tiles start at the control's top-left corner whatever part is repainted, in
+            // columns 0 .. W div bw and rows 0 .. H div bh; those that miss the buffer would
+            // be clipped away, so only the ones over it are drawn.
+            int i0, i1, j0, j1;
+            TilesOver(ox, bw, ABitmap.Width(), W / bw, i0, i1);
+            TilesOver(oy, bh, ABitmap.Height(), H / bh, j0, j1);
+            for (int i = i0; i <= i1; ++i)
+                for (int j = j0; j <= j1; ++j)
+                    copyTo({ox + i * bw, oy + j * bh, ox + (i + 1) * bw, oy + (j + 1) * bh});
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------- grid
+
+void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
+    const TGridObject& g = *FGridOperation;
+    const int gw = g.GridWidth(), gh = g.GridHeight();
+    if (g.GridType() == gNone || gw == 0 || gh == 0 || !g.GridShow()) return;
+    // Grid positions are multiples of the spacing in control pixels, whatever R is.
+    const int tx = R.Left % gw, ty = R.Top % gh;
+    const int bw = ABitmap.Width(), bh = ABitmap.Height();
+    const int p = g.GridPenSize();
+    TCanvas& c = ABitmap.Canvas();
+    c.Pen().SetColor(g.GridColor());
+    c.Pen().SetStyle(psSolid);
+    c.Pen().SetWidth(p);
+    c.Pen().SetMode(pmCopy);
+    if (g.GridType() == gPixel) {
+        c.Brush().SetColor(g.GridColor());
+        c.Brush().SetStyle(bsSolid);
+        for (int x = -tx; x <= bw; x += gw)
+            for (int y = -ty; y <= bh; y += gh) {
+                c.Rectangle(x - p, y - p, x + p, y + p);
+                c.SetPixel(x, y, g.GridColor());
+            }
+        return;
+    }
+    for (int x = -tx; x <= bw; x += gw) {
+        c.MoveTo(x, 0);
+        c.LineTo(x, bh);
+    }
+    for (int y = -ty; y <= bh; y += gh) {
+        c.MoveTo(0, y);
+        c.LineTo(bw, y);
+    }
+}
+
+// ---------------------------------------------------------------- shapes
+
+namespace {
+
+// Walks a shape and its members. A corrupt member list that leads back into itself
+// must not hang the paint, so the walk goes no deeper than the list is long.
+template <typename Fn>
+void ForMembers(const TDeDUV& Cad, TMyShape& S, int Depth, Fn&& Visit) {
+    if (Depth > Cad.ShapeCount()) return;
+    for (int child : S.FChildren)
+        if (TMyShape* m = Cad.ShapeAt(child)) Visit(*m, Depth + 1);
+}
+
+// Members first, then the shape itself.
+void OffsetTree(const TDeDUV& Cad, TMyShape& S, Extended dx, Extended dy, int Depth = 0) {
+    ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { OffsetTree(Cad, m, dx, dy, d); });
+    S.OffsetBy(dx, dy);
+}
+
+// A hidden shape hides its members; members are drawn under their group.
+void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas, int Depth = 0) {
+    if (!S.Visible()) return;
+    ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { DrawTree(Cad, m, Canvas, d); });
+    S.Draw(Canvas);
+}
+
+// Marks of hidden shapes are drawn too, a shape's before its members'.
+void DrawLinkPointsTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas, int Depth = 0) {
+    S.DrawLinkPoints(Canvas);
+    ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { DrawLinkPointsTree(Cad, m, Canvas, d); });
+}
+
+}  // namespace
+
+namespace {
+
+// The inside of R, whichever way round its corners are given, edges excluded.
+struct OpenRect {
+    float Left, Top, Right, Bottom;
+    explicit OpenRect(const TRect& R)
+        : Left(static_cast<float>(std::min(R.Left, R.Right))), Top(static_cast<float>(std::min(R.Top, R.Bottom))),
+          Right(static_cast<float>(std::max(R.Left, R.Right))), Bottom(static_cast<float>(std::max(R.Top, R.Bottom))) {}
+    bool Holds(float x, float y) const { return Left < x && x < Right && Top < y && y < Bottom; }
+};
+
+// A point as painting sees it: zoomed, in single precision. At zoom 1 that is the point
+// itself, which spares the extended-precision products on every shape of every paint.
+TMyPoint ZoomedForTest(const TMyPoint& P, Extended Zoom, bool Unzoomed) {
+    if (Unzoomed) return P;
+    return {static_cast<float>(P.x * Zoom), static_cast<float>(P.y * Zoom)};
+}
+
+// Whether bounds B (unzoomed) are wider or taller than R once zoomed.
+bool BoundsLargerThan(const TRect& R, const TMyRect& B, Extended Zoom) {
+    const float w = static_cast<float>(static_cast<Extended>(B.Right) - B.Left);
+    const float h = static_cast<float>(static_cast<Extended>(B.Bottom) - B.Top);
+    return std::abs(R.Right - R.Left) < w * Zoom || std::abs(R.Top - R.Bottom) < h * Zoom;
+}
+
+// ShapeHasPointInRect or ShapeLargerThanRect in a single walk over the points, which
+// stops at the first point inside.
+bool TakesPart(const TRect& R, const TArrMyPoint& Points, double Zoom) {
+    if (Points.empty()) return false;   // no point inside, and 0 by 0 is never larger
+    const OpenRect inside(R);
+    const bool unzoomed = Zoom == 1.0;
+    TMyRect b{Points[0].x, Points[0].y, Points[0].x, Points[0].y};
+    for (const TMyPoint& p : Points) {
+        const TMyPoint z = ZoomedForTest(p, Zoom, unzoomed);
+        if (inside.Holds(z.x, z.y)) return true;
+        b.Left = std::min(b.Left, p.x);
+        b.Top = std::min(b.Top, p.y);
+        b.Right = std::max(b.Right, p.x);
+        b.Bottom = std::max(b.Bottom, p.y);
+    }
+    return BoundsLargerThan(R, b, Zoom);
+}
+
+}  // namespace
+
+void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
+    FDrawList.clear();
+    for (int i = 0; i < ShapeCount(); ++i) {
+        TMyShape* s = FShapes[static_cast<size_t>(i)];
+        if (s->FParent != -1 || !IsLayerVisible(s->FLayerId)) continue;
+        if (TakesPart(R, s->FPoints, FZoom)) FDrawList.push_back(i);   // the two tests, fused
+    }
+    const Extended dx = -static_cast<Extended>(R.Left) / FZoom;
+    const Extended dy = -static_cast<Extended>(R.Top) / FZoom;
+    // Shifts the drawn shapes into buffer coordinates and, whatever happens while they
+    // draw, back again. A repaint from the top-left corner needs no shift at all.
+    struct ShiftScope {
+        TDeDUV& Cad;
+        Extended Dx, Dy;
+        bool Active;
+        void Shift(Extended x, Extended y) {
+            for (int i : Cad.FDrawList) OffsetTree(Cad, *Cad.FShapes[static_cast<size_t>(i)], x, y);
+        }
+        ShiftScope(TDeDUV& C, Extended X, Extended Y) : Cad(C), Dx(X), Dy(Y), Active(X != 0 || Y != 0) {
+            if (Active) Shift(Dx, Dy);
+        }
+        ~ShiftScope() {
+            if (Active) Shift(-Dx, -Dy);
+        }
+        ShiftScope(const ShiftScope&) = delete;
+        ShiftScope& operator=(const ShiftScope&) = delete;
+    } shifted(*this, dx, dy);
+    for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
+    for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
+}
+
+bool TDeDUV::ShapeHasPointInRect(const TRect& R, TMyShape* AShape) const {
+    const OpenRect inside(R);
+    const bool unzoomed = FZoom == 1.0;
+    for (const TMyPoint& p : AShape->FPoints) {
+        const TMyPoint z = ZoomedForTest(p, FZoom, unzoomed);
+        if (inside.Holds(z.x, z.y)) return true;
+    }
+    return false;
+}
+
+bool TDeDUV::ShapeLargerThanRect(const TRect& R, TMyShape* AShape) const {
+    TMyRect b;   // no points: 0 by 0
+    MyPointsBounds(AShape->FPoints, b);
+    return BoundsLargerThan(R, b, FZoom);
+}
+
+// ---------------------------------------------------------------- handles
+
+void TDeDUV::DrawSelectionHotPoints() {
+    TCanvas& screen = Canvas();
+    if (FSelectedChild) {
+        if (FSelectedChild->Visible()) FSelectedChild->DrawHotPoints(screen);
+        return;
+    }
+    for (TMyShape* s : FSelection)
+        if (s && IsLayerVisible(s->FLayerId) && s->Visible()) s->DrawHotPoints(screen);
+}
+
+}  // namespace dduv

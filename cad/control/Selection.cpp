@@ -1,0 +1,117 @@
+// Selection list, selecting by number, stacking (bring to front and the index
+// swap it rests on), and the flip, lock, move and rotate trees over members.
+#include <algorithm>
+
+#include "cad/control/DeDUV.h"
+
+namespace dduv {
+
+int TDeDUV::IndexInSelection(const TMyShape* AShape) const {
+    auto it = std::find(FSelection.begin(), FSelection.end(), AShape);
+    return it == FSelection.end() ? -1 : static_cast<int>(it - FSelection.begin());
+}
+
+int TDeDUV::AddToSelection(TMyShape* AShape) {
+    if (!AShape) return -1;
+    TMyShape* top = TopGroupOf(AShape);
+    const int at = IndexInSelection(top);
+    if (at >= 0) return at;
+    FSelection.push_back(top);
+    return SelectedCount() - 1;
+}
+
+void TDeDUV::RemoveFromSelection(TMyShape* AShape) {
+    const int at = IndexInSelection(AShape);
+    if (at < 0) return;
+    if (AShape == FCurrentShape) FCurrentShape = nullptr;
+    FSelection.erase(FSelection.begin() + at);
+}
+
+void TDeDUV::ClearSelection() {
+    while (!FSelection.empty()) RemoveFromSelection(FSelection.front());
+}
+
+void TDeDUV::ClearSelectionAndRepaint() {
+    ClearSelection();
+    Invalidate();
+}
+
+bool TDeDUV::SelectShapeByNo(int AShapeNo, bool AExclusive) {
+    TMyShape* s = FindShapeByNo(AShapeNo);
+    if (!s) return false;
+    if (OnShapeSelected) OnShapeSelected(FSelection.empty() ? nullptr : FSelection.front(), s);
+    if (AExclusive) ClearSelection();
+    AddToSelection(s);
+    Invalidate();
+    return true;
+}
+
+void TDeDUV::BringToFront(TMyShape* AShape, bool ARecord) {
+    if (!AShape) return;
+    while (TMyShape* t = NextTopLevelShape(AShape->FIndex)) SwapShapes(AShape, t);
+    Invalidate();
+    if (ARecord) RecordAction({AShape}, "ACT_BRINGTOFRONT");
+}
+
+void TDeDUV::SwapShapes(TMyShape* A, TMyShape* B) {
+    if (!A || !B || A == B) return;
+    const int a = A->FIndex, b = B->FIndex;
+    auto swapped = [a, b](int v) { return v == a ? b : v == b ? a : v; };
+    for (TMyShape* s : FShapes) {
+        s->SwapLinkEnds(a, b);
+        s->FParent = swapped(s->FParent);
+        for (int& i : s->FLinkLines) i = swapped(i);
+        for (int& i : s->FChildren) i = swapped(i);
+    }
+    FShapes[static_cast<size_t>(b)] = A;
+    A->FIndex = b;
+    FShapes[static_cast<size_t>(a)] = B;
+    B->FIndex = a;
+}
+
+void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
+    for (int idx : TMyShapeNo(S->FChildren))
+        if (TMyShape* m = ShapeAt(idx); m && m != S) FlipTree(m, Horizontal);
+    if (S->FLocked) return;
+    if (Horizontal) S->FlipHorz();
+    else S->FlipVert();
+    RerouteLinkLines(S);
+}
+
+void TDeDUV::FlipShapeHorz(TMyShape* AShape) {
+    if (!AShape || AShape->IsLinkLine()) return;
+    RecordAction({AShape}, "ACT_CHANGE");
+    FlipTree(AShape, true);
+}
+
+void TDeDUV::FlipShapeVert(TMyShape* AShape) {
+    if (!AShape || AShape->IsLinkLine()) return;
+    RecordAction({AShape}, "ACT_CHANGE");
+    FlipTree(AShape, false);
+}
+
+void TDeDUV::SetLockedTree(TMyShape* AShape, bool AValue) {
+    if (!AShape) return;
+    for (int idx : AShape->FChildren)
+        if (TMyShape* m = ShapeAt(idx); m && m != AShape) SetLockedTree(m, AValue);
+    AShape->FLocked = AValue;
+}
+
+void TDeDUV::RotateTree(TMyShape* Shape, const TMyPoint& Centre, double Angle) {
+    if (!Shape) return;
+    if (!Shape->FLocked) Shape->Rotate(Centre, Angle);
+    for (int idx : Shape->FChildren)
+        if (TMyShape* m = ShapeAt(idx); m && m != Shape) RotateTree(m, Centre, Angle);
+}
+
+void TDeDUV::MoveTree(TMyShape* Shape, double dx, double dy) {
+    if (!Shape) return;
+    for (int idx : Shape->FChildren)
+        if (TMyShape* m = ShapeAt(idx); m && m != Shape) MoveTree(m, dx, dy);
+    if (!Shape->FLocked) Shape->MoveBy(dx, dy);
+}
+
+// Link lines re-route when connectors land; until then no shape has attached lines to follow.
+void TDeDUV::RerouteLinkLines(TMyShape*) {}
+
+}  // namespace dduv

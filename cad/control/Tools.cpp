@@ -1,0 +1,209 @@
+// Drawing tools: the creating state and the two point-editing states of the
+// mouse machine. The handlers in Mouse.cpp call these steps at the press,
+// free-move, drag and release points of the common skeleton.
+//
+// A shape drawn with the mouse is built point by point from presses: each press
+// hands a point to the shape's AddPoint, each left release asks its
+// CreationComplete, and an XOR preview follows the mouse in between. Until it is
+// complete the shape is held in FShapeUnderConstruction, outside the shape list;
+// its FIndex already holds the position it will get so that link lines can
+// refer to it.
+#include <cstdlib>
+#include <string>
+
+#include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/MyLine.h"
+#include "toolkit/Canvas.h"
+
+namespace dduv {
+
+namespace {
+
+TPoint RoundedFirstPoint(const TMyShape& S) {
+    TMyPoint z;
+    S.GetZoomedPoint(0, z);
+    return MyPointToPoint(z);
+}
+
+// Lines, rule lines and link lines: kinds of two ends that Shift keeps on an axis.
+bool IsStraightLineKind(TMyShape* S) {
+    return dynamic_cast<TMyLine*>(S) != nullptr && dynamic_cast<TMyPolyLine*>(S) == nullptr;
+}
+
+// The four points become the corners of their bounding box: top-left, top-right,
+// bottom-right, bottom-left.
+void ResetToBoundingBoxCorners(TMyShape& S) {
+    if (S.FPoints.empty()) return;
+    TMyRect r;
+    MyPointsBounds(S.FPoints, r);
+    S.FPoints = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
+}
+
+int SignedMagnitude(int Sign, int Magnitude) { return Sign < 0 ? -std::abs(Magnitude) : std::abs(Magnitude); }
+
+}  // namespace
+
+TMyShape* TDeDUV::ShapeUnderConstruction() const {
+    TMyShape* s = FShapeUnderConstruction.get();
+    return s && FCurrentShape == s ? s : nullptr;
+}
+
+// ---------------------------------------------------------------- creating
+
+void TDeDUV::CreatingPress(TMouseButton /*Button*/, TShiftState Shift) {
+    SetXorStyle(Canvas());
+    ClearSelection();
+    FSavedMouseAction = FReturnToSelecting ? maSelecting : maCreating;
+    TPoint p = FCurPoint;
+    SnapPoint(p.X, p.Y);
+    FDownPoint = FCurPoint = p;
+
+    TMyShape* shape = ShapeUnderConstruction();
+    if (!shape) {
+        // Starts a new shape. A construction whose FCurrentShape was taken over meanwhile (the
+        // shape was deleted, or a shape was added by code) is abandoned and freed here.
+        FShapeUnderConstruction = CreateShapeForTool(FShapeTool);
+        shape = FCurrentShape = FShapeUnderConstruction.get();
+        if (!shape) return;   // the tool draws nothing of a kind that exists
+        shape->FIndex = ShapeCount();
+        // A link line's start attaches here to the link point under the press, once
+        // connectors exist.
+    }
+    if (shape->PointCount() > 0) ConstrainCreate(Shift, shape, FCurPoint, RoundedFirstPoint(*shape));
+    shape->AddPoint(FCurPoint);
+}
+
+// Runs on every move, with or without a button held: the preview follows the mouse
+// between presses.
+void TDeDUV::CreatingFreeMove(TShiftState Shift, int X, int Y) {
+    TCanvas& canvas = Canvas();
+    SetXorStyle(canvas);
+    TPoint p{X, Y};
+    // A link line is not snapped: its end follows the link point under the mouse, which is
+    // looked up here once connectors exist.
+    if (FShapeTool != SpLinkLine) SnapPoint(p.X, p.Y);
+
+    TMyShape* shape = ShapeUnderConstruction();
+    if (!shape) return;
+    shape->DrawCreating(canvas, FDownPoint, FCurPoint);   // erase
+    FCurPoint = p;
+    ConstrainCreate(Shift, shape, FCurPoint, FDownPoint);
+    shape->DrawCreating(canvas, FDownPoint, FCurPoint);
+    std::string text;
+    shape->GetMeasureText(FDownPoint, FCurPoint, text);
+    ShowValue(text);
+    // The preview's extent depends on the kind; the whole surface is shown.
+    ShowSurface(ClientRect());
+}
+
+// The free-move step already tracks the mouse whether or not a button is held.
+void TDeDUV::CreatingDrag(TShiftState, int, int) {}
+
+void TDeDUV::CreatingRelease(TMouseButton Button, TShiftState Shift, int /*X*/, int /*Y*/) {
+    if (Button != mbLeft) return;
+    SnapPoint(FCurPoint.X, FCurPoint.Y);
+    TMyShape* shape = ShapeUnderConstruction();
+    if (!shape) return;
+    ConstrainCreate(Shift, shape, FCurPoint, FDownPoint);
+    if (!shape->CreationComplete(Button, FCurPoint)) return;   // the next press continues it
+    CompleteShapeUnderConstruction();
+}
+
+void TDeDUV::CompleteShapeUnderConstruction() {
+    TMyShape* shape = FShapeUnderConstruction.get();
+    shape->FIndex = ShapeCount();
+    shape->FShapeNo = FNextShapeNo;
+    shape->SetName("Shape" + std::to_string(FNextShapeNo));
+
+    if (shape->ClassName() == "TMyText") {
+        // A text box gets its lines from the string list editor before it is appended:
+        // Host()->EditStrings on the box's Lines, which keep what the editor returns when it is
+        // accepted and stay empty when it is cancelled. The box is still added either way.
+        // Text boxes are not built yet, so only the corner reset below applies for now.
+        ResetToBoundingBoxCorners(*shape);
+    }
+
+    if (!AppendShape(shape, false, false)) return;   // no layer: reported by AppendShape
+    FShapeUnderConstruction.release();                // owned by the list now
+    RecordAction({shape}, "ACT_ADD");
+    ClearSelection();
+    AddToSelection(shape);
+    shape->AfterCreate(FDownPoint, FCurPoint);
+    FCurrentShape = shape;
+    if (OnShapeAdded) OnShapeAdded(FCurrentShape, ShapeCount());
+    FCurrentShape = nullptr;
+    FModified = true;
+    if (FReturnToSelecting) {
+        if (OnActionToolToSelecting) OnActionToolToSelecting();
+        FMouseAction = FSavedMouseAction;
+        FShapeTool = SpSelecting;   // the field only: nothing else of the tool change applies
+    }
+    Invalidate();
+}
+
+void TDeDUV::ConstrainCreate(TShiftState Shift, TMyShape* Shape, TPoint& P, const TPoint& Start) {
+    if (!(Shift & ssShift) || !Shape) return;
+    if (IsStraightLineKind(Shape)) {
+        if (std::abs(P.X - Start.X) < std::abs(P.Y - Start.Y)) P.X = Start.X;   // vertical
+        else P.Y = Start.Y;                                                      // horizontal
+        return;
+    }
+    if (!Shape->IsRectangleFamily()) return;
+    // A square (a circle for ellipses) whose side is the smaller extent; a box without width
+    // or height gets one pixel so that it keeps a direction.
+    if (P.X == Start.X) P.X = Start.X + 1;
+    if (P.Y == Start.Y) P.Y = Start.Y + 1;
+    const int dx = P.X - Start.X, dy = P.Y - Start.Y;
+    if (std::abs(dy) < std::abs(dx)) P.X = Start.X + SignedMagnitude(dx, dy);
+    else P.Y = Start.Y + SignedMagnitude(dy, dx);
+}
+
+// ---------------------------------------------------------------- point editing
+
+// The point tools act at the release; the skeleton keeps the press point in FDownPoint.
+void TDeDUV::PointEditingPress(TShiftState) {}
+
+void TDeDUV::PointEditingRelease(TShiftState, int, int) {
+    if (FMouseAction == maRemovingPoint) RemovePointsAt(FDownPoint);
+    else if (FMouseAction == maAddingPoint) AddPointsAt(FCurPoint);
+}
+
+// Removes the vertex under P from every selected polyline and polygon that can spare one:
+// a polyline keeps two points, a polygon three distinct vertices (plus its closing copy).
+void TDeDUV::RemovePointsAt(const TPoint& P) {
+    for (TMyShape* s : FSelection) {
+        auto* poly = dynamic_cast<TMyPolyLine*>(s);
+        if (!poly) continue;
+        const int q = poly->HotPointAt(P);
+        if (q < 0) continue;
+        const int n = poly->PointCount();
+        if (dynamic_cast<TMyPolygon*>(poly)) {
+            if (n <= 4) continue;
+            if (q == 0 || q == n - 1) {
+                // The first vertex and the closing copy are one vertex: the next one takes over.
+                DeleteMyPoint(0, poly->FPoints);
+                poly->FPoints.back() = poly->FPoints.front();
+            } else {
+                DeleteMyPoint(q, poly->FPoints);
+            }
+        } else if (n > 2) {
+            DeleteMyPoint(q, poly->FPoints);
+        }
+    }
+    Invalidate();
+}
+
+// Splits the first segment under P of every selected polyline and polygon with a new vertex at P.
+void TDeDUV::AddPointsAt(const TPoint& P) {
+    const Extended z = FZoom;
+    const TMyPoint stored{static_cast<float>(P.X / z), static_cast<float>(P.Y / z)};
+    for (TMyShape* s : FSelection) {
+        auto* poly = dynamic_cast<TMyPolyLine*>(s);
+        int index = -1;
+        if (!poly || !poly->SegmentAt(index, P)) continue;
+        if (InsertMyPoint(stored, index, poly->FPoints)) Invalidate();
+    }
+}
+
+}  // namespace dduv

@@ -1,0 +1,491 @@
+// TMyShape: construction, points, moving, rotating, flipping, bounds, handles,
+// copying and the published property setters.
+#include "cad/shapes/MyShape.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "cad/BitmapAdjust.h"
+#include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
+#include "toolkit/Rounding.h"
+
+namespace dduv {
+
+// ---------------------------------------------------------------- user data
+
+bool TUserData::Add(const std::string& Name, const std::string& Value) {
+    for (const auto& r : FData)
+        if (r.Name == Name) return false;
+    FData.push_back({Name, Value});
+    return true;
+}
+
+void TUserData::Assign(const TPersistent& Source) {
+    if (auto* src = dynamic_cast<const TUserData*>(&Source)) {
+        FData = src->FData;
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+TMyShape::TMyShape(TDeDUV* AOwner)
+    : FBrush(std::make_unique<TBrush>()),
+      FFont(std::make_unique<TFont>()),
+      FCAD(AOwner),
+      FPen(std::make_unique<TPen>()),
+      FUserData(std::make_unique<TUserData>()),
+      FGradientBitmap(std::make_unique<TBitmap>()) {
+    if (FCAD) {
+        FPen->Assign(FCAD->Pen());
+        FBrush->Assign(FCAD->Brush());
+        FFont->Assign(FCAD->Font());
+    }
+    FPen->OnChange = [this](TObject* Sender) { StyleChanged(Sender); };
+    FBrush->OnChange = [this](TObject* Sender) { StyleChanged(Sender); };
+    FGradientBitmap->SetPixelFormat(pf24bit);
+}
+
+TMyShape::~TMyShape() {
+    FChildren.clear();
+    FLinkLines.clear();
+    ClearPoints();
+    // The style objects must not call back into a half-destroyed shape.
+    FPen->OnChange = nullptr;
+    FBrush->OnChange = nullptr;
+}
+
+double TMyShape::Zoom() const { return FCAD ? FCAD->Zoom() : 1.0; }
+
+void TMyShape::ChangeName(const std::string& NewName) {
+    TComponent::ChangeName(NewName);
+    if (FCaption.empty()) FCaption = NewName;
+}
+
+// ---------------------------------------------------------------- points
+
+void TMyShape::GetPoint(int Index, TMyPoint& P) const {
+    P = ValidPointIndex(Index, FPoints) ? FPoints[static_cast<size_t>(Index)] : TMyPoint{};
+}
+
+void TMyShape::GetZoomedPoint(int Index, TMyPoint& P) const {
+    TMyPoint q;
+    GetPoint(Index, q);
+    ZoomMyPoint(q, P);
+}
+
+void TMyShape::SetZoomedPoint(int Index, const TMyPoint& P) {
+    const Extended z = Zoom();
+    FPoints[static_cast<size_t>(Index)] = {static_cast<float>(P.x / z), static_cast<float>(P.y / z)};
+}
+
+void TMyShape::AddZoomedPoint(const TMyPoint& P) {
+    const Extended z = Zoom();
+    AppendMyPoint({static_cast<float>(P.x / z), static_cast<float>(P.y / z)}, FPoints);
+}
+
+void TMyShape::MovePoint(int Index, Extended dx, Extended dy) {
+    const Extended z = Zoom();
+    TMyPoint& p = FPoints[static_cast<size_t>(Index)];
+    p.x = static_cast<float>(p.x + dx / z);
+    p.y = static_cast<float>(p.y + dy / z);
+}
+
+void TMyShape::GetLinkPoint(int Index, TMyPoint& P) const {
+    P = ValidPointIndex(Index, FLinkPoints) ? FLinkPoints[static_cast<size_t>(Index)] : TMyPoint{};
+}
+
+void TMyShape::GetZoomedLinkPoint(int Index, TMyPoint& P) const {
+    TMyPoint q;
+    GetLinkPoint(Index, q);
+    ZoomMyPoint(q, P);
+}
+
+void TMyShape::MoveLinkPoint(int Index, Extended dx, Extended dy) {
+    const Extended z = Zoom();
+    TMyPoint& p = FLinkPoints[static_cast<size_t>(Index)];
+    p.x = static_cast<float>(p.x + dx / z);
+    p.y = static_cast<float>(p.y + dy / z);
+}
+
+void TMyShape::ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const {
+    const Extended z = Zoom();
+    R = {static_cast<float>(P.x * z), static_cast<float>(P.y * z)};
+}
+
+void TMyShape::OffsetBy(Extended dx, Extended dy) {
+    auto shift = [dx, dy](TMyPoint& p) {
+        p.x = static_cast<float>(p.x + dx);
+        p.y = static_cast<float>(p.y + dy);
+    };
+    for (auto& p : FPoints) shift(p);
+    for (auto& p : FLinkPoints) shift(p);
+    shift(FInfoPos);
+}
+
+// ---------------------------------------------------------------- virtual operations
+
+void TMyShape::MoveFromTo(const TPoint& FromPt, const TPoint& ToPt) {
+    MoveBy(ToPt.X - FromPt.X, ToPt.Y - FromPt.Y);
+}
+
+void TMyShape::MoveBy(double dx, double dy) {
+    if (dx == 0 && dy == 0) return;
+    for (int i = 0; i < PointCount(); ++i) MovePoint(i, dx, dy);
+    for (int i = 0; i < LinkPointCount(); ++i) MoveLinkPoint(i, dx, dy);
+    const Extended z = Zoom();
+    FRotateCentre.x = static_cast<float>(FRotateCentre.x + dx / z);
+    FRotateCentre.y = static_cast<float>(FRotateCentre.y + dy / z);
+    FInfoPos.x = static_cast<float>(FInfoPos.x + dx / z);
+    FInfoPos.y = static_cast<float>(FInfoPos.y + dy / z);
+}
+
+void TMyShape::DrawDragOutline(TCanvas&, const TPoint&, const TPoint&) {}
+
+void TMyShape::AfterCreate(const TPoint&, const TPoint&) {
+    GetBoundsCentre(FRotateCentre);
+    TMyPoint br;
+    GetBottomRight(br);
+    FInfoPos = {FRotateCentre.x, static_cast<float>(static_cast<Extended>(br.y) + 10)};
+}
+
+void TMyShape::DrawHotPoints(TCanvas&) {}
+void TMyShape::DrawCreating(TCanvas&, const TPoint&, const TPoint&) {}
+void TMyShape::UpdateMeasureInfo(std::string&) {}
+
+void TMyShape::GetMeasureText(const TPoint& P1, const TPoint& P2, std::string& S) {
+    const Extended dx = static_cast<Extended>(P2.X) - P1.X;
+    const Extended dy = static_cast<Extended>(P2.Y) - P1.Y;
+    S = FCAD ? FCAD->LengthText(std::sqrt(dx * dx + dy * dy)) : std::string();
+}
+
+TCursor TMyShape::CursorAt(int, int) { return crDefault; }
+int TMyShape::HotPointAt(const TPoint&) { return -1; }
+bool TMyShape::ContainsPoint(TCanvas&, const TPoint&) { return false; }
+bool TMyShape::CreationComplete(TMouseButton, const TPoint&) { return false; }
+
+void TMyShape::Rotate(const TMyPoint& Centre, double AAngle) {
+    if (PointCount() == 0) return;
+    const float a = static_cast<float>(AAngle);
+    for (auto& p : FPoints) RotateMyPoint(p, Centre, p, a);
+    for (auto& p : FLinkPoints) RotateMyPoint(p, Centre, p, a);
+    RotateMyPoint(FInfoPos, Centre, FInfoPos, a);
+    FAngle = static_cast<float>(static_cast<Extended>(FAngle) + AAngle);
+    NormalizeAngle(FAngle);
+}
+
+void TMyShape::DrawRotating(TCanvas&, const TMyPoint&, Extended) {}
+
+void TMyShape::MoveHotPoint(const TMyPoint&, const TMyPoint&) {
+    if (!InGroup() && FCAD) FCAD->RecordAction({this}, "ACT_CHANGE");
+}
+
+void TMyShape::DrawResizing(TCanvas&, const TPoint&, const TPoint&) {}
+
+void TMyShape::AddPoint(const TPoint& Pt) { AddZoomedPoint(PointToMyPoint(Pt)); }
+
+void TMyShape::CopyFrom(const TMyShape& Source, bool WithRelations) {
+    SetTag(Source.FTag);
+    SetCaption(Source.FCaption);
+    FShapeNo = Source.FShapeNo;
+    FLayerId = Source.FLayerId;
+    FHotIndex = -1;
+    FGradientBitmap->Assign(*Source.FGradientBitmap);
+    FColorBegin = Source.FColorBegin;
+    FColorEnd = Source.FColorEnd;
+    FGradientStyle = Source.FGradientStyle;
+    FIsFlipHorz = Source.FIsFlipHorz;
+    FIsFlipVert = Source.FIsFlipVert;
+    FLocked = Source.FLocked;
+    SetInfo(Source.FInfo);
+    FPen->Assign(*Source.FPen);
+    FBrush->Assign(*Source.FBrush);
+    FFont->Assign(*Source.FFont);
+    FPoints = Source.FPoints;
+    FLinkPoints = Source.FLinkPoints;
+    if (WithRelations) {
+        FIndex = Source.FIndex;
+        FChildren = Source.FChildren;
+        FLinkLines = Source.FLinkLines;
+        FParent = Source.FParent;
+    }
+    FAngle = Source.FAngle;
+    if (!FPoints.empty()) GetBoundsCentre(FRotateCentre);
+    FInfoPos = Source.FInfoPos;
+    FUserData->Assign(*Source.FUserData);
+}
+
+void TMyShape::AssignShape(const TMyShape& Source) {
+    if (&Source == this) return;
+    CopyFrom(Source, true);
+}
+
+void TMyShape::AssignDetached(const TMyShape& Source) {
+    if (&Source == this) return;
+    CopyFrom(Source, false);
+}
+
+void TMyShape::Draw(TCanvas& Canvas) { DrawInfo(Canvas); }
+
+// Mirrors about the rotation centre of the outermost group (or the shape's own).
+static TMyPoint OuterRotateCentre(TMyShape& S) {
+    TMyPoint c;
+    TMyShape* top = (S.InGroup() && S.FCAD) ? S.FCAD->TopGroupOf(&S) : &S;
+    (top ? top : &S)->GetRotateCentre(c);
+    return c;
+}
+
+void TMyShape::FlipHorz() {
+    const TMyPoint c = OuterRotateCentre(*this);
+    auto mirror = [&c](TMyPoint& p) { p.x = static_cast<float>(static_cast<Extended>(c.x) - (static_cast<Extended>(p.x) - c.x)); };
+    for (auto& p : FPoints) mirror(p);
+    for (auto& p : FLinkPoints) mirror(p);
+    if (FAngle != 0) FAngle = static_cast<float>(kPi - FAngle);
+    FIsFlipHorz = !FIsFlipHorz;
+    if (FCAD) FCAD->Invalidate();
+}
+
+void TMyShape::FlipVert() {
+    const TMyPoint c = OuterRotateCentre(*this);
+    auto mirror = [&c](TMyPoint& p) { p.y = static_cast<float>(static_cast<Extended>(c.y) - (static_cast<Extended>(p.y) - c.y)); };
+    for (auto& p : FPoints) mirror(p);
+    for (auto& p : FLinkPoints) mirror(p);
+    if (FAngle != 0) FAngle = -FAngle;
+    FIsFlipVert = !FIsFlipVert;
+    if (FCAD) FCAD->Invalidate();
+}
+
+void TMyShape::GetRotateCentre(TMyPoint& C) { C = FRotateCentre; }
+void TMyShape::GetRotateCentreZoomed(TMyPoint& C) { ZoomMyPoint(FRotateCentre, C); }
+
+// ---------------------------------------------------------------- bounds
+
+static TMyRect PointsBounds(const TArrMyPoint& pts) {
+    TMyRect r;
+    if (!pts.empty()) MyPointsBounds(pts, r);
+    return r;
+}
+
+void TMyShape::GetTopLeft(TMyPoint& P) const {
+    const TMyRect r = PointsBounds(FPoints);
+    P = {r.Left, r.Top};
+}
+void TMyShape::GetTopRight(TMyPoint& P) const {
+    const TMyRect r = PointsBounds(FPoints);
+    P = {r.Right, r.Top};
+}
+void TMyShape::GetBottomLeft(TMyPoint& P) const {
+    const TMyRect r = PointsBounds(FPoints);
+    P = {r.Left, r.Bottom};
+}
+void TMyShape::GetBottomRight(TMyPoint& P) const {
+    const TMyRect r = PointsBounds(FPoints);
+    P = {r.Right, r.Bottom};
+}
+float TMyShape::GetWidth() const {
+    const TMyRect r = PointsBounds(FPoints);
+    return static_cast<float>(static_cast<Extended>(r.Right) - r.Left);
+}
+float TMyShape::GetHeight() const {
+    const TMyRect r = PointsBounds(FPoints);
+    return static_cast<float>(static_cast<Extended>(r.Bottom) - r.Top);
+}
+
+void TMyShape::GetBoundsCentre(TMyPoint& C) const {
+    const TMyRect r = PointsBounds(FPoints);
+    C.x = static_cast<float>((static_cast<Extended>(r.Right) - r.Left) / 2 + r.Left);
+    C.y = static_cast<float>((static_cast<Extended>(r.Bottom) - r.Top) / 2 + r.Top);
+}
+
+// The bounding box of the points turned back by -Angle about the rotation centre.
+static TMyRect UnrotatedBounds(const TMyShape& S) {
+    TArrMyPoint pts(S.FPoints.size());
+    for (size_t i = 0; i < pts.size(); ++i) RotateMyPoint(S.FPoints[i], S.FRotateCentre, pts[i], -S.FAngle);
+    return PointsBounds(pts);
+}
+
+float TMyShape::GetUnrotatedWidth() const {
+    const TMyRect r = UnrotatedBounds(*this);
+    return static_cast<float>(RoundToInt(static_cast<Extended>(r.Right) - r.Left));
+}
+
+float TMyShape::GetUnrotatedHeight() const {
+    const TMyRect r = UnrotatedBounds(*this);
+    return static_cast<float>(RoundToInt(static_cast<Extended>(r.Bottom) - r.Top));
+}
+
+void TMyShape::ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy) {
+    float a = FAngle;
+    ReduceQuarterTurn(a);
+    auto scale = [&](TMyPoint& p) {
+        TMyPoint q;
+        RotateMyPoint(p, Centre, q, -a);
+        q.x = static_cast<float>(Origin.x + sx * (static_cast<Extended>(q.x) - Origin.x));
+        q.y = static_cast<float>(Origin.y + sy * (static_cast<Extended>(q.y) - Origin.y));
+        RotateMyPoint(q, Centre, p, a);
+    };
+    for (auto& p : FLinkPoints) scale(p);
+    for (auto& p : FPoints) scale(p);
+    scale(FInfoPos);
+    GetBoundsCentre(FRotateCentre);
+}
+
+// ---------------------------------------------------------------- relations
+
+void TMyShape::AddLinkLine(int Index) {
+    if (std::find(FLinkLines.begin(), FLinkLines.end(), Index) == FLinkLines.end()) FLinkLines.push_back(Index);
+}
+
+void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
+    if (!Shape || Index < 0) return;
+    auto& l = Shape->FLinkLines;
+    auto it = std::find(l.rbegin(), l.rend(), Index);
+    if (it != l.rend()) l.erase(std::next(it).base());
+}
+
+void TMyShape::StyleChanged(TObject*) {
+    if (!FCAD || FCAD->FKeepMemberStyles) return;
+    for (int idx : FChildren) {
+        TMyShape* m = FCAD->ShapeAt(idx);
+        if (!m || m == this) continue;
+        m->FPen->Assign(*FPen);
+        m->FBrush->Assign(*FBrush);
+        m->FFont->Assign(*FFont);
+        m->SetColorBegin(FColorBegin);
+        m->SetColorEnd(FColorEnd);
+        m->SetGradientStyle(FGradientStyle);
+    }
+}
+
+// ---------------------------------------------------------------- handles
+
+bool InHotSquare(const TPoint& Handle, const TPoint& Pt, int H) {
+    return Handle.X - H <= Pt.X && Pt.X < Handle.X + H && Handle.Y - H <= Pt.Y && Pt.Y < Handle.Y + H;
+}
+
+int TMyShape::HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHandles) {
+    const int h = FCAD ? FCAD->HotSize() : 4;
+    FHotIndex = -1;
+    for (size_t k = 0; k < ZoomedHandles.size(); ++k)
+        if (InHotSquare(MyPointToPoint(ZoomedHandles[k]), Pt, h)) FHotIndex = static_cast<int>(k);
+    return FHotIndex;
+}
+
+bool TMyShape::InfoHandleAt(const TPoint& Pt) const {
+    TMyPoint z;
+    ZoomMyPoint(FInfoPos, z);
+    return InHotSquare(MyPointToPoint(z), Pt, FCAD ? FCAD->HotSize() : 4);
+}
+
+// Link points are hit within a fixed 5 pixels whatever the zoom and handle size.
+constexpr int kLinkPointTolerance = 5;
+
+int TMyShape::LinkPointAt(const TMyPoint& P) {
+    const TPoint pt = MyPointToPoint(P);
+    int hit = -1;
+    for (int i = 0; i < LinkPointCount() && hit < 0; ++i) {
+        TMyPoint z;
+        GetZoomedLinkPoint(i, z);
+        if (InHotSquare(MyPointToPoint(z), pt, kLinkPointTolerance)) hit = i;
+    }
+    if (!FCAD) return hit;
+    TDeDUV& cad = *FCAD;
+    if (hit >= 0 && cad.FHighlightShape == this && cad.FHighlightHotIndex == hit) return hit;
+    auto toggleHighlight = [&cad](TMyShape* s, int index) {
+        TMyPoint z;
+        s->GetZoomedLinkPoint(index, z);
+        s->DrawLinkPointHighlight(cad.Canvas(), z);
+        const TPoint c = MyPointToPoint(z);
+        cad.ShowSurface({c.X - 8, c.Y - 8, c.X + 8, c.Y + 8});
+    };
+    if (cad.FHighlightShape) toggleHighlight(cad.FHighlightShape, cad.FHighlightHotIndex);
+    if (hit >= 0) {
+        toggleHighlight(this, hit);
+        cad.FHighlightShape = this;
+        cad.FHighlightHotIndex = hit;
+    } else {
+        cad.FHighlightShape = nullptr;
+        cad.FHighlightHotIndex = -1;
+    }
+    return hit;
+}
+
+// ---------------------------------------------------------------- properties
+
+void TMyShape::SetAngle(float a) {
+    if (PointCount() == 0) {
+        FAngle = a;
+        return;
+    }
+    if (!FCAD) {
+        if (!FLocked) Rotate(FRotateCentre, a);
+        return;
+    }
+    // Members turn about their outermost group's centre, like flips.
+    FCAD->RotateTree(this, OuterRotateCentre(*this), a);
+}
+
+// Renders the gradient and mirrors it to match the shape's flips.
+static void RenderGradient(TMyShape& S) {
+    S.UpdateGradientBitmap();
+    if (S.FGradientStyle != gsNone) MirrorBitmap(*S.FGradientBitmap, S.FIsFlipHorz, S.FIsFlipVert);
+}
+
+void TMyShape::UpdateGradientBitmap() {
+    PaintGradient(FGradientStyle, FColorBegin, FColorEnd, *FGradientBitmap);
+}
+
+void TMyShape::SetColorBegin(TColor v) {
+    if (v == FColorBegin) return;
+    FColorBegin = v;
+    RenderGradient(*this);
+    StyleChanged(this);
+    if (FCAD) FCAD->Invalidate();
+}
+
+void TMyShape::SetColorEnd(TColor v) {
+    if (v == FColorEnd) return;
+    FColorEnd = v;
+    RenderGradient(*this);
+    StyleChanged(this);
+    if (FCAD) FCAD->Invalidate();
+}
+
+void TMyShape::SetGradientStyle(TGradientStyle v) {
+    if (v == FGradientStyle) return;
+    FGradientStyle = v;
+    StyleChanged(this);
+    RenderGradient(*this);
+    if (FCAD) FCAD->Invalidate();
+}
+
+void TMyShape::SetIsFlipHorz(bool) {
+    if (FCAD) FCAD->FlipShapeHorz(this);
+    else FlipHorz();
+    RenderGradient(*this);
+}
+
+void TMyShape::SetIsFlipVert(bool) {
+    if (FCAD) FCAD->FlipShapeVert(this);
+    else FlipVert();
+    RenderGradient(*this);
+}
+
+void TMyShape::SetLocked(bool v) {
+    if (v == FLocked) return;
+    if (FCAD) {
+        FCAD->SetLockedTree(this, v);
+        FCAD->Invalidate();
+    } else {
+        FLocked = v;
+    }
+}
+
+// ---------------------------------------------------------------- streams (filled in with the stream format)
+
+void TMyShape::LoadFromStream(TStream&) {}
+void TMyShape::SaveToStream(TStream&) {}
+
+}  // namespace dduv

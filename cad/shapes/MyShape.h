@@ -1,0 +1,233 @@
+// TMyShape: the abstract base of every shape the drawing control keeps. It holds
+// the defining points (unzoomed drawing units), link points, style objects, the
+// Info label, the accumulated rotation, flip and lock flags, the relations to
+// other shapes (as positions in the control's shape list) and user data, and it
+// declares the virtual operations through which the control edits any kind.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/Gradient.h"
+#include "cad/MyTypes.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/Component.h"
+#include "toolkit/GraphicsObjects.h"
+
+namespace dduv {
+
+class TCanvas;
+class TDeDUV;
+class TStream;
+
+struct TUserDataRecord {
+    std::string Name;
+    std::string Value;
+};
+using TArrUserDataRecord = std::vector<TUserDataRecord>;
+
+// Name/value pairs in insertion order; names are unique (case-sensitive).
+class TUserData : public TPersistent {
+public:
+    bool Add(const std::string& Name, const std::string& Value);
+    void Assign(const TPersistent& Source) override;
+    int Count() const { return static_cast<int>(FData.size()); }
+    const TArrUserDataRecord& Data() const { return FData; }
+    void Clear() { FData.clear(); }
+
+private:
+    TArrUserDataRecord FData;
+};
+
+class TMyShape : public TComponent {
+public:
+    explicit TMyShape(TDeDUV* AOwner);
+    ~TMyShape() override;
+
+    virtual std::string ClassName() const = 0;
+
+    // ---- Virtual operations, in slot order ----
+    virtual void MoveFromTo(const TPoint& FromPt, const TPoint& ToPt);
+    virtual void MoveBy(double dx, double dy);
+    virtual void DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const TPoint& ToPt);
+    virtual void AfterCreate(const TPoint& StartPt, const TPoint& EndPt);
+    virtual void DrawHotPoints(TCanvas& Canvas);
+    virtual void DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPoint& EndPt);
+    virtual void UpdateMeasureInfo(std::string& S);
+    virtual void GetMeasureText(const TPoint& P1, const TPoint& P2, std::string& S);
+    virtual TCursor CursorAt(int X, int Y);
+    virtual int HotPointAt(const TPoint& Pt);
+    virtual bool ContainsPoint(TCanvas& Canvas, const TPoint& Pt);
+    virtual bool CreationComplete(TMouseButton Button, const TPoint& Pt);
+    virtual void Rotate(const TMyPoint& Centre, double AAngle);
+    virtual void DrawRotating(TCanvas& Canvas, const TMyPoint& Centre, Extended AAngle);
+    virtual void MoveHotPoint(const TMyPoint& FromPt, const TMyPoint& ToPt);
+    virtual void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt);
+    virtual void AddPoint(const TPoint& Pt);
+    // (the virtual constructor is the class's constructor, reached through the control's
+    //  CreateShapeForTool / CreateShapeByClassName)
+    virtual void AssignShape(const TMyShape& Source);
+    virtual void AssignDetached(const TMyShape& Source);
+    virtual void Draw(TCanvas& Canvas);
+    virtual void FlipHorz();
+    virtual void FlipVert();
+    virtual void GetRotateCentre(TMyPoint& C);
+    virtual void GetRotateCentreZoomed(TMyPoint& C);
+    virtual void LoadFromStream(TStream& Stream);
+    virtual void SaveToStream(TStream& Stream);
+
+    // ---- Kind queries ----
+    // True for the rectangle and every kind built on it (four corner handles, square under Shift).
+    virtual bool IsRectangleFamily() const { return false; }
+
+    // ---- Link-line hooks: list positions of attached shapes, rewritten when the list changes ----
+    virtual bool IsLinkLine() const { return false; }
+    virtual void SwapLinkEnds(int /*a*/, int /*b*/) {}
+    virtual void DetachLinkEndsAt(int /*Position*/) {}   // an attached shape at Position goes away
+    virtual void DetachFromAttachedShapes(int /*OwnPosition*/) {}   // a link line leaving the list
+    virtual void ShiftLinkEndsAbove(int /*Position*/) {} // positions above Position move down by one
+
+    // ---- Points ----
+    int PointCount() const { return static_cast<int>(FPoints.size()); }
+    void GetPoint(int Index, TMyPoint& P) const;
+    void GetZoomedPoint(int Index, TMyPoint& P) const;
+    void SetPoint(int Index, const TMyPoint& P) { FPoints[static_cast<size_t>(Index)] = P; }
+    void SetPointX(int Index, float X) { FPoints[static_cast<size_t>(Index)].x = X; }
+    void SetPointY(int Index, float Y) { FPoints[static_cast<size_t>(Index)].y = Y; }
+    void SetZoomedPoint(int Index, const TMyPoint& P);
+    void AddZoomedPoint(const TMyPoint& P);
+    void MovePoint(int Index, Extended dx, Extended dy);
+    void ClearPoints() { FPoints.clear(); }
+
+    int LinkPointCount() const { return static_cast<int>(FLinkPoints.size()); }
+    void GetLinkPoint(int Index, TMyPoint& P) const;
+    void GetZoomedLinkPoint(int Index, TMyPoint& P) const;
+    void SetLinkPoint(int Index, const TMyPoint& P) { FLinkPoints[static_cast<size_t>(Index)] = P; }
+    void SetLinkPointX(int Index, float X) { FLinkPoints[static_cast<size_t>(Index)].x = X; }
+    void SetLinkPointY(int Index, float Y) { FLinkPoints[static_cast<size_t>(Index)].y = Y; }
+    void MoveLinkPoint(int Index, Extended dx, Extended dy);
+
+    void ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const;
+    void ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy);
+    void OffsetBy(Extended dx, Extended dy);
+
+    // ---- Bounds and centres (unzoomed) ----
+    void GetTopLeft(TMyPoint& P) const;
+    void GetTopRight(TMyPoint& P) const;
+    void GetBottomLeft(TMyPoint& P) const;
+    void GetBottomRight(TMyPoint& P) const;
+    float GetWidth() const;
+    float GetHeight() const;
+    void GetBoundsCentre(TMyPoint& C) const;
+    float GetUnrotatedWidth() const;
+    float GetUnrotatedHeight() const;
+
+    // ---- Relations ----
+    bool InGroup() const { return FParent >= 0; }
+    static bool HasChildren(const TMyShape* Shape) { return Shape && !Shape->FChildren.empty(); }
+    static bool HasLinkLines(const TMyShape* Shape) { return Shape && !Shape->FLinkLines.empty(); }
+    void AddLinkLine(int Index);
+    static void RemoveLinkLine(TMyShape* Shape, int Index);
+
+    void StyleChanged(TObject* Sender);
+    bool InfoHandleAt(const TPoint& Pt) const;
+    int LinkPointAt(const TMyPoint& P);
+
+    // ---- Drawing helpers (shared by every kind) ----
+    void ApplyPenAndBrush(TCanvas& Canvas);
+    void ApplyPenAsFill(TCanvas& Canvas);
+    void DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool Filled, int Count);
+    void DrawSegment(TCanvas& Canvas, const TMyPoint& P1, const TMyPoint& P2);
+    void DrawInfo(TCanvas& Canvas);
+    void DrawHotPoint(TCanvas& Canvas, const TMyPoint& P);
+    void DrawInfoHandle(TCanvas& Canvas, const TMyPoint& P);
+    void DrawLinkPoints(TCanvas& Canvas);
+    void DrawLinkPointHighlight(TCanvas& Canvas, const TMyPoint& P);
+    void UpdateGradientBitmap();
+
+    // ---- Published properties ----
+    float Angle() const { return FAngle; }
+    void SetAngle(float a);                 // relative: rotates by a (see Rotate)
+    TBrush& Brush() { return *FBrush; }
+    void SetBrush(const TBrush& v) { FBrush->Assign(v); }
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& v) { FCaption = v; }
+    bool CaptionShow() const { return FCaptionShow; }
+    void SetCaptionShow(bool v) { FCaptionShow = v; }
+    TColor ColorBegin() const { return FColorBegin; }
+    void SetColorBegin(TColor v);
+    TColor ColorEnd() const { return FColorEnd; }
+    void SetColorEnd(TColor v);
+    TFont& Font() { return *FFont; }
+    void SetFont(const TFont& v) { FFont->Assign(v); }
+    TGradientStyle GradientStyle() const { return FGradientStyle; }
+    void SetGradientStyle(TGradientStyle v);
+    const std::string& Info() const { return FInfo; }
+    virtual void SetInfo(const std::string& v) { FInfo = v; }
+    bool IsFlipHorz() const { return FIsFlipHorz; }
+    void SetIsFlipHorz(bool v);             // performs one flip whatever v is
+    bool IsFlipVert() const { return FIsFlipVert; }
+    void SetIsFlipVert(bool v);
+    bool Locked() const { return FLocked; }
+    void SetLocked(bool v);
+    TNotifyEvent OnClick;
+    TPen& Pen() { return *FPen; }
+    void SetPen(const TPen& v) { FPen->Assign(v); }
+    int Tag() const { return FTag; }
+    void SetTag(int v) { FTag = v; }
+    TUserData& UserData() { return *FUserData; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v) { FVisible = v; }
+
+    TDeDUV* CAD() const { return FCAD; }
+    double Zoom() const;
+
+    // ---- Fields, in declaration order ----
+    float FAngle = 0;
+    std::unique_ptr<TBrush> FBrush;
+    std::string FCaption;
+    bool FCaptionShow = true;
+    TColor FColorBegin = 0xFFFFFF;
+    TColor FColorEnd = 0;
+    std::unique_ptr<TFont> FFont;
+    TGradientStyle FGradientStyle = gsNone;
+    std::string FInfo;
+    bool FIsFlipHorz = false;
+    bool FIsFlipVert = false;
+    bool FLocked = false;
+    TDeDUV* FCAD = nullptr;
+    std::unique_ptr<TPen> FPen;
+    int FTag = 0;
+    std::unique_ptr<TUserData> FUserData;
+    bool FVisible = true;
+    std::unique_ptr<TBitmap> FGradientBitmap;
+    TArrMyPoint FLinkPoints;
+    TMyShapeNo FLinkLines;
+    int FHotIndex = 0;
+    TMyPoint FRotateCentre;
+    TMyShapeNo FChildren;
+    int FLayerId = 0;
+    int FParent = -1;
+    int FShapeNo = 0;
+    int FIndex = 0;
+    TMyPoint FInfoPos;
+    TArrMyPoint FPoints;
+
+protected:
+    void ChangeName(const std::string& NewName) override;
+    // The common handle rule: every handle whose rounded zoomed position lies within HotSize of Pt
+    // overwrites FHotIndex, so the highest number wins.
+    int HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHandles);
+    void CopyFrom(const TMyShape& Source, bool WithRelations);
+};
+
+// Square hit test around a handle at integer position (x, y) with half-size H:
+// x - H <= Pt.X < x + H and y - H <= Pt.Y < y + H.
+bool InHotSquare(const TPoint& Handle, const TPoint& Pt, int H);
+
+void DrawLinkPointMark(TCanvas& Canvas, const TMyPoint& P);
+void SetHotPointStyle(TCanvas& Canvas);
+void SetLockedHotPointStyle(TCanvas& Canvas);
+
+}  // namespace dduv

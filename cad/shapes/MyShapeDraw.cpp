@@ -1,0 +1,207 @@
+// The drawing helpers every kind uses: canvas style from the shape (screen and
+// printer), the filled and stroked outline with its gradient, segments, the
+// Info label, handles, the Info handle and the link-point marks.
+#include <optional>
+
+#include "cad/BitmapAdjust.h"
+#include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/MyShape.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/Environment.h"
+#include "toolkit/Region.h"
+#include "toolkit/Rounding.h"
+
+namespace dduv {
+
+namespace {
+
+// The grey a monochrome printer prints for a colour: (R + G + B) div 3 of the colour
+// value's own red, green and blue bytes.
+TColor GreyOf(TColor c) {
+    const int g = (GetRValue(c) + GetGValue(c) + GetBValue(c)) / 3;
+    return RGB(g, g, g);
+}
+
+// Fills Region with Brush rather than with whatever the canvas brush holds (on a
+// monochrome printer the canvas brush is the grey of the shape's). The canvas brush is
+// borrowed only when it differs, which on screen it never does.
+void FillRegionWith(TCanvas& Canvas, const TRegion& Region, const TBrush& Brush) {
+    TBrush& cb = Canvas.Brush();
+    if (cb.Color() == Brush.Color() && cb.Style() == Brush.Style() && !cb.Bitmap() && !Brush.Bitmap()) {
+        Canvas.FillRgn(Region);
+        return;
+    }
+    TBrush saved;
+    saved.Assign(cb);
+    cb.Assign(Brush);
+    Canvas.FillRgn(Region);
+    cb.Assign(saved);
+}
+
+TPoint RoundedPoint(Extended x, Extended y) { return {RoundToInt(x), RoundToInt(y)}; }
+
+}  // namespace
+
+void TMyShape::ApplyPenAndBrush(TCanvas& Canvas) {
+    if (!IsPrinterCanvas(Canvas)) {
+        Canvas.Pen().SetColor(FPen->Color());
+        Canvas.Pen().SetStyle(FPen->Style());
+        Canvas.Pen().SetWidth(FPen->Width());
+        Canvas.Pen().SetMode(pmCopy);
+        Canvas.Brush().SetColor(FBrush->Color());
+        Canvas.Brush().SetStyle(FBrush->Style());
+        return;
+    }
+    Canvas.Brush().SetStyle(FBrush->Style());
+    const bool mono = IsMonochromePrinter();
+    Canvas.Pen().SetColor(mono ? GreyOf(FPen->Color()) : FPen->Color());
+    Canvas.Brush().SetColor(mono ? GreyOf(FBrush->Color()) : FBrush->Color());
+    if (FBrush->Style() == bsClear) Canvas.Brush().SetStyle(bsClear);
+    Canvas.Pen().SetStyle(FPen->Style());
+    Canvas.Pen().SetWidth(FPen->Width());
+    Canvas.Pen().SetMode(pmCopy);
+}
+
+void TMyShape::ApplyPenAsFill(TCanvas& Canvas) {
+    Canvas.Font().Assign(*FFont);
+    Canvas.Pen().Assign(*FPen);
+    Canvas.Brush().SetColor(FPen->Color());
+    Canvas.Brush().SetStyle(bsSolid);
+}
+
+// Geometric pen with square caps and round joins, selected into the canvas.
+static std::optional<TGeometricPen> SelectGeometricPen(TCanvas& Canvas, TPenStyle Style, int Width, TColor Color) {
+    TGeometricPen pen;
+    pen.Style = Style;
+    pen.Width = Width;
+    pen.Color = Color;
+    pen.EndCap = pecSquare;
+    pen.Join = pjRound;
+    return Canvas.SelectGeometricPen(pen);
+}
+
+void TMyShape::DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool Filled, int Count) {
+    Count = std::min<int>(Count, static_cast<int>(Points.size()));
+    if (Count <= 0) return;
+    if (Filled) {
+        const TRegion region(Points.data(), Count, WINDING);
+        // The gradient is stretched to the unrotated box, turned with the shape and clipped to
+        // the outline; the brush then goes over it (a clear brush leaves it showing).
+        const bool gradient = FGradientStyle != gsNone && !FGradientBitmap->Empty();
+        if (gradient) {
+            const Extended z = Zoom();
+            const auto picture = RotateStretchBitmap(*FGradientBitmap, RoundToInt(z * GetUnrotatedWidth()),
+                                                     RoundToInt(z * GetUnrotatedHeight()), -FAngle);
+            Canvas.SelectClipRgn(&region);
+            TMyPoint tl;
+            GetTopLeft(tl);
+            Canvas.Draw(RoundToInt(z * tl.x), RoundToInt(z * tl.y), *picture);
+        }
+        FillRegionWith(Canvas, region, *FBrush);
+        if (gradient) Canvas.SelectClipRgn(nullptr);
+    }
+    Canvas.BeginPath();
+    const auto old = SelectGeometricPen(Canvas, FPen->Style(), FPen->Width(), FPen->Color());
+    for (int i = 0; i + 1 < Count; ++i)
+        DrawSegment(Canvas, PointToMyPoint(Points[static_cast<size_t>(i)]), PointToMyPoint(Points[static_cast<size_t>(i + 1)]));
+    Canvas.EndPath();
+    Canvas.StrokeAndFillPath();
+    Canvas.SelectGeometricPen(old);
+}
+
+void TMyShape::DrawSegment(TCanvas& Canvas, const TMyPoint& P1, const TMyPoint& P2) {
+    const TPoint a = MyPointToPoint(P1);
+    const TPoint b = MyPointToPoint(P2);
+    Canvas.MoveTo(a.X, a.Y);
+    Canvas.LineTo(b.X, b.Y);
+}
+
+void TMyShape::DrawInfo(TCanvas& Canvas) {
+    if (FInfo.empty() || !FCaptionShow) return;
+    const Extended z = Zoom();
+    TSize ext;
+    MeasureRotatedText(Canvas, FInfo, *FFont, 0, z, ext);
+    const int x = RoundToInt(RoundToInt(z * FInfoPos.x) - ext.cx / 2.0L);
+    const int y = RoundToInt(RoundToInt(z * FInfoPos.y) - ext.cy / 2.0L);
+    DrawRotatedText(Canvas, x, y, FInfo, *FFont, 0, z);
+}
+
+void TMyShape::DrawHotPoint(TCanvas& Canvas, const TMyPoint& P) {
+    if (!FCAD || !FCAD->HotShow()) return;
+    const int h = FCAD->HotSize();
+    const int s = InGroup() ? h / 2 : h;
+    const TPoint a = RoundedPoint(static_cast<Extended>(P.x) - s, static_cast<Extended>(P.y) - s);
+    const TPoint b = RoundedPoint(static_cast<Extended>(P.x) + s, static_cast<Extended>(P.y) + s);
+    if (FLocked) {
+        SetLockedHotPointStyle(Canvas);
+        Canvas.Rectangle(a.X, a.Y, b.X, b.Y);
+        return;
+    }
+    SetHotPointStyle(Canvas);
+    const bool rotating = FCAD->FMouseAction == maRotateSelecting || FCAD->FMouseAction == maRotating;
+    if (rotating && !FCAD->RotateEnable()) return;
+    if (rotating && !InGroup())
+        Canvas.Ellipse(a.X, a.Y, b.X, b.Y);
+    else
+        Canvas.Rectangle(a.X, a.Y, b.X, b.Y);
+}
+
+void TMyShape::DrawInfoHandle(TCanvas& Canvas, const TMyPoint& P) {
+    if (FInfo.empty() || ClassName() == "TMyText") return;
+    const Extended h = FCAD ? FCAD->HotSize() : 4;
+    const Extended x = P.x, y = P.y;
+    const TPoint diamond[4] = {RoundedPoint(x - h, y), RoundedPoint(x, y - h), RoundedPoint(x + h, y),
+                               RoundedPoint(x, y + h)};
+    Canvas.Polygon(diamond, 4);
+}
+
+void TMyShape::DrawLinkPoints(TCanvas& Canvas) {
+    if (!FCAD || !FCAD->HotShow()) return;
+    for (int i = 0; i < LinkPointCount(); ++i) {
+        TMyPoint z;
+        GetZoomedLinkPoint(i, z);
+        DrawLinkPointMark(Canvas, z);
+    }
+}
+
+void DrawLinkPointMark(TCanvas& Canvas, const TMyPoint& P) {
+    SetHotPointStyle(Canvas);
+    Canvas.Pen().SetMode(pmCopy);
+    Canvas.Pen().SetColor(clBlue);
+    const Extended x = P.x, y = P.y, r = 2.5L;
+    const TPoint a = RoundedPoint(x - r, y - r), b = RoundedPoint(x + r, y + r);
+    const TPoint c = RoundedPoint(x + r, y - r), d = RoundedPoint(x - r, y + r);
+    Canvas.MoveTo(a.X, a.Y);
+    Canvas.LineTo(b.X, b.Y);
+    Canvas.MoveTo(c.X, c.Y);
+    Canvas.LineTo(d.X, d.Y);
+}
+
+void TMyShape::DrawLinkPointHighlight(TCanvas& Canvas, const TMyPoint& P) {
+    if (FLocked) return;
+    SetHotPointStyle(Canvas);
+    Canvas.Pen().SetWidth(2);
+    Canvas.Pen().SetColor(clRed);
+    Canvas.Pen().SetMode(pmNotXor);
+    Canvas.Brush().SetStyle(bsClear);
+    const TPoint a = RoundedPoint(static_cast<Extended>(P.x) - 5, static_cast<Extended>(P.y) - 5);
+    const TPoint b = RoundedPoint(static_cast<Extended>(P.x) + 5, static_cast<Extended>(P.y) + 5);
+    Canvas.Rectangle(a.X, a.Y, b.X, b.Y);
+}
+
+void SetHotPointStyle(TCanvas& Canvas) {
+    Canvas.Pen().SetWidth(1);
+    Canvas.Pen().SetColor(clBlack);
+    Canvas.Pen().SetStyle(psSolid);
+    Canvas.Pen().SetMode(pmCopy);
+    Canvas.Brush().SetColor(SharedHotColor());
+    Canvas.Brush().SetStyle(bsSolid);
+}
+
+void SetLockedHotPointStyle(TCanvas& Canvas) {
+    SetHotPointStyle(Canvas);
+    Canvas.Brush().SetColor(clGray);
+}
+
+}  // namespace dduv

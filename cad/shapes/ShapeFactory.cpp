@@ -1,0 +1,34 @@
+#include "cad/shapes/ShapeFactory.h"
+
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyRectangle.h"
+
+namespace dduv {
+
+std::unique_ptr<TMyShape> CreateShapeOfTool(TDrawTool ATool, TDeDUV* AOwner) {
+    std::unique_ptr<TMyShape> shape;
+    switch (ATool) {
+        case SpLine: shape = std::make_unique<TMyLine>(AOwner); break;
+        case SpPolyLine: shape = std::make_unique<TMyPolyLine>(AOwner); break;
+        case SpPolygon: shape = std::make_unique<TMyPolygon>(AOwner); break;
+        case SpRectangle: shape = std::make_unique<TMyRectangle>(AOwner); break;
+        case SpEllipse: shape = std::make_unique<TMyEllipse>(AOwner); break;
+        default: break;   // tools that draw nothing, and kinds not built yet
+    }
+    if (shape && ATool == SpLinkLine && AOwner) {
+        // the new link line takes the control's drawing style (when link lines exist)
+    }
+    return shape;
+}
+
+std::unique_ptr<TMyShape> CreateShapeOfClass(const std::string& AClassName, TDeDUV* AOwner) {
+    if (AClassName == "TMyLine") return std::make_unique<TMyLine>(AOwner);
+    if (AClassName == "TMyPolyLine") return std::make_unique<TMyPolyLine>(AOwner);
+    if (AClassName == "TMyPolygon") return std::make_unique<TMyPolygon>(AOwner);
+    if (AClassName == "TMyRectangle") return std::make_unique<TMyRectangle>(AOwner);
+    if (AClassName == "TMyEllipse") return std::make_unique<TMyEllipse>(AOwner);
+    return nullptr;
+}
+
+}  // namespace dduv

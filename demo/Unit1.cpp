@@ -1,0 +1,93 @@
+#include "demo/Unit1.h"
+
+#include <QPalette>
+
+#include "toolkit/Environment.h"
+
+namespace dduv {
+
+TForm1::TForm1(QWidget* Parent) : QWidget(Parent), FDeDUV1(std::make_unique<TDeDUV>()) {
+    setWindowTitle("Form1");
+    move(221, 402);
+    resize(952, 656);
+    QPalette pal = palette();
+    const TColor face = ColorToRGB(clBtnFace);
+    pal.setColor(QPalette::Window, QColor(GetRValue(face), GetGValue(face), GetBValue(face)));
+    setPalette(pal);
+    setAutoFillBackground(true);
+
+    FDeDUV1->SetName("DeDUV1");
+    FDeDUV1->SetBounds(208, 120, 631, 363);
+    LoadStoredProperties();
+    FDeDUV1->OnMouseUp = [this](TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y) {
+        DeDUV1MouseUp(Sender, Button, Shift, X, Y);
+    };
+    FHost = new TControlWidget(FDeDUV1.get(), this);
+    FHost->move(FDeDUV1->Left(), FDeDUV1->Top());
+}
+
+TForm1::~TForm1() {
+    delete FHost;   // the widget must go before the control it shows
+    FHost = nullptr;
+}
+
+// The values a form stores for its control, assigned over the construction values in this order.
+void TForm1::LoadStoredProperties() {
+    TDeDUV& c = *FDeDUV1;
+    c.SetArrowAngle(10);
+    c.SetArrowLength(30);
+    c.SetArrowOffset(0);
+    c.SetArrowStyle(ANone);
+    c.SetBkBitmapMode(Center);
+    c.SetColorOfBackGround(clWhite);
+    c.SetColorOfHot(clLime);
+    c.SetDragMode(dgBoth);
+    TFont font;
+    font.SetName("MS Sans Serif");
+    font.SetHeight(-11);
+    c.SetFont(font);
+    c.GridOperation().SetGridColor(clSilver);
+    c.GridOperation().SetGridHeight(20);
+    c.GridOperation().SetGridPenSize(1);
+    c.GridOperation().SetGridType(gNone);
+    c.GridOperation().SetGridWidth(20);
+    c.SetOperateAllLayer(true);
+    c.SetPageFootAlignment(taRightJustify);
+    c.SetPageFootFont(font);
+    c.SetPageHeadFont(font);
+    c.SetPageHeight(96);
+    c.SetPageOrientation(poPortrait);
+    c.SetPageStyle(CustomerPage);
+    c.SetPageWidth(167);
+    c.SetPrintABorder(true);
+    c.SetPrintBackground(false);
+    c.SetRatio(1);
+    c.SetResizeEnable(true);
+    c.SetReturnToSelecting(true);
+    c.SetRotateEnable(true);
+    c.SetShapeTool(SpSelecting);
+    c.SetSnap(true);
+    c.SetTheUNIT(mm);
+    c.SetXYMode(Mode0);
+    c.SetZoom(1);
+}
+
+void TForm1::showEvent(QShowEvent* e) {
+    QWidget::showEvent(e);
+    FormShow();
+}
+
+void TForm1::FormShow() {
+    std::vector<TMyPoint> p = {{390, 11}, {380, 70}, {210, 10}, {110, 190}};
+    if (!FDeDUV1->FindShapeByName("PolygonShapeArray")) {
+        Application().MessageBox("DeDUV1.AddShapeByCode(spPolygon,P) { p is a array}", Application().Title, MB_OK);
+        FDeDUV1->AddShapeByCode(FDeDUV1.get(), SpPolygon, "PolygonShapeArray", p, 0, "");
+    }
+    p.clear();
+    FDeDUV1->AddShapeByCode(FDeDUV1.get(), SpLine, "LineShape", {{13, 4}, {40, 50}}, 0, "");
+    if (TMyShape* line = FDeDUV1->FindShapeByName("LineShape")) line->SetVisible(false);
+}
+
+void TForm1::DeDUV1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
+
+}  // namespace dduv

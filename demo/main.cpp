@@ -1,0 +1,84 @@
+// Demo program: opens Form1 with its drawing control. With
+// `--screenshot FILE [--click X,Y]` it shows the form, optionally replays a left
+// click at control pixel (X, Y), saves the form's client area as PNG and exits;
+// message boxes then go to standard error instead of blocking.
+#include <QApplication>
+#include <QMessageBox>
+#include <QMouseEvent>
+#include <QTimer>
+#include <cstdio>
+#include <cstring>
+#include <optional>
+
+#include "demo/Unit1.h"
+#include "toolkit/Environment.h"
+
+using namespace dduv;
+
+namespace {
+
+struct Options {
+    std::optional<QString> Screenshot;
+    std::optional<QPoint> Click;
+};
+
+std::optional<Options> ParseOptions(int argc, char** argv) {
+    Options o;
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
+            o.Screenshot = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--click") == 0 && i + 1 < argc) {
+            int x = 0, y = 0;
+            if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) return std::nullopt;
+            o.Click = QPoint(x, y);
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (o.Click && !o.Screenshot) return std::nullopt;
+    return o;
+}
+
+void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
+    QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const auto options = ParseOptions(argc, argv);
+    if (!options) {
+        std::fprintf(stderr, "usage: demo [--screenshot FILE [--click X,Y]]\n");
+        return 2;
+    }
+    const bool headless = options->Screenshot.has_value();
+    Application().SetMessageHandler([headless](const TMessageRequest& m) {
+        if (headless) {
+            std::fprintf(stderr, "%s: %s\n", m.Caption.c_str(), m.Text.c_str());
+            return IDOK;
+        }
+        QMessageBox::information(nullptr, QString::fromStdString(m.Caption), QString::fromStdString(m.Text));
+        return IDOK;
+    });
+    Application().OnTerminate = [] { QCoreApplication::exit(0); };
+
+    TForm1 form;
+    form.show();
+    if (!headless) return app.exec();
+
+    QApplication::processEvents();
+    if (options->Click) {
+        QWidget* w = form.DeDUV1Widget();
+        SendMouse(w, QEvent::MouseButtonPress, *options->Click, Qt::LeftButton);
+        SendMouse(w, QEvent::MouseButtonRelease, *options->Click, Qt::NoButton);
+        QApplication::processEvents();
+    }
+    const bool saved = form.grab().save(*options->Screenshot, "PNG");
+    if (!saved) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(*options->Screenshot));
+        return 1;
+    }
+    return 0;
+}

@@ -1,0 +1,42 @@
+// A shape kind for tests only: a point-list shape whose handles are its points.
+#pragma once
+
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/MyShape.h"
+
+namespace dduv::testing {
+
+class TTestShape : public TMyShape {
+public:
+    using TMyShape::TMyShape;
+    std::string ClassName() const override { return "TTestShape"; }
+    int HotPointAt(const TPoint& Pt) override {
+        TArrMyPoint zoomed(FPoints.size());
+        for (size_t i = 0; i < zoomed.size(); ++i) ZoomMyPoint(FPoints[i], zoomed[i]);
+        return HotPointAtPositions(Pt, zoomed);
+    }
+};
+
+// Builds a test shape with the given unzoomed points and appends it to the control.
+inline TTestShape* AppendTestShape(TDeDUV& cad, std::initializer_list<TMyPoint> pts) {
+    auto* s = new TTestShape(&cad);
+    for (const TMyPoint& p : pts) s->FPoints.push_back(p);
+    s->FShapeNo = cad.FNextShapeNo;
+    s->FIndex = cad.ShapeCount();
+    if (!s->FPoints.empty()) s->GetBoundsCentre(s->FRotateCentre);
+    if (!cad.AppendShape(s, false, false)) {
+        delete s;
+        return nullptr;
+    }
+    return s;
+}
+
+// Makes Group the group of Members (list positions and parent links both ways).
+inline void MakeGroup(TMyShape& Group, std::initializer_list<TMyShape*> Members) {
+    for (TMyShape* m : Members) {
+        Group.FChildren.push_back(m->FIndex);
+        m->FParent = Group.FIndex;
+    }
+}
+
+}  // namespace dduv::testing

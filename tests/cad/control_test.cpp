@@ -1,0 +1,279 @@
+// The control core: construction values, layers, page sizing, property ranges,
+// the shape list and appending, selection and stacking.
+#include <gtest/gtest.h>
+
+#include "cad/TestShape.h"
+#include "toolkit/Environment.h"
+
+using namespace dduv;
+using dduv::testing::AppendTestShape;
+using dduv::testing::MakeGroup;
+using dduv::testing::TTestShape;
+
+namespace {
+
+TEST(ControlCore, NewControlHasOnlyLayer0AndItsDefaults) {
+    TDeDUV cad;
+    ASSERT_EQ(cad.LayerCount(), 1);
+    EXPECT_EQ(cad.Layers()[0].Name, "Layer0");
+    EXPECT_EQ(cad.Layers()[0].Id, 0);
+    EXPECT_TRUE(cad.IsLayerVisible(0));
+    EXPECT_EQ(cad.CurrentLayer(), 0);
+    EXPECT_EQ(cad.AddLayer("Layer0", true), -1);
+    EXPECT_EQ(cad.AddLayer("Layer1", false), 1);
+    EXPECT_EQ(cad.CurrentLayer(), 1);
+    EXPECT_FALSE(cad.IsLayerVisible(1));
+    EXPECT_FALSE(cad.IsLayerVisible(7));
+
+    EXPECT_EQ(cad.Version(), "XP.a");
+    EXPECT_EQ(cad.FReadVersion, "XP.4");
+    EXPECT_EQ(cad.FMouseAction, maSelecting);
+    EXPECT_EQ(cad.ColorOfHot(), clGray);
+    EXPECT_EQ(cad.PageFootAlignment(), taRightJustify);
+    EXPECT_EQ(cad.UndoRedoSize(), 10);
+    EXPECT_EQ(cad.HotSize(), 4);
+    EXPECT_EQ(cad.BkBitmapMode(), Center);
+}
+
+TEST(ControlCore, ColorOfHotReplacesTheSharedColourButConstructionDoesNot) {
+    TDeDUV a;
+    a.SetColorOfHot(clRed);
+    TDeDUV b;
+    EXPECT_EQ(SharedHotColor(), clRed);
+    EXPECT_EQ(b.ColorOfHot(), clGray);
+    b.SetColorOfHot(clLime);
+    EXPECT_EQ(SharedHotColor(), clLime);
+}
+
+TEST(ControlCore, PageSizing) {
+    TDeDUV cad;
+    EXPECT_EQ(cad.Width(), 794);
+    EXPECT_EQ(cad.Height(), 1123);
+    EXPECT_EQ(cad.PageStyle(), A4);
+
+    cad.SetPageOrientation(poLandscape);
+    cad.SetPageStyle(B4);
+    EXPECT_EQ(cad.PageWidth(), 364u);
+    EXPECT_EQ(cad.PageHeight(), 257u);
+    EXPECT_EQ(cad.PageStyleOfSize(364, 257), B4);
+
+    TDeDUV portrait;
+    portrait.SetPageStyle(CustomerPage);
+    portrait.SetPageHeight(297);
+    portrait.SetPageWidth(100);
+    EXPECT_EQ(portrait.PageStyle(), CustomerPage);
+    portrait.SetPageWidth(210);
+    EXPECT_EQ(portrait.PageStyle(), A4);
+}
+
+TEST(ControlCore, ResizingRecomputesThePageInWholeMillimetres) {
+    TDeDUV cad;
+    cad.SetBounds(0, 0, 800, 600);
+    EXPECT_EQ(cad.PageWidth(), 212u);
+    EXPECT_EQ(cad.PageHeight(), 159u);
+    EXPECT_EQ(cad.Width(), 801);
+    EXPECT_EQ(cad.Height(), 601);
+    EXPECT_EQ(cad.PageStyle(), CustomerPage);
+    cad.SetBounds(0, 0, 801, 601);
+    EXPECT_EQ(cad.PageWidth(), 212u);
+    EXPECT_EQ(cad.Width(), 801);
+}
+
+TEST(ControlCore, ZoomSizesTheControlFromThePage) {
+    TDeDUV cad;
+    cad.SetZoom(2);
+    EXPECT_EQ(cad.Width(), 1587);
+    EXPECT_EQ(cad.Height(), 2245);
+    EXPECT_EQ(cad.PageWidth(), 210u);
+    EXPECT_EQ(cad.PageHeight(), 297u);
+}
+
+TEST(ControlCore, ArrowSettingsOutOfRangeAreIgnored) {
+    TDeDUV cad;
+    cad.SetArrowLength(9);
+    cad.SetArrowLength(81);
+    EXPECT_EQ(cad.ArrowLength(), 30);
+    cad.SetArrowLength(80);
+    EXPECT_EQ(cad.ArrowLength(), 80);
+    cad.SetArrowAngle(360);
+    cad.SetArrowAngle(-1);
+    EXPECT_EQ(cad.ArrowAngle(), 10);
+    cad.SetArrowAngle(359);
+    EXPECT_EQ(cad.ArrowAngle(), 359);
+}
+
+TEST(ControlCore, DestructionFiresOnDeleteLayerOncePerLayer) {
+    std::vector<std::string> deleted;
+    {
+        TDeDUV cad;
+        cad.AddLayer("Second", true);
+        AppendTestShape(cad, {{0, 0}, {5, 5}});
+        cad.OnDeleteLayer = [&deleted](int, const std::string& name, bool) { deleted.push_back(name); };
+    }
+    EXPECT_EQ(deleted, (std::vector<std::string>{"Layer0", "Second"}));
+}
+
+TEST(ControlCore, AppendingWithoutALayerShowsTheMessageAndAddsNothing) {
+    TDeDUV cad;
+    ASSERT_TRUE(cad.DeleteAllLayers());
+    EXPECT_EQ(cad.CurrentLayer(), -1);
+    TMessageCapture messages;
+    TTestShape shape(&cad);
+    EXPECT_FALSE(cad.AppendShape(&shape, false, false));
+    EXPECT_EQ(cad.ShapeCount(), 0);
+    EXPECT_EQ(cad.FNextShapeNo, 0);
+    ASSERT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(messages.Messages[0].Text, "Error!There is no Layer!");
+    EXPECT_TRUE(Application().Terminated());
+    Application().ResetTerminated();
+}
+
+TEST(ControlCore, ShapeListQueries) {
+    TDeDUV cad;
+    TTestShape* a = AppendTestShape(cad, {{0, 0}});
+    TTestShape* b = AppendTestShape(cad, {{1, 1}});
+    a->SetName("Same");
+    b->SetName("Same");
+    EXPECT_EQ(cad.FindShapeByName("Same"), a);
+    EXPECT_EQ(cad.FindShapeByName("same"), nullptr);
+    EXPECT_EQ(cad.FindShapeByNo(1), b);
+    EXPECT_EQ(cad.FindShapeByNo(2), nullptr);
+    EXPECT_EQ(cad.FindShapeByNo(-1), nullptr);
+    EXPECT_EQ(cad.IndexOfShapeNo(1), 1);
+    EXPECT_EQ(cad.ShapeAt(2), nullptr);
+    EXPECT_EQ(b->FLayerId, 0);
+    MakeGroup(*b, {a});
+    EXPECT_EQ(cad.TopGroupOf(a), b);
+    EXPECT_EQ(cad.NextTopLevelShape(-1), b);
+}
+
+TEST(ControlCore, ShapeToolSetsTheMouseState) {
+    TDeDUV cad;
+    const struct { TDrawTool tool; TMouseAction action; } cases[] = {
+        {SpLine, maCreating},         {SpLinkLine, maCreating},       {SpElliArc, maCreating},
+        {SpSelecting, maSelecting},   {SpRotateSelecting, maRotateSelecting},
+        {SpClose, maNone},            {SpPolylinePolygonPointRemoving, maRemovingPoint},
+        {SpPolylinePolygonPointAdding, maAddingPoint},
+    };
+    for (const auto& c : cases) {
+        cad.SetShapeTool(c.tool);
+        EXPECT_EQ(cad.FMouseAction, c.action) << c.tool;
+    }
+}
+
+TEST(ControlCore, RemovedLabelIsForgotten) {
+    TDeDUV cad;
+    auto label = std::make_unique<TLabel>();
+    cad.SetLabelXY(label.get());
+    cad.SetLabelValue(label.get());
+    label.reset();
+    EXPECT_EQ(cad.LabelXY(), nullptr);
+    EXPECT_EQ(cad.LabelValue(), nullptr);
+}
+
+TEST(ControlCore, MouseEnterAndLeaveFireWithTheControl) {
+    TDeDUV cad;
+    std::vector<std::string> events;
+    cad.OnMouseEnter = [&](TObject* s) { events.push_back(s == &cad ? "enter" : "?"); };
+    cad.OnMouseLeave = [&](TObject* s) { events.push_back(s == &cad ? "leave" : "?"); };
+    cad.DoMouseEnter();
+    cad.DoMouseLeave();
+    EXPECT_EQ(events, (std::vector<std::string>{"enter", "leave"}));
+}
+
+// ---- selection and stacking
+
+TEST(Selection, MemberSelectsItsOutermostGroupAndTheEventGetsTheMember) {
+    TDeDUV cad;
+    TTestShape* outer = AppendTestShape(cad, {{0, 0}});
+    TTestShape* inner = AppendTestShape(cad, {{1, 1}});
+    TTestShape* leaf = AppendTestShape(cad, {{2, 2}});
+    MakeGroup(*outer, {inner});
+    MakeGroup(*inner, {leaf});
+    TMyShape *last = reinterpret_cast<TMyShape*>(1), *selected = nullptr;
+    cad.OnShapeSelected = [&](TMyShape* l, TMyShape* s) { last = l; selected = s; };
+    EXPECT_TRUE(cad.SelectShapeByNo(leaf->FShapeNo, true));
+    EXPECT_EQ(last, nullptr);
+    EXPECT_EQ(selected, leaf);
+    ASSERT_EQ(cad.SelectedCount(), 1);
+    EXPECT_EQ(cad.Selection()[0], outer);
+    EXPECT_FALSE(cad.SelectShapeByNo(99, true));
+}
+
+TEST(Selection, NonExclusiveReselectFiresAndKeepsTheList) {
+    TDeDUV cad;
+    TTestShape* a = AppendTestShape(cad, {{0, 0}});
+    TTestShape* b = AppendTestShape(cad, {{1, 1}});
+    cad.SelectShapeByNo(a->FShapeNo, true);
+    cad.SelectShapeByNo(b->FShapeNo, false);
+    int fired = 0;
+    TMyShape* last = nullptr;
+    cad.OnShapeSelected = [&](TMyShape* l, TMyShape*) { ++fired; last = l; };
+    EXPECT_TRUE(cad.SelectShapeByNo(a->FShapeNo, false));
+    EXPECT_EQ(fired, 1);
+    EXPECT_EQ(last, a);
+    EXPECT_EQ(cad.Selection(), (TArrMyShape{a, b}));
+}
+
+TEST(Selection, ClearSelectionClearsTheCurrentShape) {
+    TDeDUV cad;
+    TTestShape* a = AppendTestShape(cad, {{0, 0}});
+    cad.AddToSelection(a);
+    cad.FCurrentShape = a;
+    cad.ClearSelection();
+    EXPECT_EQ(cad.FCurrentShape, nullptr);
+    EXPECT_EQ(cad.SelectedCount(), 0);
+}
+
+TEST(Selection, BringToFrontKeepsEveryRelationPointingAtTheSameShapes) {
+    TDeDUV cad;
+    TTestShape* group = AppendTestShape(cad, {{0, 0}});
+    TTestShape* member = AppendTestShape(cad, {{1, 1}});
+    TTestShape* other = AppendTestShape(cad, {{2, 2}});
+    TTestShape* top = AppendTestShape(cad, {{3, 3}});
+    MakeGroup(*group, {member});
+    other->FLinkLines = {top->FIndex, group->FIndex};
+    cad.BringToFront(group, true);
+    EXPECT_EQ(cad.ShapeAt(cad.ShapeCount() - 1), group);
+    for (int i = 0; i < cad.ShapeCount(); ++i) EXPECT_EQ(cad.ShapeAt(i)->FIndex, i);
+    EXPECT_EQ(cad.ShapeAt(group->FChildren[0]), member);
+    EXPECT_EQ(cad.ShapeAt(member->FParent), group);
+    EXPECT_EQ(cad.ShapeAt(other->FLinkLines[0]), top);
+    EXPECT_EQ(cad.ShapeAt(other->FLinkLines[1]), group);
+    EXPECT_EQ(member->FIndex, 1);   // members between stay where they are
+}
+
+TEST(Selection, LockTreeReachesEveryMember) {
+    TDeDUV cad;
+    TTestShape* group = AppendTestShape(cad, {{0, 0}});
+    TTestShape* member = AppendTestShape(cad, {{1, 1}});
+    MakeGroup(*group, {member});
+    group->SetLocked(true);
+    EXPECT_TRUE(group->Locked());
+    EXPECT_TRUE(member->Locked());
+    group->SetLocked(false);
+    EXPECT_FALSE(member->Locked());
+}
+
+// ---- deletion
+
+TEST(Deletion, NumbersAreNeverReusedAndPositionsFollow) {
+    TDeDUV cad;
+    for (int i = 0; i < 5; ++i) AppendTestShape(cad, {{float(i), 0}});
+    TMyShape* fourth = cad.ShapeAt(3);
+    cad.ShapeAt(0)->FLinkLines = {4};
+    EXPECT_TRUE(cad.DeleteShape(2, false));
+    EXPECT_EQ(cad.ShapeCount(), 4);
+    EXPECT_EQ(fourth->FIndex, 2);
+    EXPECT_EQ(cad.ShapeAt(0)->FLinkLines, (TMyShapeNo{3}));
+    TTestShape* next = AppendTestShape(cad, {{9, 9}});
+    EXPECT_EQ(next->FShapeNo, 5);
+    cad.ShapeAt(0)->FLocked = true;
+    int deletedEvents = 0;
+    cad.OnShapeDeleted = [&](TMyShape*) { ++deletedEvents; };
+    EXPECT_FALSE(cad.DeleteShape(0, false));
+    EXPECT_EQ(deletedEvents, 0);
+    EXPECT_FALSE(cad.DeleteShape(42, false));
+}
+
+}  // namespace

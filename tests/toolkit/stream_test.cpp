@@ -1,0 +1,88 @@
+// The memory stream: position rules, all-or-error buffers and files.
+#include <gtest/gtest.h>
+
+#include <QTemporaryDir>
+#include <cstring>
+
+#include "toolkit/Stream.h"
+#include "toolkit/SysUtils.h"
+
+namespace dduv {
+namespace {
+
+TEST(MemoryStream, PositionFollowsReadsWritesAndSeeks) {
+    TMemoryStream s;
+    s.WriteBuffer("abcdef", 6);
+    EXPECT_EQ(s.Size(), 6);
+    EXPECT_EQ(s.Position(), 6);
+
+    EXPECT_EQ(s.Seek(-2, soEnd), 4);
+    EXPECT_EQ(s.Seek(-1, soCurrent), 3);
+    EXPECT_EQ(s.Seek(-10, soCurrent), 0);   // never before the start
+    s.SetPosition(2);
+    char buf[8] = {};
+    EXPECT_EQ(s.Read(buf, 100), 4);         // clamped to what is left
+    EXPECT_STREQ(buf, "cdef");
+    EXPECT_EQ(s.Position(), 6);
+    EXPECT_EQ(s.Read(buf, 1), 0);
+    EXPECT_EQ(s.Read(buf, -1), 0);
+
+    s.SetPosition(1);
+    s.WriteBuffer("XY", 2);                 // overwrite inside
+    s.SetPosition(8);
+    s.WriteBuffer("Z", 1);                  // past the end: the gap is zeros
+    ASSERT_EQ(s.Size(), 9);
+    EXPECT_EQ(std::memcmp(s.Memory(), "aXYdef\0\0Z", 9), 0);
+
+    s.SetSize(3);
+    EXPECT_EQ(s.Position(), 3);
+    EXPECT_EQ(s.Write("q", -5), 0);
+    EXPECT_EQ(s.Size(), 3);
+}
+
+TEST(MemoryStream, ReadBufferPastTheEndRaises) {
+    TMemoryStream s;
+    s.WriteBuffer("1234", 4);
+    s.SetPosition(1);
+    char buf[8];
+    s.ReadBuffer(buf, 3);
+    EXPECT_EQ(s.Position(), 4);
+    s.ReadBuffer(buf, 0);                   // nothing asked, nothing missing
+    s.SetPosition(2);
+    try {
+        s.ReadBuffer(buf, 3);
+        FAIL() << "no EReadError";
+    } catch (const EReadError& e) {
+        EXPECT_STREQ(e.what(), "Stream read error");
+    }
+    s.SetPosition(0);
+    EXPECT_THROW(s.ReadBuffer(buf, -1), EReadError);
+    EXPECT_THROW(s.WriteBuffer(buf, -1), EWriteError);
+}
+
+TEST(MemoryStream, CopyFromAndFiles) {
+    TMemoryStream src;
+    src.WriteBuffer("hello world", 11);
+    TMemoryStream dst;
+    EXPECT_EQ(dst.CopyFrom(src, 0), 11);    // 0: the whole source from its start
+    src.SetPosition(6);
+    EXPECT_EQ(dst.CopyFrom(src, 5), 5);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(dst.Memory()), 16), "hello worldworld");
+    src.SetPosition(8);
+    EXPECT_THROW(dst.CopyFrom(src, 5), EReadError);
+
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string file = dir.filePath("data.bin").toStdString();
+    dst.SaveToFile(file);
+    TMemoryStream loaded;
+    loaded.LoadFromFile(file);
+    EXPECT_EQ(loaded.Position(), 0);
+    EXPECT_EQ(loaded.Data(), dst.Data());
+    EXPECT_THROW(loaded.LoadFromFile(dir.filePath("missing.bin").toStdString()), EReadError);
+    EXPECT_EQ(loaded.Data(), dst.Data());   // a failed load keeps the contents
+    EXPECT_THROW(dst.SaveToFile(dir.filePath("no/such/dir.bin").toStdString()), EWriteError);
+}
+
+}  // namespace
+}  // namespace dduv

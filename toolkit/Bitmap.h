@@ -1,0 +1,79 @@
+// Off-screen bitmaps: 24-bit (scan lines of blue, green, red bytes) or 32-bit,
+// with a canvas, transparency settings and the BMP file form in a stream.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+
+#include "Component.h"
+#include "Types.h"
+
+class QImage;
+
+namespace dduv {
+
+class TCanvas;
+class TStream;
+
+enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
+enum TTransparentMode { tmAuto, tmFixed };
+
+class TBitmap : public TPersistent {
+public:
+    TBitmap();
+    TBitmap(int Width, int Height, TPixelFormat Format = pf24bit);
+    ~TBitmap() override;
+    TBitmap(const TBitmap&) = delete;
+    TBitmap& operator=(const TBitmap&) = delete;
+
+    int Width() const;
+    int Height() const;
+    void SetWidth(int v);            // keeps the pixels that still fit; new area white
+    void SetHeight(int v);
+    void SetSize(int w, int h);
+    bool Empty() const;              // no pixels
+    TPixelFormat PixelFormat() const { return FPixelFormat; }
+    void SetPixelFormat(TPixelFormat v);   // pfDevice and below 24 bits are kept as 32-bit pixels
+
+    // Row r (0 at the top): 3 bytes per pixel B,G,R for pf24bit, 4 bytes B,G,R,x for pf32bit.
+    std::uint8_t* ScanLine(int Row);
+    const std::uint8_t* ScanLine(int Row) const;
+
+    TCanvas& Canvas();               // created on first use; drawing goes straight into the pixels
+
+    bool Transparent() const { return FTransparent; }
+    void SetTransparent(bool v) { FTransparent = v; }
+    TTransparentMode TransparentMode() const { return FTransparentMode; }
+    void SetTransparentMode(TTransparentMode v) { FTransparentMode = v; }
+    // tmAuto: the bottom-left pixel's colour; tmFixed: the stored colour.
+    TColor TransparentColor() const;
+    void SetTransparentColor(TColor v) { FTransparentColor = v; FTransparentMode = tmFixed; }
+
+    void Assign(const TPersistent& Source) override;   // deep copy of pixels, format and transparency
+    // A complete BMP file (file header included); Load raises EReadError on bad or truncated data.
+    void SaveToStream(TStream& Stream) const;
+    void LoadFromStream(TStream& Stream);
+    void SaveToFile(const std::string& FileName) const;
+    void LoadFromFile(const std::string& FileName);
+
+    // The pixels, for the toolkit's own drawing code. The writable form ends the canvas's
+    // painter first, so the caller may open a QPainter of its own on the image.
+    QImage& Image();
+    const QImage& Image() const;
+
+private:
+    friend class TCanvas;             // paints into FImage without ending its own painter
+    void Reformat();
+    void EndPainting();               // before FImage is replaced, resized or handed out for painting
+    void Replace(QImage&& NewImage, int W, int H, TPixelFormat Format);
+    std::unique_ptr<QImage> FImage;
+    int FWidth = 0;                   // kept apart from the image: a 0 x 10 bitmap is empty but 10 high
+    int FHeight = 0;
+    std::unique_ptr<TCanvas> FCanvas;
+    TPixelFormat FPixelFormat = pf24bit;
+    bool FTransparent = false;
+    TTransparentMode FTransparentMode = tmAuto;
+    TColor FTransparentColor = clDefault;
+};
+
+}  // namespace dduv

@@ -1,0 +1,1174 @@
+// The canvas: one QPainter kept open on the bitmap's image, antialiasing off, with the
+// pen, brush, font, pen mode, clip and transform applied only when they differ from what
+// the painter already holds (this is the paint path of every shape).
+//
+// Pixel conventions (Qt's aliased ones). A pixel (x, y) is the unit square right and below
+// the point (x, y): fills take the pixels whose top-left corner lies inside, so a
+// rectangle or polygon with corners (10, 10) and (20, 20) covers pixels 10..19, and a pen
+// is centred on the pixels right and below its line. One-pixel pens have flat caps, which
+// leaves out a line's end pixel.
+//
+// Paths are kept as the vertex list GDI hands back (move, line, Bezier, close flags) and
+// turned into a QPainterPath only to stroke or fill them.
+#include "Canvas.h"
+
+#include <QFont>
+#include <QFontDatabase>
+#include <QFontMetrics>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPainterPath>
+#include <QPolygon>
+#include <QRegion>
+#include <QTransform>
+#include <algorithm>
+#include <cmath>
+#include <map>
+
+#include "Bitmap.h"
+#include "Raster_p.h"
+#include "Rounding.h"
+
+namespace dduv {
+
+namespace {
+
+constexpr double Pi = 3.14159265358979323846;
+// Pixel size of a font whose height is 0 (the font mapper's default).
+constexpr int DefaultFontPixelSize = 12;
+constexpr const char* FallbackFontFamily = "DejaVu Sans";
+// Largest distance between a flattened Bezier and its polyline, in pixels.
+constexpr double FlattenTolerance = 0.25;
+
+QPainter::CompositionMode RasterOpOf(TPenMode Mode) {
+    switch (Mode) {
+        case pmBlack: return QPainter::RasterOp_ClearDestination;
+        case pmWhite: return QPainter::RasterOp_SetDestination;
+        case pmNot: return QPainter::RasterOp_NotDestination;
+        case pmNotCopy: return QPainter::RasterOp_NotSource;
+        case pmMergePenNot: return QPainter::RasterOp_SourceOrNotDestination;
+        case pmMaskPenNot: return QPainter::RasterOp_SourceAndNotDestination;
+        case pmMergeNotPen: return QPainter::RasterOp_NotSourceOrDestination;
+        case pmMaskNotPen: return QPainter::RasterOp_NotSourceAndDestination;
+        case pmMerge: return QPainter::RasterOp_SourceOrDestination;
+        case pmNotMerge: return QPainter::RasterOp_NotSourceAndNotDestination;
+        case pmMask: return QPainter::RasterOp_SourceAndDestination;
+        case pmNotMask: return QPainter::RasterOp_NotSourceOrNotDestination;
+        case pmXor: return QPainter::RasterOp_SourceXorDestination;
+        case pmNotXor: return QPainter::RasterOp_NotSourceXorDestination;
+        case pmNop:
+        case pmCopy: break;
+    }
+    return QPainter::CompositionMode_SourceOver;
+}
+
+Qt::PenStyle QtPenStyleOf(TPenStyle Style) {
+    switch (Style) {
+        case psDash: return Qt::DashLine;
+        case psDot: return Qt::DotLine;
+        case psDashDot: return Qt::DashDotLine;
+        case psDashDotDot: return Qt::DashDotDotLine;
+        case psClear: return Qt::NoPen;
+        case psSolid:
+        case psInsideFrame: break;
+    }
+    return Qt::SolidLine;
+}
+
+Qt::BrushStyle QtBrushStyleOf(TBrushStyle Style) {
+    switch (Style) {
+        case bsClear: return Qt::NoBrush;
+        case bsHorizontal: return Qt::HorPattern;
+        case bsVertical: return Qt::VerPattern;
+        case bsFDiagonal: return Qt::FDiagPattern;
+        case bsBDiagonal: return Qt::BDiagPattern;
+        case bsCross: return Qt::CrossPattern;
+        case bsDiagCross: return Qt::DiagCrossPattern;
+        case bsSolid: break;
+    }
+    return Qt::SolidPattern;
+}
+
+// Faces this machine lacks are drawn in the fallback face; the answer is remembered per name.
+QString FamilyFor(const std::string& Name) {
+    static std::map<std::string, QString> known;
+    auto it = known.find(Name);
+    if (it != known.end()) return it->second;
+    const QString wanted = QString::fromStdString(Name);
+    const QString family = !wanted.isEmpty() && QFontDatabase::hasFamily(wanted) ? wanted : QString(FallbackFontFamily);
+    known.emplace(Name, family);
+    return family;
+}
+
+// A figure of the canvas's shape operations: the box of Rectangle, Ellipse and the arcs,
+// which leaves the right and bottom edges out.
+struct Box {
+    int Left, Top, Right, Bottom;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+};
+
+Box NormalBox(int X1, int Y1, int X2, int Y2) {
+    return {std::min(X1, X2), std::min(Y1, Y2), std::max(X1, X2), std::max(Y1, Y2)};
+}
+
+// The outline rectangle of a box for a pen of width W: along the box's outer pixels, or
+// W / 2 further in for an inside-frame pen, whose stroke then ends at the box's edges.
+QRectF OutlineRect(const Box& B, int W, bool InsideFrame) {
+    const int inset = InsideFrame ? W / 2 : 0;
+    const int shrink = InsideFrame ? W : 1;
+    return QRectF(B.Left + inset, B.Top + inset, std::max(0, B.Width() - shrink), std::max(0, B.Height() - shrink));
+}
+
+// The ellipse's parametric angle, in degrees, of the point where the ray from the centre
+// towards (X, Y) meets it (Qt's arcs are measured that way, counter-clockwise on screen).
+double ArcAngle(const QRectF& R, int X, int Y) {
+    const double rx = R.width() / 2, ry = R.height() / 2;
+    const double dx = X - R.center().x(), dy = R.center().y() - Y;
+    if (rx <= 0 || ry <= 0) return std::atan2(dy, dx) * 180 / Pi;
+    return std::atan2(dy / ry, dx / rx) * 180 / Pi;
+}
+
+enum class ArcKind { Arc, Chord, Pie };
+
+QPainterPath ArcPath(const QRectF& R, int X3, int Y3, int X4, int Y4, ArcKind Kind) {
+    const double start = ArcAngle(R, X3, Y3);
+    double sweep = ArcAngle(R, X4, Y4) - start;
+    while (sweep <= 0) sweep += 360;   // equal radials give the whole ellipse
+    QPainterPath path;
+    if (Kind == ArcKind::Pie)
+        path.moveTo(R.center());
+    else
+        path.arcMoveTo(R, start);
+    path.arcTo(R, start, sweep);
+    if (Kind != ArcKind::Arc) path.closeSubpath();
+    return path;
+}
+
+QPointF CubicPoint(const QPointF& P0, const QPointF& P1, const QPointF& P2, const QPointF& P3, double T) {
+    const double u = 1 - T;
+    return u * u * u * P0 + 3 * u * u * T * P1 + 3 * u * T * T * P2 + T * T * T * P3;
+}
+
+// Enough segments that the polyline stays within FlattenTolerance of the curve: uniform
+// steps keep the error below 3/4 of the largest second difference over the squared count.
+int CubicSegments(const QPointF& P0, const QPointF& P1, const QPointF& P2, const QPointF& P3) {
+    const QPointF d1 = P0 - 2 * P1 + P2, d2 = P1 - 2 * P2 + P3;
+    const double d = std::max(std::hypot(d1.x(), d1.y()), std::hypot(d2.x(), d2.y()));
+    const double n = std::ceil(std::sqrt(0.75 * d / FlattenTolerance));
+    return static_cast<int>(std::clamp(n, 1.0, 1000.0));
+}
+
+// A 32-bit picture of B in which the pixels of its transparent colour are see-through.
+QImage MaskedImage(const TBitmap& B) {
+    QImage image = B.Image().convertToFormat(QImage::Format_ARGB32);
+    const TColor key = ColorToRGB(B.TransparentColor());
+    const QRgb keyRgb = qRgb(GetRValue(key), GetGValue(key), GetBValue(key)) & 0xFFFFFF;
+    for (int y = 0; y < image.height(); ++y) {
+        auto* line = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) line[x] = (line[x] & 0xFFFFFF) == keyRgb ? 0 : (line[x] | 0xFF000000);
+    }
+    return image;
+}
+
+// Dash patterns of one-pixel lines in pixels, on and off in turn, as Qt's dashed pens use them.
+struct DashPattern {
+    int Lengths[6];
+    int Count;   // 0: solid
+    int Period;
+    bool On(int Phase) const {
+        if (Count == 0) return true;
+        int p = Phase % Period;
+        for (int i = 0; i < Count; ++i) {
+            if (p < Lengths[i]) return (i & 1) == 0;
+            p -= Lengths[i];
+        }
+        return true;
+    }
+};
+
+const DashPattern& DashPatternOf(TPenStyle Style) {
+    static const DashPattern solid{{0}, 0, 1};
+    static const DashPattern dash{{4, 2}, 2, 6};
+    static const DashPattern dot{{1, 2}, 2, 3};
+    static const DashPattern dashDot{{4, 2, 1, 2}, 4, 9};
+    static const DashPattern dashDotDot{{4, 2, 1, 2, 1, 2}, 6, 12};
+    switch (Style) {
+        case psDash: return dash;
+        case psDot: return dot;
+        case psDashDot: return dashDot;
+        case psDashDotDot: return dashDotDot;
+        default: return solid;
+    }
+}
+
+struct PenKey {
+    bool Geometric = false;
+    TColor Color = clBlack;
+    TPenStyle Style = psSolid;
+    int Width = 1;
+    TPenEndCap EndCap = pecFlat;
+    TPenJoin Join = pjMiter;
+    friend bool operator==(const PenKey&, const PenKey&) = default;
+};
+
+struct BrushKey {
+    TBrushStyle Style = bsSolid;
+    TColor Color = clWhite;
+    const TBitmap* Bitmap = nullptr;
+    friend bool operator==(const BrushKey&, const BrushKey&) = default;
+};
+
+struct FontKey {
+    std::string Name;
+    int Height = 0;
+    TFontStyles Style = 0;
+    int Weight = 0;
+    TFontQuality Quality = fqDefault;
+    TFontPitch Pitch = fpDefault;
+    friend bool operator==(const FontKey&, const FontKey&) = default;
+};
+
+
+}  // namespace
+
+struct TCanvas::Impl {
+    explicit Impl(TCanvas& C) : Owner(C) {}
+
+    TCanvas& Owner;
+    QPainter Painter;
+
+    // What the open painter holds; forgotten whenever it is opened or handed out.
+    bool StateKnown = false;
+    bool PenSet = false;            // false: NoPen; true: the pen of AppliedPen
+    PenKey AppliedPen;
+    bool BrushSet = false;          // false: NoBrush; true: the brush of AppliedBrush
+    BrushKey AppliedBrush;
+    bool FontApplied = false;
+    QPainter::CompositionMode AppliedMode = QPainter::CompositionMode_SourceOver;
+    bool TransformIdentity = false;
+
+    // Qt objects made from the canvas settings, rebuilt when the settings change.
+    bool PenBuilt = false;
+    PenKey BuiltPenKey;
+    QPen BuiltPen;
+    bool BrushBuilt = false;
+    BrushKey BuiltBrushKey;
+    QBrush BuiltBrush;
+    bool SolidBrushBuilt = false;
+    TColor SolidBrushColour = clBlack;
+    QBrush SolidBrush;
+    bool FontBuilt = false;
+    FontKey BuiltFontKey;
+    QFont BuiltFont;
+    std::optional<QFontMetrics> Metrics;
+
+    std::optional<TGeometricPen> GeometricPen;
+
+    bool HasClipRect = false;
+    TRect Clip{};
+    std::optional<TRegion> ClipRegion;
+
+    // The path as GDI reads it back; FigureStart is the index of the open figure's first
+    // vertex, -1 when the next line starts a new figure at the pen position.
+    bool Building = false;
+    std::vector<QPointF> PathPoints;
+    std::vector<unsigned char> PathTypes;
+    int FigureStart = -1;
+
+    // Scratch buffers reused between calls.
+    std::vector<QPoint> Points;
+    std::vector<QRect> Runs;
+    QPainterPath Scratch;
+
+    // ---- painter state ----
+
+    bool Begin() {
+        if (!Painter.isActive()) {
+            QImage& image = *Owner.FTarget.FImage;
+            if (image.isNull() || !Painter.begin(&image)) return false;
+            StateKnown = false;
+        }
+        if (!StateKnown) ResetState();
+        return true;
+    }
+
+    // Puts the painter into a known state and forgets what was applied.
+    void ResetState() {
+        Painter.setRenderHint(QPainter::Antialiasing, false);
+        Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        Painter.setRenderHint(QPainter::TextAntialiasing, true);
+        Painter.setBackgroundMode(Qt::TransparentMode);
+        Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        AppliedMode = QPainter::CompositionMode_SourceOver;
+        Painter.setPen(Qt::NoPen);
+        PenSet = false;
+        Painter.setBrush(Qt::NoBrush);
+        BrushSet = false;
+        FontApplied = false;
+        Painter.resetTransform();
+        TransformIdentity = true;
+        StateKnown = true;
+        ApplyClip();
+    }
+
+    void End() {
+        if (Painter.isActive()) Painter.end();
+        StateKnown = false;
+    }
+
+    void UseMode(QPainter::CompositionMode Mode) {
+        if (Mode == AppliedMode) return;
+        Painter.setCompositionMode(Mode);
+        AppliedMode = Mode;
+    }
+
+    // Everything but text draws in pixels.
+    void UseIdentity() {
+        if (TransformIdentity) return;
+        Painter.resetTransform();
+        TransformIdentity = true;
+    }
+
+    // ---- pen ----
+
+    PenKey CurrentPenKey() const {
+        PenKey k;
+        if (GeometricPen) {
+            k.Geometric = true;
+            k.Color = GeometricPen->Color;
+            k.Style = GeometricPen->Style;
+            k.Width = std::max(1, GeometricPen->Width);
+            k.EndCap = GeometricPen->EndCap;
+            k.Join = GeometricPen->Join;
+        } else {
+            // Wide cosmetic pens have round ends and joins; thin ones leave the end pixel out.
+            const TPen& p = Owner.FPen;
+            k.Color = p.Color();
+            k.Style = p.Style();
+            k.Width = std::max(1, p.Width());
+            k.EndCap = k.Width > 1 ? pecRound : pecFlat;
+            k.Join = k.Width > 1 ? pjRound : pjMiter;
+        }
+        return k;
+    }
+
+    const QPen& PenFor(const PenKey& k) {
+        if (PenBuilt && k == BuiltPenKey) return BuiltPen;
+        QPen pen(QtColorOf(k.Color));
+        pen.setStyle(QtPenStyleOf(k.Style));
+        pen.setWidth(k.Width);
+        pen.setCapStyle(k.EndCap == pecRound ? Qt::RoundCap : k.EndCap == pecSquare ? Qt::SquareCap : Qt::FlatCap);
+        pen.setJoinStyle(k.Join == pjRound ? Qt::RoundJoin : k.Join == pjBevel ? Qt::BevelJoin : Qt::MiterJoin);
+        BuiltPen = pen;
+        BuiltPenKey = k;
+        PenBuilt = true;
+        return BuiltPen;
+    }
+
+    void UsePen(const PenKey& k) {
+        if (PenSet && AppliedPen == k) return;
+        Painter.setPen(PenFor(k));
+        AppliedPen = k;
+        PenSet = true;
+    }
+
+    void UseNoPen() {
+        if (!PenSet) return;
+        Painter.setPen(Qt::NoPen);
+        PenSet = false;
+    }
+
+    // ---- brush ----
+
+    BrushKey CurrentBrushKey() const {
+        const TBrush& b = Owner.FBrush;
+        return {b.Style(), b.Color(), b.Bitmap()};
+    }
+
+    bool BrushVisible() const { return Owner.FBrush.Bitmap() || Owner.FBrush.Style() != bsClear; }
+
+    const QBrush& CurrentBrush() {
+        const BrushKey k = CurrentBrushKey();
+        if (BrushBuilt && k == BuiltBrushKey) return BuiltBrush;
+        if (k.Bitmap && !k.Bitmap->Empty())
+            BuiltBrush = QBrush(k.Bitmap->Image());
+        else
+            BuiltBrush = QBrush(QtColorOf(k.Color), QtBrushStyleOf(k.Style));
+        BuiltBrushKey = k;
+        BrushBuilt = true;
+        return BuiltBrush;
+    }
+
+    void UseBrush() {
+        const QBrush& brush = CurrentBrush();
+        if (BrushSet && AppliedBrush == BuiltBrushKey) return;
+        Painter.setBrush(brush);
+        AppliedBrush = BuiltBrushKey;
+        BrushSet = true;
+    }
+
+    void UseNoBrush() {
+        if (!BrushSet) return;
+        Painter.setBrush(Qt::NoBrush);
+        BrushSet = false;
+    }
+
+    // A solid brush of colour C (one-pixel lines are filled as runs of pixels).
+    void UseSolidBrush(TColor C) {
+        const BrushKey k{bsSolid, C, nullptr};
+        if (BrushSet && AppliedBrush == k) return;
+        if (!SolidBrushBuilt || SolidBrushColour != C) {
+            SolidBrush = QBrush(QtColorOf(C));
+            SolidBrushColour = C;
+            SolidBrushBuilt = true;
+        }
+        Painter.setBrush(SolidBrush);
+        AppliedBrush = k;
+        BrushSet = true;
+    }
+
+    // ---- font ----
+
+    const QFont& CurrentFont() {
+        const TFont& f = Owner.FFont;
+        FontKey k{f.Name(), f.Height(), f.Style(), f.Weight(), f.Quality(), f.Pitch()};
+        if (FontBuilt && k == BuiltFontKey) return BuiltFont;
+        QFont font(FamilyFor(k.Name));
+        if (k.Height < 0) {
+            font.setPixelSize(-k.Height);
+        } else if (k.Height > 0) {
+            // A positive height is the cell (ascent plus descent); scale the em to fit it.
+            font.setPixelSize(100);
+            const QFontMetricsF m(font);
+            const double cell = m.ascent() + m.descent();
+            font.setPixelSize(std::max(1, RoundToInt(k.Height * 100.0 / (cell > 0 ? cell : 100.0))));
+        } else {
+            font.setPixelSize(DefaultFontPixelSize);
+        }
+        // The faces of the original environment come in regular and bold only, and a
+        // measuring font asks for weight 1: everything light measures like the regular face.
+        const bool bold = k.Weight != 0 ? k.Weight >= 550 : (k.Style & fsBold) != 0;
+        font.setWeight(bold ? QFont::Bold : QFont::Normal);
+        font.setItalic((k.Style & fsItalic) != 0);
+        font.setUnderline((k.Style & fsUnderline) != 0);
+        font.setStrikeOut((k.Style & fsStrikeOut) != 0);
+        if (k.Pitch == fpFixed) font.setFixedPitch(true);
+        font.setStyleStrategy(k.Quality == fqNonAntialiased ? QFont::NoAntialias
+                              : k.Quality == fqAntialiased  ? QFont::PreferAntialias
+                                                            : QFont::PreferDefault);
+        BuiltFont = font;
+        BuiltFontKey = std::move(k);
+        Metrics.emplace(BuiltFont);
+        FontBuilt = true;
+        FontApplied = false;
+        return BuiltFont;
+    }
+
+    const QFontMetrics& CurrentMetrics() {
+        CurrentFont();
+        return *Metrics;
+    }
+
+    // ---- clip ----
+
+    QRect ImageRect() const { return Owner.FTarget.FImage->rect(); }
+
+    QRect ClipRectInImage() const {
+        if (!HasClipRect) return ImageRect();
+        return QRect(Clip.Left, Clip.Top, std::max(0, Clip.Width()), std::max(0, Clip.Height())) & ImageRect();
+    }
+
+    void ApplyClip() {
+        if (!Painter.isActive()) return;
+        UseIdentity();   // clips are given in pixels, before any transform
+        if (ClipRegion)
+            Painter.setClipRegion(ClipRegion->Region().intersected(ClipRectInImage()));
+        else if (HasClipRect)
+            Painter.setClipRect(ClipRectInImage());
+        else
+            Painter.setClipping(false);
+    }
+
+    // ---- drawing ----
+
+    bool PenVisible() const {
+        return Owner.FPen.Mode() != pmNop && CurrentPenStyle() != psClear;
+    }
+    TPenStyle CurrentPenStyle() const { return GeometricPen ? GeometricPen->Style : Owner.FPen.Style(); }
+
+    // Ready to draw a figure in the pen mode; false when there is nothing to draw on.
+    bool BeginFigure() {
+        if (Owner.FPen.Mode() == pmNop || !Begin()) return false;
+        UseMode(RasterOpOf(Owner.FPen.Mode()));
+        return true;
+    }
+
+    // Draws a figure with the brush when Fill and the pen when Stroke (each if visible).
+    template <typename DrawFn>
+    void FillAndStroke(bool Fill, bool Stroke, DrawFn&& Draw) {
+        Fill = Fill && BrushVisible();
+        Stroke = Stroke && PenVisible();
+        if (!Fill && !Stroke) return;
+        if (Fill)
+            UseBrush();
+        else
+            UseNoBrush();
+        if (Stroke)
+            UsePen(CurrentPenKey());
+        else
+            UseNoPen();
+        UseIdentity();
+        Draw();
+    }
+
+    void StrokeOnly(const QPainterPath& Path) {
+        FillAndStroke(false, true, [&] { Painter.drawPath(Path); });
+    }
+
+    // ---- one-pixel lines ----
+
+    // The canvas's own pen is one pixel wide and no geometric pen replaces it. Its lines are
+    // set pixel by pixel, start included and end left out whichever way they run (Qt's flat
+    // caps leave out the end that comes last from left to right instead).
+    bool ThinLines() const { return !GeometricPen && Owner.FPen.Width() <= 1; }
+
+    // Adds the pixels of the line A-B without B to Runs, merging neighbours along a row or a
+    // column; Phase walks the dash pattern in pixels and goes on from line to line.
+    void AddLineRuns(const QPoint& A, const QPoint& B, int& Phase) {
+        const DashPattern& dashes = DashPatternOf(Owner.FPen.Style());
+        const int dx = std::abs(B.x() - A.x()), dy = std::abs(B.y() - A.y());
+        const int sx = B.x() < A.x() ? -1 : 1, sy = B.y() < A.y() ? -1 : 1;
+        const int steps = std::max(dx, dy);
+        for (int i = 0; i < steps; ++i, ++Phase) {
+            if (!dashes.On(Phase)) continue;
+            // The minor coordinate rounded half up, in integers.
+            const long long minor = (2LL * i * std::min(dx, dy) + steps) / (2LL * steps);
+            const int x = A.x() + sx * (dx >= dy ? i : static_cast<int>(minor));
+            const int y = A.y() + sy * (dx >= dy ? static_cast<int>(minor) : i);
+            AddRunPixel(x, y);
+        }
+    }
+
+    void AddRunPixel(int X, int Y) {
+        if (!Runs.empty()) {
+            QRect& r = Runs.back();
+            if (r.height() == 1 && Y == r.top() && (X == r.right() + 1 || X == r.left() - 1)) {
+                r.setLeft(std::min(r.left(), X));
+                r.setRight(std::max(r.right(), X));
+                return;
+            }
+            if (r.width() == 1 && X == r.left() && (Y == r.bottom() + 1 || Y == r.top() - 1)) {
+                r.setTop(std::min(r.top(), Y));
+                r.setBottom(std::max(r.bottom(), Y));
+                return;
+            }
+        }
+        Runs.emplace_back(X, Y, 1, 1);
+    }
+
+    // Fills the collected runs in the pen's colour and mode.
+    void DrawRuns() {
+        if (Runs.empty()) return;
+        UseSolidBrush(Owner.FPen.Color());
+        UseNoPen();
+        UseIdentity();
+        Painter.drawRects(Runs.data(), static_cast<int>(Runs.size()));
+    }
+
+    // ---- path building ----
+
+    void PushVertex(const QPointF& P, TPathPointType T) {
+        PathPoints.push_back(P);
+        PathTypes.push_back(T);
+    }
+
+    void StartFigure(const QPointF& P) {
+        FigureStart = static_cast<int>(PathPoints.size());
+        PushVertex(P, PT_MOVETO);
+    }
+
+    void LineToVertex(const QPointF& P) {
+        if (FigureStart < 0) StartFigure(QPointF(Owner.FPenPos.X, Owner.FPenPos.Y));
+        PushVertex(P, PT_LINETO);
+    }
+
+    void CloseOpenFigure() {
+        if (FigureStart >= 0 && PathTypes.size() > static_cast<size_t>(FigureStart) + 1)
+            PathTypes.back() |= PT_CLOSEFIGURE;
+        FigureStart = -1;
+    }
+
+    // Appends the figures of a Qt path; closed ones (glyphs, ellipses, chords) lose the
+    // closing line Qt adds and carry the close flag instead.
+    void AppendQtPath(const QPainterPath& Path, bool Closed) {
+        auto finish = [&] {
+            if (FigureStart < 0) return;
+            const size_t first = static_cast<size_t>(FigureStart);
+            if (Closed) {
+                if (PathPoints.size() > first + 2 && PathTypes.back() == PT_LINETO &&
+                    PathPoints.back() == PathPoints[first]) {
+                    PathPoints.pop_back();
+                    PathTypes.pop_back();
+                }
+                CloseOpenFigure();
+            }
+            FigureStart = -1;
+        };
+        for (int i = 0; i < Path.elementCount(); ++i) {
+            const QPainterPath::Element& e = Path.elementAt(i);
+            switch (e.type) {
+                case QPainterPath::MoveToElement:
+                    finish();
+                    StartFigure(e);
+                    break;
+                case QPainterPath::LineToElement:
+                    PushVertex(e, PT_LINETO);
+                    break;
+                case QPainterPath::CurveToElement:
+                    PushVertex(e, PT_BEZIERTO);
+                    if (i + 2 < Path.elementCount()) {
+                        PushVertex(Path.elementAt(i + 1), PT_BEZIERTO);
+                        PushVertex(Path.elementAt(i + 2), PT_BEZIERTO);
+                    }
+                    i += 2;
+                    break;
+                case QPainterPath::CurveToDataElement:
+                    break;
+            }
+        }
+        finish();
+    }
+
+    void ClearPath() {
+        Building = false;
+        PathPoints.clear();
+        PathTypes.clear();
+        FigureStart = -1;
+    }
+
+    // The path as a Qt path in Scratch; false when it has no figure that could enclose an area.
+    bool BuildScratch(Qt::FillRule Rule) {
+        Scratch.clear();
+        Scratch.setFillRule(Rule);
+        bool area = false;
+        size_t figureSize = 0;
+        for (size_t i = 0; i < PathPoints.size(); ++i) {
+            const unsigned char t = PathTypes[i];
+            const QPointF& p = PathPoints[i];
+            if (t == PT_MOVETO) {
+                Scratch.moveTo(p);
+                figureSize = 1;
+            } else if ((t & ~PT_CLOSEFIGURE) == PT_BEZIERTO && i + 2 < PathPoints.size()) {
+                Scratch.cubicTo(p, PathPoints[i + 1], PathPoints[i + 2]);
+                i += 2;
+                figureSize += 3;
+            } else {
+                Scratch.lineTo(p);
+                ++figureSize;
+            }
+            if (figureSize >= 3) area = true;
+            if (PathTypes[i] & PT_CLOSEFIGURE) Scratch.closeSubpath();
+        }
+        return area;
+    }
+
+    void Flatten() {
+        std::vector<QPointF> points;
+        std::vector<unsigned char> types;
+        points.reserve(PathPoints.size());
+        types.reserve(PathTypes.size());
+        for (size_t i = 0; i < PathPoints.size(); ++i) {
+            const unsigned char t = PathTypes[i];
+            if ((t & ~PT_CLOSEFIGURE) != PT_BEZIERTO || i + 2 >= PathPoints.size() || points.empty()) {
+                points.push_back(PathPoints[i]);
+                types.push_back((t & ~PT_CLOSEFIGURE) == PT_BEZIERTO ? static_cast<unsigned char>(PT_LINETO | (t & PT_CLOSEFIGURE)) : t);
+                continue;
+            }
+            const QPointF p0 = points.back(), p1 = PathPoints[i], p2 = PathPoints[i + 1], p3 = PathPoints[i + 2];
+            const unsigned char close = PathTypes[i + 2] & PT_CLOSEFIGURE;
+            const int n = CubicSegments(p0, p1, p2, p3);
+            for (int k = 1; k <= n; ++k) {
+                points.push_back(k == n ? p3 : CubicPoint(p0, p1, p2, p3, static_cast<double>(k) / n));
+                types.push_back(PT_LINETO);
+            }
+            types.back() |= close;
+            i += 2;
+        }
+        PathPoints = std::move(points);
+        PathTypes = std::move(types);
+    }
+};
+
+// ---- construction ----
+
+TCanvas::TCanvas(TBitmap& Target) : FTarget(Target), FImpl(std::make_unique<Impl>(*this)) {}
+
+TCanvas::~TCanvas() = default;
+
+void TCanvas::EndPainting() { FImpl->End(); }
+
+QPainter& TCanvas::Painter() {
+    FImpl->Begin();
+    FImpl->UseIdentity();
+    // The caller may change anything; the next operation sets everything again.
+    FImpl->StateKnown = false;
+    return FImpl->Painter;
+}
+
+// QPainter on a QImage writes straight into its pixels, so nothing is ever pending.
+void TCanvas::Flush() {}
+
+// ---- clip ----
+
+TRect TCanvas::ClipRect() const {
+    QRect r = FImpl->ClipRectInImage();
+    if (FImpl->ClipRegion) r &= FImpl->ClipRegion->Region().boundingRect();
+    if (r.isEmpty()) return TRect{};
+    return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+void TCanvas::SetClipRect(const TRect& R) {
+    FImpl->HasClipRect = true;
+    FImpl->Clip = R;
+    FImpl->ApplyClip();
+}
+
+void TCanvas::ResetClipRect() {
+    FImpl->HasClipRect = false;
+    FImpl->ApplyClip();
+}
+
+void TCanvas::SelectClipRgn(const TRegion* Region) {
+    if (Region)
+        FImpl->ClipRegion = *Region;
+    else
+        FImpl->ClipRegion.reset();
+    FImpl->ApplyClip();
+}
+
+// ---- lines ----
+
+void TCanvas::MoveTo(int X, int Y) {
+    FPenPos = {X, Y};
+    if (FImpl->Building) FImpl->FigureStart = -1;
+}
+
+void TCanvas::LineTo(int X, int Y) {
+    Impl& d = *FImpl;
+    if (d.Building) {
+        d.LineToVertex(QPointF(X, Y));
+    } else if (d.PenVisible() && d.BeginFigure()) {
+        const QPoint from(FPenPos.X, FPenPos.Y), to(X, Y);
+        if (d.ThinLines()) {
+            d.Runs.clear();
+            int phase = 0;
+            d.AddLineRuns(from, to, phase);
+            d.DrawRuns();
+        } else {
+            d.FillAndStroke(false, true, [&] { d.Painter.drawLine(from, to); });
+        }
+    }
+    FPenPos = {X, Y};
+}
+
+void TCanvas::Polyline(const TPoint* Points, int Count) {
+    Impl& d = *FImpl;
+    if (!Points || Count < 2) return;
+    if (d.Building) {
+        d.StartFigure(QPointF(Points[0].X, Points[0].Y));
+        for (int i = 1; i < Count; ++i) d.PushVertex(QPointF(Points[i].X, Points[i].Y), PT_LINETO);
+        d.FigureStart = -1;
+        return;
+    }
+    if (!d.PenVisible() || !d.BeginFigure()) return;
+    if (d.ThinLines()) {
+        d.Runs.clear();
+        int phase = 0;
+        for (int i = 0; i + 1 < Count; ++i)
+            d.AddLineRuns(QPoint(Points[i].X, Points[i].Y), QPoint(Points[i + 1].X, Points[i + 1].Y), phase);
+        d.DrawRuns();
+        return;
+    }
+    d.Points.assign(static_cast<size_t>(Count), QPoint());
+    for (int i = 0; i < Count; ++i) d.Points[static_cast<size_t>(i)] = QPoint(Points[i].X, Points[i].Y);
+    d.FillAndStroke(false, true, [&] { d.Painter.drawPolyline(d.Points.data(), Count); });
+}
+
+void TCanvas::Polygon(const TPoint* Points, int Count) {
+    Impl& d = *FImpl;
+    if (!Points || Count < 2) return;
+    if (d.Building) {
+        d.StartFigure(QPointF(Points[0].X, Points[0].Y));
+        for (int i = 1; i < Count; ++i) d.PushVertex(QPointF(Points[i].X, Points[i].Y), PT_LINETO);
+        d.CloseOpenFigure();
+        return;
+    }
+    if (!d.BeginFigure()) return;
+    d.Points.assign(static_cast<size_t>(Count), QPoint());
+    for (int i = 0; i < Count; ++i) d.Points[static_cast<size_t>(i)] = QPoint(Points[i].X, Points[i].Y);
+    d.FillAndStroke(Count >= 3, true, [&] { d.Painter.drawPolygon(d.Points.data(), Count, Qt::OddEvenFill); });
+}
+
+void TCanvas::PolyBezier(const TPoint* Points, int Count) {
+    Impl& d = *FImpl;
+    if (!Points || Count < 4) return;
+    const int segments = (Count - 1) / 3;
+    auto at = [&](int i) { return QPointF(Points[i].X, Points[i].Y); };
+    if (d.Building) {
+        d.StartFigure(at(0));
+        for (int i = 1; i <= 3 * segments; ++i) d.PushVertex(at(i), PT_BEZIERTO);
+        d.FigureStart = -1;
+        return;
+    }
+    if (!d.PenVisible() || !d.BeginFigure()) return;
+    d.Scratch.clear();
+    d.Scratch.moveTo(at(0));
+    for (int s = 0; s < segments; ++s) d.Scratch.cubicTo(at(3 * s + 1), at(3 * s + 2), at(3 * s + 3));
+    d.StrokeOnly(d.Scratch);
+}
+
+// ---- figures ----
+
+void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
+    Impl& d = *FImpl;
+    const Box b = NormalBox(X1, Y1, X2, Y2);
+    if (d.Building) {
+        d.StartFigure(QPointF(b.Left, b.Top));
+        d.PushVertex(QPointF(b.Right - 1, b.Top), PT_LINETO);
+        d.PushVertex(QPointF(b.Right - 1, b.Bottom - 1), PT_LINETO);
+        d.PushVertex(QPointF(b.Left, b.Bottom - 1), PT_LINETO);
+        d.CloseOpenFigure();
+        return;
+    }
+    if (b.Width() <= 0 || b.Height() <= 0 || !d.BeginFigure()) return;
+    const bool stroke = d.PenVisible();
+    const PenKey pen = d.CurrentPenKey();
+    if (d.BrushVisible()) {
+        // The pen covers the box's outer pixels; the brush fills what lies within.
+        const QRect inner = stroke ? QRect(b.Left + 1, b.Top + 1, b.Width() - 2, b.Height() - 2)
+                                   : QRect(b.Left, b.Top, b.Width(), b.Height());
+        if (!inner.isEmpty()) {
+            d.UseIdentity();
+            d.Painter.fillRect(inner, d.CurrentBrush());
+        }
+    }
+    if (!stroke) return;
+    const QRectF outline = OutlineRect(b, pen.Width, d.CurrentPenStyle() == psInsideFrame);
+    d.FillAndStroke(false, true, [&] { d.Painter.drawRect(outline); });
+}
+
+void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
+    Impl& d = *FImpl;
+    const Box b = NormalBox(X1, Y1, X2, Y2);
+    if (d.Building) {
+        QPainterPath p;
+        p.addEllipse(OutlineRect(b, 1, false));
+        d.AppendQtPath(p, true);
+        return;
+    }
+    if (b.Width() <= 0 || b.Height() <= 0 || !d.BeginFigure()) return;
+    const bool stroke = d.PenVisible();
+    const PenKey pen = d.CurrentPenKey();
+    const QRectF outline = OutlineRect(b, pen.Width, d.CurrentPenStyle() == psInsideFrame);
+    if (!stroke) {
+        d.FillAndStroke(true, false, [&] { d.Painter.drawEllipse(QRectF(b.Left, b.Top, b.Width(), b.Height())); });
+        return;
+    }
+    d.FillAndStroke(true, true, [&] { d.Painter.drawEllipse(outline); });
+}
+
+void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    Impl& d = *FImpl;
+    const Box b = NormalBox(X1, Y1, X2, Y2);
+    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), X3, Y3, X4, Y4, ArcKind::Arc);
+    if (d.Building) {
+        d.AppendQtPath(path, false);
+        return;
+    }
+    if (!d.PenVisible() || !d.BeginFigure()) return;
+    d.StrokeOnly(path);
+}
+
+void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    Impl& d = *FImpl;
+    const Box b = NormalBox(X1, Y1, X2, Y2);
+    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), X3, Y3, X4, Y4, ArcKind::Chord);
+    if (d.Building) {
+        d.AppendQtPath(path, true);
+        return;
+    }
+    if (!d.BeginFigure()) return;
+    d.FillAndStroke(true, true, [&] { d.Painter.drawPath(path); });
+}
+
+void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
+    Impl& d = *FImpl;
+    const Box b = NormalBox(X1, Y1, X2, Y2);
+    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), X3, Y3, X4, Y4, ArcKind::Pie);
+    if (d.Building) {
+        d.AppendQtPath(path, true);
+        return;
+    }
+    if (!d.BeginFigure()) return;
+    d.FillAndStroke(true, true, [&] { d.Painter.drawPath(path); });
+}
+
+// ---- brush-only fills and pictures (copy mode, as the toolkit fills and copies) ----
+
+void TCanvas::FillRect(const TRect& R) {
+    Impl& d = *FImpl;
+    if (R.IsEmpty() || !d.BrushVisible() || !d.Begin()) return;
+    d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.UseIdentity();
+    d.Painter.fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), d.CurrentBrush());
+}
+
+void TCanvas::FrameRect(const TRect& R) {
+    Impl& d = *FImpl;
+    if (R.IsEmpty() || !d.BrushVisible() || !d.Begin()) return;
+    d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.UseIdentity();
+    const QBrush& brush = d.CurrentBrush();
+    const int w = R.Width(), h = R.Height();
+    d.Painter.fillRect(QRect(R.Left, R.Top, w, 1), brush);
+    if (h > 1) d.Painter.fillRect(QRect(R.Left, R.Bottom - 1, w, 1), brush);
+    if (h > 2) {
+        d.Painter.fillRect(QRect(R.Left, R.Top + 1, 1, h - 2), brush);
+        if (w > 1) d.Painter.fillRect(QRect(R.Right - 1, R.Top + 1, 1, h - 2), brush);
+    }
+}
+
+namespace {
+
+QRect NormalQRect(const TRect& R) {
+    const Box b = NormalBox(R.Left, R.Top, R.Right, R.Bottom);
+    return QRect(b.Left, b.Top, b.Width(), b.Height());
+}
+
+// Draws Source's area SourceRect into Dest, stretched; a rectangle given right to left or
+// bottom to top mirrors the picture.
+void StretchImage(QPainter& P, const TRect& Dest, const QImage& Source, const TRect& SourceRect) {
+    const bool mirrorH = (Dest.Width() < 0) != (SourceRect.Width() < 0);
+    const bool mirrorV = (Dest.Height() < 0) != (SourceRect.Height() < 0);
+    const QRect dst = NormalQRect(Dest);
+    const QRect src = NormalQRect(SourceRect);
+    if (dst.isEmpty() || src.isEmpty()) return;
+    if (!mirrorH && !mirrorV) {
+        P.drawImage(dst, Source, src);
+        return;
+    }
+    P.drawImage(dst, Source.copy(src).mirrored(mirrorH, mirrorV));
+}
+
+}  // namespace
+
+void TCanvas::CopyRect(const TRect& Dest, TBitmap& Source, const TRect& SourceRect) {
+    Impl& d = *FImpl;
+    if (Source.Empty() || !d.Begin()) return;
+    d.UseMode(QPainter::CompositionMode_Source);
+    d.UseIdentity();
+    // Copying within the target reads from a snapshot, so the copy never sees its own output.
+    const QImage& image = *Source.FImage;
+    if (&Source == &FTarget)
+        StretchImage(d.Painter, Dest, image.copy(), SourceRect);
+    else
+        StretchImage(d.Painter, Dest, image, SourceRect);
+}
+
+void TCanvas::Draw(int X, int Y, const TBitmap& Graphic) {
+    StretchDraw(TRect{X, Y, X + Graphic.Width(), Y + Graphic.Height()}, Graphic);
+}
+
+void TCanvas::StretchDraw(const TRect& R, const TBitmap& Graphic) {
+    Impl& d = *FImpl;
+    if (Graphic.Empty() || !d.Begin()) return;
+    d.UseIdentity();
+    const TRect all{0, 0, Graphic.Width(), Graphic.Height()};
+    if (Graphic.Transparent()) {
+        d.UseMode(QPainter::CompositionMode_SourceOver);
+        StretchImage(d.Painter, R, MaskedImage(Graphic), all);
+        return;
+    }
+    d.UseMode(QPainter::CompositionMode_Source);
+    const QImage& image = *Graphic.FImage;
+    StretchImage(d.Painter, R, &Graphic == &FTarget ? image.copy() : image, all);
+}
+
+// ---- pixels ----
+
+TColor TCanvas::Pixel(int X, int Y) const {
+    const QImage& image = *FTarget.FImage;
+    if (image.isNull() || X < 0 || Y < 0 || X >= image.width() || Y >= image.height()) return -1;
+    return PixelOf(image, X, Y);
+}
+
+void TCanvas::SetPixel(int X, int Y, TColor C) {
+    QImage& image = *FTarget.FImage;
+    if (image.isNull() || X < 0 || Y < 0 || X >= image.width() || Y >= image.height()) return;
+    const TColor rgb = ColorToRGB(C);
+    uchar* p = image.scanLine(Y) + static_cast<qsizetype>(X) * (image.depth() / 8);
+    p[0] = static_cast<uchar>(GetBValue(rgb));
+    p[1] = static_cast<uchar>(GetGValue(rgb));
+    p[2] = static_cast<uchar>(GetRValue(rgb));
+    if (image.depth() == 32) p[3] = 0xFF;
+}
+
+// ---- text ----
+
+void TCanvas::TextOut(int X, int Y, const std::string& Text) {
+    Impl& d = *FImpl;
+    if (Text.empty()) return;
+    const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+    const QFont& font = d.CurrentFont();
+    const QFontMetrics& metrics = *d.Metrics;
+    // Turned about the top-left anchor; Qt turns clockwise on screen, the escapement the other way.
+    QTransform turn = QTransform::fromTranslate(X, Y);
+    if (FFont.Escapement() != 0) turn.rotate(-FFont.Escapement() / 10.0);
+    if (d.Building) {
+        QPainterPath glyphs;
+        glyphs.addText(QPointF(0, metrics.ascent()), font, text);
+        d.AppendQtPath(turn.map(glyphs), true);
+        return;
+    }
+    if (!d.Begin()) return;
+    d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.Painter.setTransform(turn);
+    d.TransformIdentity = false;
+    if (FBkMode == bkOpaque && FBrush.Style() == bsSolid)
+        d.Painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), QtColorOf(FBrush.Color()));
+    if (!d.FontApplied) {
+        d.Painter.setFont(font);
+        d.FontApplied = true;
+    }
+    d.Painter.setPen(QtColorOf(FFont.Color()));
+    d.PenSet = true;
+    d.AppliedPen = PenKey{};
+    d.AppliedPen.Width = 0;   // a text pen: equal to no pen the figures use
+    d.Painter.drawText(QPoint(0, metrics.ascent()), text);
+}
+
+TSize TCanvas::TextExtent(const std::string& Text) {
+    const QFontMetrics& metrics = FImpl->CurrentMetrics();
+    const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
+    return TSize{metrics.horizontalAdvance(text), metrics.height()};
+}
+
+// ---- paths ----
+
+void TCanvas::BeginPath() {
+    FImpl->ClearPath();
+    FImpl->Building = true;
+}
+
+void TCanvas::EndPath() {
+    FImpl->Building = false;
+    FImpl->FigureStart = -1;
+}
+
+void TCanvas::AbortPath() { FImpl->ClearPath(); }
+
+void TCanvas::CloseFigure() {
+    if (FImpl->Building) FImpl->CloseOpenFigure();
+}
+
+void TCanvas::StrokePath() {
+    Impl& d = *FImpl;
+    d.Building = false;
+    if (!d.PathPoints.empty() && d.PenVisible() && d.BeginFigure()) {
+        d.BuildScratch(Qt::WindingFill);
+        d.StrokeOnly(d.Scratch);
+    }
+    d.ClearPath();
+}
+
+void TCanvas::FillPath() {
+    Impl& d = *FImpl;
+    d.Building = false;
+    if (!d.PathPoints.empty() && d.BuildScratch(Qt::WindingFill) && d.BeginFigure())
+        d.FillAndStroke(true, false, [&] { d.Painter.drawPath(d.Scratch); });
+    d.ClearPath();
+}
+
+void TCanvas::StrokeAndFillPath() {
+    Impl& d = *FImpl;
+    d.Building = false;
+    if (!d.PathPoints.empty() && d.BeginFigure()) {
+        const bool area = d.BuildScratch(Qt::WindingFill);
+        d.FillAndStroke(area, true, [&] { d.Painter.drawPath(d.Scratch); });
+    }
+    d.ClearPath();
+}
+
+void TCanvas::FlattenPath() { FImpl->Flatten(); }
+
+int TCanvas::GetPath(std::vector<TPoint>& Points, std::vector<TPathPointType>* Types) const {
+    const Impl& d = *FImpl;
+    Points.clear();
+    Points.reserve(d.PathPoints.size());
+    for (const QPointF& p : d.PathPoints) Points.push_back(TPoint{RoundToInt(p.x()), RoundToInt(p.y())});
+    if (Types) {
+        Types->clear();
+        for (unsigned char t : d.PathTypes) Types->push_back(static_cast<TPathPointType>(t));
+    }
+    return static_cast<int>(Points.size());
+}
+
+// Every figure, flattened and rounded, goes into one outline: figure after figure, each
+// closed back to its first vertex, with bridges between the first vertices walked there
+// and back again so that they add nothing under either fill rule.
+TRegion TCanvas::PathToRegion(TPolyFillMode Mode) {
+    Impl& d = *FImpl;
+    d.Building = false;
+    d.Flatten();
+    std::vector<TPoint> outline;
+    std::vector<TPoint> starts;
+    for (size_t i = 0; i < d.PathPoints.size(); ++i) {
+        const TPoint p{RoundToInt(d.PathPoints[i].x()), RoundToInt(d.PathPoints[i].y())};
+        if (d.PathTypes[i] == PT_MOVETO) {
+            if (!starts.empty()) outline.push_back(starts.back());
+            starts.push_back(p);
+        }
+        outline.push_back(p);
+    }
+    if (!starts.empty()) outline.push_back(starts.back());
+    for (size_t i = starts.size(); i-- > 1;) outline.push_back(starts[i - 1]);
+    d.ClearPath();
+    return TRegion(outline.data(), static_cast<int>(outline.size()), Mode);
+}
+
+// ---- regions ----
+
+void TCanvas::FillRgn(const TRegion& Region) {
+    Impl& d = *FImpl;
+    if (!d.BrushVisible() || !d.Begin()) return;
+    const QRegion& region = Region.Region();
+    if (region.isEmpty()) return;
+    d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.UseBrush();
+    d.UseNoPen();
+    d.UseIdentity();
+    d.Painter.drawRects(region.begin(), region.rectCount());
+}
+
+void TCanvas::FrameRgn(const TRegion& Region, int W, int H) {
+    Impl& d = *FImpl;
+    if (W <= 0 || H <= 0 || !d.BrushVisible() || !d.Begin()) return;
+    const QRegion& all = Region.Region();
+    const QRegion inner = all.translated(W, 0) & all.translated(-W, 0) & all.translated(0, H) & all.translated(0, -H) & all;
+    d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.UseIdentity();
+    const QBrush& brush = d.CurrentBrush();
+    for (const QRect& r : all.subtracted(inner)) d.Painter.fillRect(r, brush);
+}
+
+// ---- geometric pen ----
+
+std::optional<TGeometricPen> TCanvas::SelectGeometricPen(const std::optional<TGeometricPen>& Pen) {
+    std::optional<TGeometricPen> previous = FImpl->GeometricPen;
+    FImpl->GeometricPen = Pen;
+    return previous;
+}
+
+}  // namespace dduv

@@ -1,0 +1,130 @@
+// A drawing surface over a bitmap with the toolkit's semantics: pen modes as
+// bitwise raster operations (no antialiasing, so drawing a figure twice in XOR
+// or not-XOR mode restores every pixel), rectangles and ellipses that leave
+// the box's right and bottom edges out, GDI-style paths, regions and
+// geometric pens, fonts with an escapement and transparent text.
+#pragma once
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "GraphicsObjects.h"
+#include "Region.h"
+#include "Types.h"
+
+class QPainter;
+class QPainterPath;
+
+namespace dduv {
+
+class TBitmap;
+
+enum TBkMode { bkTransparent = 1, bkOpaque = 2 };
+enum TPenEndCap { pecRound, pecSquare, pecFlat };
+enum TPenJoin { pjRound, pjBevel, pjMiter };
+
+// A geometric pen as made for stroking paths: dash style, width, colour, caps and joins.
+struct TGeometricPen {
+    TPenStyle Style = psSolid;
+    int Width = 1;
+    TColor Color = clBlack;
+    TPenEndCap EndCap = pecSquare;
+    TPenJoin Join = pjRound;
+};
+
+// Vertex kinds read back from a path.
+enum TPathPointType : unsigned char { PT_MOVETO = 6, PT_LINETO = 2, PT_BEZIERTO = 4, PT_CLOSEFIGURE = 1 };
+
+class TCanvas {
+public:
+    explicit TCanvas(TBitmap& Target);
+    ~TCanvas();
+    TCanvas(const TCanvas&) = delete;
+    TCanvas& operator=(const TCanvas&) = delete;
+
+    TPen& Pen() { return FPen; }
+    TBrush& Brush() { return FBrush; }
+    TFont& Font() { return FFont; }
+    TBitmap& Target() { return FTarget; }
+
+    // Clip rectangle: the whole bitmap unless set (the painting pipeline sets it to the dirty area).
+    TRect ClipRect() const;
+    void SetClipRect(const TRect& R);
+    void ResetClipRect();
+    // Clip region (GDI SelectClipRgn): nullptr removes it. Intersects with the clip rectangle.
+    void SelectClipRgn(const TRegion* Region);
+
+    TPoint PenPos() const { return FPenPos; }
+    void SetPenPos(const TPoint& P) { FPenPos = P; }
+    void MoveTo(int X, int Y);
+    void LineTo(int X, int Y);   // the end pixel is not drawn
+    void Polyline(const TPoint* Points, int Count);
+    void Polyline(const std::vector<TPoint>& Points) { Polyline(Points.data(), static_cast<int>(Points.size())); }
+    void Polygon(const TPoint* Points, int Count);   // alternate fill
+    void Polygon(const std::vector<TPoint>& Points) { Polygon(Points.data(), static_cast<int>(Points.size())); }
+    void PolyBezier(const TPoint* Points, int Count); // 1 + 3n points
+    void Rectangle(int X1, int Y1, int X2, int Y2);   // pixels X1..X2-1, Y1..Y2-1
+    void Rectangle(const TRect& R) { Rectangle(R.Left, R.Top, R.Right, R.Bottom); }
+    void Ellipse(int X1, int Y1, int X2, int Y2);     // inscribed in the same box as Rectangle
+    // Counter-clockwise from the ray towards (X3,Y3) to the ray towards (X4,Y4) on the box's ellipse.
+    void Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4);
+    void FillRect(const TRect& R);                    // brush only, right/bottom excluded
+    void FrameRect(const TRect& R);                   // one-pixel frame in the brush colour
+    void CopyRect(const TRect& Dest, TBitmap& Source, const TRect& SourceRect);
+    void Draw(int X, int Y, const TBitmap& Graphic);  // honours the bitmap's transparency
+    void StretchDraw(const TRect& R, const TBitmap& Graphic);
+
+    TColor Pixel(int X, int Y) const;                 // -1 outside the bitmap
+    void SetPixel(int X, int Y, TColor C);
+
+    // Text: top-left anchored, in the canvas font (escapement honoured), background per BkMode.
+    void TextOut(int X, int Y, const std::string& Text);
+    TSize TextExtent(const std::string& Text);        // unrotated extent of the canvas font
+    int TextWidth(const std::string& Text) { return TextExtent(Text).cx; }
+    int TextHeight(const std::string& Text) { return TextExtent(Text).cy; }
+    TBkMode BkMode() const { return FBkMode; }
+    void SetBkMode(TBkMode M) { FBkMode = M; }
+
+    // Paths: between BeginPath and EndPath the line, curve, figure and text operations
+    // add outlines to the path instead of drawing.
+    void BeginPath();
+    void EndPath();
+    void AbortPath();
+    void CloseFigure();
+    void StrokePath();                // with the selected geometric pen (or the canvas pen); path consumed
+    void FillPath();                  // with the brush, winding rule; path consumed
+    void StrokeAndFillPath();
+    void FlattenPath();               // curves become line segments
+    // Reads back the vertices; returns their number. Types may be nullptr.
+    int GetPath(std::vector<TPoint>& Points, std::vector<TPathPointType>* Types = nullptr) const;
+    TRegion PathToRegion(TPolyFillMode Mode = WINDING);   // path consumed
+
+    // Regions.
+    void FillRgn(const TRegion& Region);   // with the canvas brush
+    void FrameRgn(const TRegion& Region, int W, int H);
+
+    // Geometric pen: replaces the canvas pen for drawing until deselected. Returns the previous one
+    // (nullopt: the canvas pen was in use). Passing nullopt goes back to the canvas pen.
+    std::optional<TGeometricPen> SelectGeometricPen(const std::optional<TGeometricPen>& Pen);
+
+    QPainter& Painter();              // for toolkit code that needs Qt directly
+    void Flush();                     // ends pending drawing so the bitmap's pixels are current
+
+private:
+    friend class TBitmap;
+    void EndPainting();               // the target's image is about to change
+    struct Impl;
+    TBitmap& FTarget;
+    TPen FPen;
+    TBrush FBrush;
+    TFont FFont;
+    TPoint FPenPos;
+    TBkMode FBkMode = bkOpaque;
+    std::unique_ptr<Impl> FImpl;
+};
+
+}  // namespace dduv

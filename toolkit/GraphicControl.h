@@ -1,0 +1,122 @@
+// The base of windowless controls. The control paints into its surface, a
+// 32-bit bitmap that holds exactly what the window shows; a host (a widget, or
+// nothing in headless tests) asks it to paint the invalidated area and copies
+// the surface to the screen.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "Bitmap.h"
+#include "Canvas.h"
+#include "Component.h"
+#include "Types.h"
+
+namespace dduv {
+
+class TStrings;
+
+// What a control needs from the window that shows it. All positions are control pixels.
+class TControlHost {
+public:
+    virtual ~TControlHost() = default;
+    virtual void InvalidateRect(const TRect& R) = 0;   // schedule Paint of R, then a copy
+    virtual void ShowSurface(const TRect& R) = 0;      // copy R of the surface to the screen now, no Paint
+    virtual void SetCursor(TCursor C) = 0;
+    virtual void ConfineCursor(const TRect* R) = 0;    // nullptr releases
+    virtual TPoint CursorPos() = 0;                    // current mouse position
+    virtual void ShowHint(const TPoint& At, const std::string& Text) = 0;   // empty text hides
+    // Opens the string list editor on Lines; true when the user accepted (Lines then updated).
+    virtual bool EditStrings(TStrings& Lines, const std::string& Caption) = 0;
+    virtual void SizeChanged() = 0;                    // the control's Width or Height changed
+};
+
+using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+
+class TGraphicControl : public TComponent {
+public:
+    explicit TGraphicControl(TComponent* AOwner = nullptr);
+    ~TGraphicControl() override;
+
+    // Geometry.
+    int Left() const { return FLeft; }
+    int Top() const { return FTop; }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    void SetLeft(int v) { SetBounds(v, FTop, FWidth, FHeight); }
+    void SetTop(int v) { SetBounds(FLeft, v, FWidth, FHeight); }
+    void SetWidth(int v) { SetBounds(FLeft, FTop, v, FHeight); }
+    void SetHeight(int v) { SetBounds(FLeft, FTop, FWidth, v); }
+    // Resizes the surface, invalidates, tells the host and calls Resize when the size changed.
+    void SetBounds(int ALeft, int ATop, int AWidth, int AHeight);
+    TRect ClientRect() const { return {0, 0, FWidth, FHeight}; }
+
+    // Painting.
+    TCanvas& Canvas() { return FSurface->Canvas(); }
+    TBitmap& Surface() { return *FSurface; }
+    void Invalidate();                          // the whole control
+    void InvalidateRect(const TRect& R);
+    TRect DirtyRect() const { return FDirty; }  // empty when nothing is pending
+    // Runs Paint with the canvas clipped to the pending area, if any. Hosts and tests call it.
+    void Update();
+    void ShowSurface(const TRect& R);           // host copy without Paint (after XOR previews)
+
+    // Host.
+    void SetHost(TControlHost* H) { FHost = H; }
+    TControlHost* Host() const { return FHost; }
+
+    // Mouse input as the host delivers it; each calls the protected virtual of the same name.
+    void DoMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DoMouseMove(TShiftState Shift, int X, int Y);
+    void DoMouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    void DoClick() { Click(); }
+    void DoDblClick() { DblClick(); }
+    void DoMouseEnter() { CMMouseEnter(); }
+    void DoMouseLeave() { CMMouseLeave(); }
+
+    // Appearance and state.
+    TCursor Cursor() const { return FCursor; }
+    void SetCursor(TCursor c);
+    const std::string& Hint() const { return FHint; }
+    void SetHint(const std::string& h) { FHint = h; }
+    bool ShowHint() const { return FShowHint; }
+    void SetShowHint(bool v) { FShowHint = v; }
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool v) { FEnabled = v; }
+    bool Visible() const { return FVisible; }
+    void SetVisible(bool v) { FVisible = v; Invalidate(); }
+
+    // Host events.
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    std::function<void(TObject*)> OnClick;
+    std::function<void(TObject*)> OnDblClick;
+
+protected:
+    virtual void Paint() {}
+    virtual void Resize() {}
+    // The base versions fire the host events OnMouseDown, OnMouseMove, OnMouseUp.
+    virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void MouseMove(TShiftState Shift, int X, int Y);
+    virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
+    virtual void Click() { if (OnClick) OnClick(this); }
+    virtual void DblClick() { if (OnDblClick) OnDblClick(this); }
+    virtual void CMMouseEnter() {}
+    virtual void CMMouseLeave() {}
+
+private:
+    int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
+    std::unique_ptr<TBitmap> FSurface;
+    TRect FDirty{};
+    TControlHost* FHost = nullptr;
+    TCursor FCursor = crDefault;
+    std::string FHint;
+    bool FShowHint = false;
+    bool FEnabled = true;
+    bool FVisible = true;
+};
+
+}  // namespace dduv

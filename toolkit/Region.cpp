@@ -1,0 +1,152 @@
+// Regions. A polygon region is kept as its outline: a pixel belongs to it when the pixel's
+// centre lies inside under the fill rule, which puts a square's left and top boundary
+// pixels inside and its right and bottom ones outside. The point test works on the outline
+// directly (hit tests make a region per shape on every mouse move); the scan-line form,
+// which the canvas fills and clips with, is built from the same crossings only when asked
+// for, so a filled region covers exactly the pixels the point test accepts.
+#include "Region.h"
+
+#include <QPolygon>
+#include <QRegion>
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace dduv {
+
+namespace {
+
+// Where the edge A-B crosses the horizontal line through the pixel centres of Row, when it
+// does; Dir is +1 for a downward edge and -1 for an upward one. Centres lie half-way
+// between whole numbers and vertices on them, so no vertex is ever on the line.
+bool EdgeCrossing(const QPoint& A, const QPoint& B, int Row, double& X, int& Dir) {
+    const double yc = Row + 0.5;
+    const double ay = A.y(), by = B.y();
+    if ((ay < yc) == (by < yc)) return false;
+    X = A.x() + (yc - ay) * (B.x() - A.x()) / (by - ay);
+    Dir = by > ay ? 1 : -1;
+    return true;
+}
+
+bool InsideByRule(int Winding, int Count, TPolyFillMode Mode) {
+    return Mode == WINDING ? Winding != 0 : (Count & 1) != 0;
+}
+
+struct Crossing {
+    double X;
+    int Dir;
+};
+
+// The region's rectangles, one band per pixel row, scanning with a table of the edges that
+// span the current row.
+QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode) {
+    QRegion region;
+    const qsizetype n = P.size();
+    if (n < 3) return region;
+    struct Edge {
+        int A, B;          // vertex indices in outline order (the crossing is computed that way)
+        int First, End;    // the rows it spans
+    };
+    std::vector<Edge> edges;
+    for (qsizetype i = 0; i < n; ++i) {
+        const int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
+        const int y0 = std::min(P[a].y(), P[b].y()), y1 = std::max(P[a].y(), P[b].y());
+        if (y0 < y1) edges.push_back({a, b, y0, y1});
+    }
+    if (edges.empty()) return region;
+    std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.First < r.First; });
+    int bottom = edges.front().End;
+    for (const Edge& e : edges) bottom = std::max(bottom, e.End);
+
+    std::vector<QRect> rects;
+    std::vector<const Edge*> active;
+    std::vector<Crossing> crossings;
+    size_t next = 0;
+    for (int row = edges.front().First; row < bottom; ++row) {
+        active.erase(std::remove_if(active.begin(), active.end(), [row](const Edge* e) { return e->End <= row; }),
+                     active.end());
+        while (next < edges.size() && edges[next].First <= row) active.push_back(&edges[next++]);
+        crossings.clear();
+        for (const Edge* e : active) {
+            Crossing c{};
+            if (EdgeCrossing(P[e->A], P[e->B], row, c.X, c.Dir)) crossings.push_back(c);
+        }
+        std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.X < r.X; });
+        int winding = 0, count = 0;
+        for (size_t i = 0; i + 1 < crossings.size(); ++i) {
+            winding += crossings[i].Dir;
+            ++count;
+            if (!InsideByRule(winding, count, Mode)) continue;
+            // Pixels whose centre x + 0.5 lies in [crossings[i].X, crossings[i + 1].X).
+            const int first = static_cast<int>(std::ceil(crossings[i].X - 0.5));
+            const int end = static_cast<int>(std::ceil(crossings[i + 1].X - 0.5));
+            if (end <= first) continue;
+            if (!rects.empty() && rects.back().top() == row && rects.back().right() + 1 >= first)
+                rects.back().setRight(std::max(rects.back().right(), end - 1));
+            else
+                rects.emplace_back(first, row, end - first, 1);
+        }
+    }
+    if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
+    return region;
+}
+
+}  // namespace
+
+TRegion::TRegion() : FRegion(std::make_unique<QRegion>()) {}
+
+TRegion::TRegion(const TPoint* Points, int Count, TPolyFillMode Mode)
+    : FPolygon(std::make_unique<QPolygon>()), FMode(Mode) {
+    if (!Points || Count <= 0) return;
+    FPolygon->reserve(Count);
+    for (int i = 0; i < Count; ++i) FPolygon->append(QPoint(Points[i].X, Points[i].Y));
+}
+
+TRegion::TRegion(const TRect& R) : FRegion(std::make_unique<QRegion>()) {
+    if (!R.IsEmpty()) *FRegion = QRegion(R.Left, R.Top, R.Width(), R.Height());
+}
+
+TRegion::~TRegion() = default;
+
+TRegion::TRegion(const TRegion& Other) { *this = Other; }
+
+TRegion& TRegion::operator=(const TRegion& Other) {
+    if (this == &Other) return *this;
+    FPolygon = Other.FPolygon ? std::make_unique<QPolygon>(*Other.FPolygon) : nullptr;
+    FMode = Other.FMode;
+    FRegion = Other.FRegion ? std::make_unique<QRegion>(*Other.FRegion) : nullptr;
+    return *this;
+}
+
+bool TRegion::PtInRegion(int X, int Y) const {
+    if (!FPolygon) return FRegion->contains(QPoint(X, Y));
+    const QPolygon& p = *FPolygon;
+    const qsizetype n = p.size();
+    if (n < 3) return false;
+    const double xc = X + 0.5;
+    int winding = 0, count = 0;
+    for (qsizetype i = 0; i < n; ++i) {
+        double x;
+        int dir;
+        if (EdgeCrossing(p[i], p[(i + 1) % n], Y, x, dir) && x <= xc) {
+            winding += dir;
+            ++count;
+        }
+    }
+    return InsideByRule(winding, count, FMode);
+}
+
+const QRegion& TRegion::Region() const {
+    if (!FRegion) FRegion = std::make_unique<QRegion>(RegionOfPolygon(*FPolygon, FMode));
+    return *FRegion;
+}
+
+bool TRegion::IsEmpty() const { return Region().isEmpty(); }
+
+TRect TRegion::BoundingRect() const {
+    const QRect r = Region().boundingRect();
+    if (r.isEmpty()) return TRect{};
+    return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+}
+
+}  // namespace dduv

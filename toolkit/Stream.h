@@ -1,0 +1,47 @@
+// Byte streams. ReadBuffer past the end raises EReadError, a short write EWriteError.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "Component.h"
+
+namespace dduv {
+
+enum TSeekOrigin { soBeginning, soCurrent, soEnd };
+
+class TStream : public TObject {
+public:
+    virtual std::int64_t Read(void* Buffer, std::int64_t Count) = 0;        // bytes actually read
+    virtual std::int64_t Write(const void* Buffer, std::int64_t Count) = 0; // bytes actually written
+    virtual std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) = 0;
+    virtual std::int64_t Size() const = 0;
+    virtual void SetSize(std::int64_t NewSize) = 0;
+
+    std::int64_t Position() { return Seek(0, soCurrent); }
+    void SetPosition(std::int64_t P) { Seek(P, soBeginning); }
+    void ReadBuffer(void* Buffer, std::int64_t Count);        // all or EReadError
+    void WriteBuffer(const void* Buffer, std::int64_t Count); // all or EWriteError
+    std::int64_t CopyFrom(TStream& Source, std::int64_t Count); // Count 0: whole source from its start
+};
+
+class TMemoryStream : public TStream {
+public:
+    std::int64_t Read(void* Buffer, std::int64_t Count) override;
+    std::int64_t Write(const void* Buffer, std::int64_t Count) override;
+    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
+    std::int64_t Size() const override { return static_cast<std::int64_t>(FData.size()); }
+    void SetSize(std::int64_t NewSize) override;
+    void Clear() { FData.clear(); FPos = 0; }
+    const std::uint8_t* Memory() const { return FData.data(); }
+    std::vector<std::uint8_t>& Data() { return FData; }
+    void LoadFromFile(const std::string& FileName);   // EReadError when it cannot be read
+    void SaveToFile(const std::string& FileName);     // EWriteError when it cannot be written
+
+private:
+    std::vector<std::uint8_t> FData;
+    std::int64_t FPos = 0;
+};
+
+}  // namespace dduv
