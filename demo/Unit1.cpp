@@ -2,6 +2,7 @@
 
 #include <QPalette>
 
+#include "cad/shapes/MyLine.h"
 #include "toolkit/Environment.h"
 
 namespace dduv {
@@ -88,6 +89,27 @@ void TForm1::FormShow() {
     if (TMyShape* line = FDeDUV1->FindShapeByName("LineShape")) line->SetVisible(false);
 }
 
-void TForm1::DeDUV1MouseUp(TObject*, TMouseButton, TShiftState, int, int) {}
+// Shows the polygon edge under the released mouse as a thick red line.
+void TForm1::DeDUV1MouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
+    TMyShape* line = FDeDUV1->FindShapeByName("LineShape");
+    auto* polygon = dynamic_cast<TMyPolygon*>(FDeDUV1->FindShapeByName("PolygonShapeArray"));
+    if (!line || !polygon) return;
+    int i = -1;
+    if (!polygon->SegmentAt(i, {X, Y})) {
+        line->SetVisible(false);
+    } else {
+        line->ClearPoints();
+        line->SetVisible(true);
+        TMyPoint a, b;
+        polygon->GetPoint(i - 1, a);
+        polygon->GetPoint(i, b);
+        line->AddZoomedPoint(a);
+        line->AddZoomedPoint(b);
+        line->Pen().SetColor(clRed);
+        line->Pen().SetWidth(5);
+        FDeDUV1->SelectShapeByNo(polygon->FShapeNo, true);
+    }
+    FDeDUV1->BringToFront(line, true);
+}
 
 }  // namespace dduv

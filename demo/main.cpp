@@ -5,7 +5,6 @@
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
-#include <QTimer>
 #include <cstdio>
 #include <cstring>
 #include <optional>

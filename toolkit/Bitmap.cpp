@@ -23,6 +23,10 @@ namespace {
 
 constexpr std::int64_t FileHeaderSize = 14;
 constexpr std::int64_t InfoHeaderSize = 40;
+constexpr std::int64_t CoreHeaderSize = 12;   // the old header with 16-bit sizes
+// Run-length coding packs at most 255 pixels into two bytes; a file that claims more
+// pixels per byte than this cannot be sound, whatever its kind.
+constexpr std::int64_t MaxPixelsPerByte = 256;
 constexpr std::uint32_t BI_RGB = 0;
 // 96 pixels per inch, as pixels per metre.
 constexpr std::int32_t DefaultPixelsPerMetre = 3780;
@@ -79,6 +83,15 @@ BmpHeader ReadBmpHeader(TStream& Stream, std::int64_t Available) {
     h.FileSize = GetU32(file + 2);
     h.PixelOffset = GetU32(file + 10);
     h.InfoSize = GetU32(file + 14);
+    if (h.InfoSize == CoreHeaderSize && Available >= FileHeaderSize + CoreHeaderSize) {
+        std::uint8_t core[CoreHeaderSize - 4];
+        Stream.ReadBuffer(core, sizeof core);
+        h.Width = GetU16(core + 0);
+        h.Height = GetU16(core + 2);
+        h.Planes = GetU16(core + 4);
+        h.BitCount = GetU16(core + 6);
+        return h;
+    }
     if (h.InfoSize < InfoHeaderSize || h.InfoSize > Available - FileHeaderSize) return h;
     std::uint8_t info[InfoHeaderSize - 4];
     Stream.ReadBuffer(info, sizeof info);
@@ -255,7 +268,10 @@ void TBitmap::LoadFromStream(TStream& Stream) {
 
     if (!IsPlainTrueColour(h)) {
         // Other variants (palettes, bit fields, run-length, old headers) through Qt's reader,
-        // whose allocation limit bounds what bad dimensions can ask for.
+        // once the size they claim is in proportion to the bytes there are.
+        const std::int64_t height = h.Height < 0 ? -h.Height : h.Height;
+        const std::int64_t width = h.Width < 0 ? -h.Width : h.Width;
+        if (width * height > available * MaxPixelsPerByte) throw EReadError("Bitmap header is damaged");
         const std::int64_t length =
             h.FileSize > FileHeaderSize && h.FileSize <= available ? h.FileSize : available;
         QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);

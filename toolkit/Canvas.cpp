@@ -3,10 +3,11 @@
 // the painter already holds (this is the paint path of every shape).
 //
 // Pixel conventions (Qt's aliased ones). A pixel (x, y) is the unit square right and below
-// the point (x, y): fills take the pixels whose top-left corner lies inside, so a
-// rectangle or polygon with corners (10, 10) and (20, 20) covers pixels 10..19, and a pen
-// is centred on the pixels right and below its line. One-pixel pens have flat caps, which
-// leaves out a line's end pixel.
+// the point (x, y). Fills take the pixels whose centre lies inside, so a rectangle or
+// polygon with corners (10, 10) and (20, 20) covers pixels 10..19; a wide pen is filled the
+// same way around its line, and a one-pixel pen runs along the pixels right and below it.
+// Lines of the canvas's one-pixel pen are set by the canvas itself, so that the end pixel
+// is left out whichever way a line runs.
 //
 // Paths are kept as the vertex list GDI hands back (move, line, Bezier, close flags) and
 // turned into a QPainterPath only to stroke or fill them.
@@ -19,7 +20,6 @@
 #include <QImage>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPolygon>
 #include <QRegion>
 #include <QTransform>
 #include <algorithm>
@@ -447,8 +447,8 @@ struct TCanvas::Impl {
         } else {
             font.setPixelSize(DefaultFontPixelSize);
         }
-        // The faces of the original environment come in regular and bold only, and a
-        // measuring font asks for weight 1: everything light measures like the regular face.
+        // Desktop interface faces mostly come in regular and bold only, and a measuring font
+        // asks for weight 1: everything light is drawn and measured in the regular face.
         const bool bold = k.Weight != 0 ? k.Weight >= 550 : (k.Style & fsBold) != 0;
         font.setWeight(bold ? QFont::Bold : QFont::Normal);
         font.setItalic((k.Style & fsItalic) != 0);
@@ -1140,11 +1140,53 @@ TRegion TCanvas::PathToRegion(TPolyFillMode Mode) {
 
 // ---- regions ----
 
+namespace {
+
+// Fills Rects, cut to Clip (which lies inside the image), with an opaque colour written
+// straight into the pixels of a 32-bit or 24-bit image: the pixels a solid brush paints,
+// without the paint engine's cost per rectangle, which dominates region fills of small
+// shapes (a rectangle per pixel row). False when the image has another format, or shares
+// its pixels (writing would detach it from the painter that is drawing into them).
+bool FillRectsDirect(QImage& Image, const QRect* Rects, int Count, const QRect& Clip, TColor Colour) {
+    if (!Image.isDetached()) return false;
+    const TColor rgb = ColorToRGB(Colour);
+    const uchar r = static_cast<uchar>(GetRValue(rgb)), g = static_cast<uchar>(GetGValue(rgb)),
+                b = static_cast<uchar>(GetBValue(rgb));
+    const bool rgb32 = Image.format() == QImage::Format_RGB32;
+    if (!rgb32 && Image.format() != QImage::Format_BGR888) return false;
+    const quint32 pixel = 0xFF000000u | (quint32(r) << 16) | (quint32(g) << 8) | b;
+    uchar* const bits = Image.bits();
+    const qsizetype stride = Image.bytesPerLine();
+    for (int k = 0; k < Count; ++k) {
+        const QRect box = Rects[k] & Clip;
+        if (box.isEmpty()) continue;
+        for (int y = box.top(); y <= box.bottom(); ++y) {
+            uchar* line = bits + y * stride;
+            if (rgb32) {
+                std::fill_n(reinterpret_cast<quint32*>(line) + box.left(), box.width(), pixel);
+            } else {
+                for (uchar* p = line + 3 * box.left(), *end = p + 3 * box.width(); p != end; p += 3) {
+                    p[0] = b;
+                    p[1] = g;
+                    p[2] = r;
+                }
+            }
+        }
+    }
+    return true;
+}
+
+}  // namespace
+
 void TCanvas::FillRgn(const TRegion& Region) {
     Impl& d = *FImpl;
     if (!d.BrushVisible() || !d.Begin()) return;
     const QRegion& region = Region.Region();
     if (region.isEmpty()) return;
+    // A plain solid brush under no clip region is written into the pixels directly.
+    if (!d.ClipRegion && !FBrush.Bitmap() && FBrush.Style() == bsSolid &&
+        FillRectsDirect(*FTarget.FImage, region.begin(), region.rectCount(), d.ClipRectInImage(), FBrush.Color()))
+        return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseBrush();
     d.UseNoPen();

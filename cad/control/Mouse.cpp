@@ -15,6 +15,7 @@
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyRectangle.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
 #include "toolkit/Rounding.h"
@@ -70,10 +71,10 @@ public:
     bool MayContain(const TMyShape& S) const {
         // Exact types only: a descendant may hit elsewhere.
         const std::type_info* t = &typeid(S);
-        const bool polygon = t == kPolygon;
-        const bool known = polygon | (t == kLine) | (t == kPolyLine);
-        if (!known || S.FPoints.empty()) return true;
-        const int margin = polygon ? 1 : kLineBand + 1;   // the filled outline, or the band
+        const bool area = (t == kPolygon) | (t == kRectangle) | (t == kEllipse);   // inside the outline
+        const bool line = (t == kLine) | (t == kPolyLine);                          // within the band
+        if (!(area | line) || S.FPoints.empty()) return true;
+        const int margin = area ? 1 : kLineBand + 1;
         float minX = S.FPoints[0].x, maxX = minX, minY = S.FPoints[0].y, maxY = minY;
         for (const TMyPoint& p : S.FPoints) {
             minX = std::min(minX, p.x);
@@ -92,9 +93,33 @@ private:
     static inline const std::type_info* const kPolygon = &typeid(TMyPolygon);
     static inline const std::type_info* const kLine = &typeid(TMyLine);
     static inline const std::type_info* const kPolyLine = &typeid(TMyPolyLine);
+    static inline const std::type_info* const kRectangle = &typeid(TMyRectangle);
+    static inline const std::type_info* const kEllipse = &typeid(TMyEllipse);
     double FZoom;
     double FX, FY;
 };
+
+// The topmost shape that is not a group member and contains Pt, or nil.
+//
+// The scan reads every shape above the one it finds; each lives in memory of its own, and its
+// points in another block, so the blocks of shapes further down the list are fetched ahead
+// while the current one is tested.
+TMyShape* TopmostShapeAt(const TArrMyShape& Shapes, TCanvas& Canvas, const TPoint& Pt, double Zoom) {
+    constexpr int kObjectsAhead = 16, kPointsAhead = 8;
+    const THoverPreTest near(Zoom, Pt);
+    for (int i = static_cast<int>(Shapes.size()) - 1; i >= 0; --i) {
+        if (i >= kObjectsAhead) {
+            const TMyShape* ahead = Shapes[static_cast<size_t>(i - kObjectsAhead)];
+            __builtin_prefetch(ahead);
+            __builtin_prefetch(&ahead->FParent);
+            __builtin_prefetch(&ahead->FPoints);
+        }
+        if (i >= kPointsAhead) __builtin_prefetch(Shapes[static_cast<size_t>(i - kPointsAhead)]->FPoints.data());
+        TMyShape* s = Shapes[static_cast<size_t>(i)];
+        if (!s->InGroup() && near.MayContain(*s) && s->ContainsPoint(Canvas, Pt)) return s;
+    }
+    return nullptr;
+}
 
 bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt, double Zoom) {
     return THoverPreTest(Zoom, Pt).MayContain(S) && S.ContainsPoint(Canvas, Pt);
@@ -274,20 +299,7 @@ void TDeDUV::SelectingFreeMove(int X, int Y) {
     if (FMouseIsDown) return;
     // Hover: the topmost top-level shape under the mouse, whatever its layer or visibility.
     const TPoint p{X, Y};
-    TCanvas& canvas = Canvas();
-    const THoverPreTest near(FZoom, p);
-    TMyShape* hit = nullptr;
-    for (int i = ShapeCount() - 1; i >= 0 && !hit; --i) {
-        if (i >= 16) {
-            const TMyShape* ahead = FShapes[static_cast<size_t>(i - 16)];
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(&ahead->FParent);
-            __builtin_prefetch(&ahead->FPoints);
-        }
-        if (i >= 8) __builtin_prefetch(FShapes[static_cast<size_t>(i - 8)]->FPoints.data());
-        TMyShape* s = FShapes[static_cast<size_t>(i)];
-        if (!s->InGroup() && near.MayContain(*s) && s->ContainsPoint(canvas, p)) hit = s;
-    }
+    TMyShape* hit = TopmostShapeAt(FShapes, Canvas(), p, FZoom);
     TrackHoverShape(hit, hit != nullptr, p);
 }
 

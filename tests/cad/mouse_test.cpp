@@ -299,14 +299,17 @@ TEST_F(MouseTest, HoverFindsTheTopmostShapeContainingTheMouse) {
     cad.SetZoom(1.5);
     std::mt19937 rng(7);
     std::uniform_real_distribution<float> pos(0, 500), size(2, 60);
-    for (int i = 0; i < 120; ++i) {
+    for (int i = 0; i < 150; ++i) {
         const float x = pos(rng), y = pos(rng), w = size(rng), h = size(rng);
         const std::string name = "S" + std::to_string(i);
-        switch (i % 4) {
+        const std::vector<TMyPoint> box{{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        switch (i % 6) {
             case 0: Add(SpPolygon, name, {{x, y}, {x + w, y + h / 3}, {x + w / 2, y + h}}); break;
             case 1: Line({x, y}, {x + w, y + h}, name); break;
             case 2: Line({x, y}, {x + w, y}, name); break;     // horizontal: the band reaches past the ends
-            default: Line({x, y}, {x, y + h}, name); break;    // vertical
+            case 3: Line({x, y}, {x, y + h}, name); break;     // vertical
+            case 4: Add(SpRectangle, name, box)->SetAngle(0.3f); break;
+            default: Add(SpEllipse, name, box); break;
         }
     }
     std::uniform_int_distribution<int> px(-20, 800);
