@@ -277,3 +277,43 @@ TEST(Deletion, NumbersAreNeverReusedAndPositionsFollow) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(Selection, FlippingAGroupIsOneJournaledActionAndSkipsALockedMember) {
+    TDeDUV cad;
+    const std::vector<TMyPoint> box = {{10, 10}, {50, 10}, {50, 30}, {10, 30}};
+    const std::vector<TMyPoint> small = {{10, 10}, {20, 10}, {20, 20}, {10, 20}};
+    TMyShape* group = cad.FindShapeByNo(cad.AddShapeByCode(&cad, SpRectangle, "G", box, 0, ""));
+    TMyShape* free = cad.FindShapeByNo(cad.AddShapeByCode(&cad, SpRectangle, "A", small, 0, ""));
+    TMyShape* locked = cad.FindShapeByNo(cad.AddShapeByCode(&cad, SpRectangle, "B", small, 0, ""));
+    MakeGroup(*group, {free, locked});
+    locked->FLocked = true;
+    cad.ClearJournal();
+    group->SetIsFlipHorz(true);
+    EXPECT_TRUE(group->IsFlipHorz());
+    EXPECT_TRUE(free->IsFlipHorz());
+    EXPECT_FALSE(locked->IsFlipHorz());
+    ASSERT_EQ(cad.Journal().size(), 3u);   // the group and its two members, as one action
+    for (const auto& e : cad.Journal()) {
+        EXPECT_EQ(e.ActionNo, 0);
+        EXPECT_EQ(e.Action, "ACT_CHANGE");
+    }
+    EXPECT_EQ(cad.Journal()[0].Name, "G");
+}
+
+TEST(Selection, BringToFrontOfTheTopmostShapeStillRecords) {
+    TDeDUV cad;
+    const std::vector<TMyPoint> line = {{0, 0}, {10, 10}};
+    cad.AddShapeByCode(&cad, SpLine, "A", line, 0, "");
+    TMyShape* top = cad.FindShapeByNo(cad.AddShapeByCode(&cad, SpLine, "B", line, 0, ""));
+    cad.ClearJournal();
+    cad.BringToFront(top, true);
+    EXPECT_EQ(top->FIndex, 1);
+    ASSERT_EQ(cad.Journal().size(), 1u);
+    EXPECT_EQ(cad.Journal()[0].Action, "ACT_BRINGTOFRONT");
+    cad.BringToFront(nullptr, true);
+    EXPECT_EQ(cad.Journal().size(), 1u);
+}
+
+}  // namespace
