@@ -232,19 +232,33 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
     const Extended dx = -static_cast<Extended>(R.Left) / FZoom;
     const Extended dy = -static_cast<Extended>(R.Top) / FZoom;
     // Shifts the drawn shapes into buffer coordinates and, whatever happens while they
-    // draw, back again. A repaint from the top-left corner needs no shift at all.
+    // draw, back again. Shifting back by the opposite amount is not exact in single
+    // precision (0.1 would come back as 0.10000038 and drift further with every partial
+    // repaint), so the stored geometry is saved before the shift and restored after.
+    // A repaint from the top-left corner needs no shift at all.
     struct ShiftScope {
+        struct Saved {
+            TMyShape* Shape;
+            TArrMyPoint Points, LinkPoints;
+            TMyPoint InfoPos;
+        };
         TDeDUV& Cad;
-        Extended Dx, Dy;
-        bool Active;
-        void Shift(Extended x, Extended y) {
-            for (int i : Cad.FDrawList) OffsetTree(Cad, *Cad.FShapes[static_cast<size_t>(i)], x, y);
+        std::vector<Saved> Geometry;
+        ShiftScope(TDeDUV& C, Extended X, Extended Y) : Cad(C) {
+            if (X == 0 && Y == 0) return;
+            for (int i : Cad.FDrawList) SaveTree(*Cad.FShapes[static_cast<size_t>(i)], 0);
+            for (int i : Cad.FDrawList) OffsetTree(Cad, *Cad.FShapes[static_cast<size_t>(i)], X, Y);
         }
-        ShiftScope(TDeDUV& C, Extended X, Extended Y) : Cad(C), Dx(X), Dy(Y), Active(X != 0 || Y != 0) {
-            if (Active) Shift(Dx, Dy);
+        void SaveTree(TMyShape& S, int Depth) {
+            ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { SaveTree(m, d); });
+            Geometry.push_back({&S, S.FPoints, S.FLinkPoints, S.FInfoPos});
         }
         ~ShiftScope() {
-            if (Active) Shift(-Dx, -Dy);
+            for (Saved& g : Geometry) {
+                g.Shape->FPoints = std::move(g.Points);
+                g.Shape->FLinkPoints = std::move(g.LinkPoints);
+                g.Shape->FInfoPos = g.InfoPos;
+            }
         }
         ShiftScope(const ShiftScope&) = delete;
         ShiftScope& operator=(const ShiftScope&) = delete;

@@ -269,6 +269,18 @@ TEST_F(Painting, PartialRepaintDrawsShapesShiftedIntoTheBufferAndShiftsThemBack)
     EXPECT_EQ(Px(90, 90), clBlue);   // the member's link point, zoomed, at its control position
 }
 
+TEST_F(Painting, PartialRepaintsLeaveStoredGeometryExactlyAsItWas) {
+    TProbe* s = AddProbe("S", {{0.1f, 33.3f}, {57.7f, 41.9f}});
+    s->FLinkPoints.push_back({12.3f, 45.6f});
+    s->FInfoPos = {20.7f, 50.1f};
+    const auto points = s->FPoints;
+    const TMyPoint link = s->FLinkPoints[0], info = s->FInfoPos;
+    for (int i = 0; i < 50; ++i) RepaintRect({7, 13, 60, 61});
+    EXPECT_EQ(s->FPoints, points);
+    EXPECT_EQ(s->FLinkPoints[0], link);
+    EXPECT_EQ(s->FInfoPos, info);
+}
+
 TEST_F(Painting, APaintStartedDuringAPaintDrawsNothingAndOnPaintFiresOnce) {
     int paints = 0;
     cad.OnPaint = [&](TObject* Sender) {
