@@ -21,16 +21,6 @@ constexpr int kLineTolerance = 8;
 
 // Geometric pen with square caps and round joins, made from the shape's pen and selected
 // into the canvas; returns what was selected before.
-std::optional<TGeometricPen> SelectShapePen(TCanvas& Canvas, const TPen& Pen) {
-    TGeometricPen pen;
-    pen.Style = Pen.Style();
-    pen.Width = Pen.Width();
-    pen.Color = Pen.Color();
-    pen.EndCap = pecSquare;
-    pen.Join = pjRound;
-    return Canvas.SelectGeometricPen(pen);
-}
-
 void Segment(TCanvas& Canvas, const TPoint& A, const TPoint& B) {
     Canvas.MoveTo(A.X, A.Y);
     Canvas.LineTo(B.X, B.Y);
@@ -96,7 +86,7 @@ void TMyLine::AssignShape(const TMyShape& Source) {
 
 void TMyLine::Draw(TCanvas& Canvas) {
     ApplyPenAndBrush(Canvas);
-    const auto oldPen = SelectShapePen(Canvas, *FPen);
+    const auto oldPen = SelectGeometricPen(Canvas, FPen->Style(), FPen->Width(), FPen->Color());
     const int n = PointCount();
     for (int i = 0; i + 1 < n; ++i) {
         TMyPoint a, b;

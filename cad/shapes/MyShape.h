@@ -6,12 +6,14 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "cad/Gradient.h"
 #include "cad/MyTypes.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/Canvas.h"
 #include "toolkit/Component.h"
 #include "toolkit/GraphicsObjects.h"
 
@@ -137,6 +139,9 @@ public:
     // ---- Drawing helpers (shared by every kind) ----
     void ApplyPenAndBrush(TCanvas& Canvas);
     void ApplyPenAsFill(TCanvas& Canvas);
+    // Selects a geometric pen (square caps, round joins) made from the given settings;
+    // returns the pen that was selected before, to be handed back to the canvas afterwards.
+    std::optional<TGeometricPen> SelectGeometricPen(TCanvas& Canvas, TPenStyle Style, int Width, TColor Color);
     void DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool Filled, int Count);
     void DrawSegment(TCanvas& Canvas, const TMyPoint& P1, const TMyPoint& P2);
     void DrawInfo(TCanvas& Canvas);

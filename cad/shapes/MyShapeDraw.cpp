@@ -70,8 +70,7 @@ void TMyShape::ApplyPenAsFill(TCanvas& Canvas) {
     Canvas.Brush().SetStyle(bsSolid);
 }
 
-// Geometric pen with square caps and round joins, selected into the canvas.
-static std::optional<TGeometricPen> SelectGeometricPen(TCanvas& Canvas, TPenStyle Style, int Width, TColor Color) {
+std::optional<TGeometricPen> TMyShape::SelectGeometricPen(TCanvas& Canvas, TPenStyle Style, int Width, TColor Color) {
     TGeometricPen pen;
     pen.Style = Style;
     pen.Width = Width;
