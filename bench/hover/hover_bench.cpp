@@ -4,8 +4,8 @@
 // shape under the mouse on every move. The peer is the same geometry as
 // QGraphicsPolygonItem / QGraphicsLineItem items with equal pens in a QGraphicsScene
 // (default BSP index), asked QGraphicsScene::items(QPointF) at the same points. Each
-// figure is the mean time per move over all moves of a round, median over rounds,
-// after a warm-up round.
+// figure is the mean time per move over all moves of a round, median over rounds
+// (the two sides' rounds alternate), after a warm-up round.
 //
 // Usage: hover_bench [shapes] [moves] [rounds]. The last line printed is "ratio R" with
 // R = ours / peer.
@@ -21,6 +21,7 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/control/DeDUV.h"
@@ -63,18 +64,29 @@ std::vector<TPoint> MakeMoves(int Count) {
     return moves;
 }
 
-// Microseconds per move: the mean over one round of all moves, median over the rounds.
-double MedianMeanUs(int Rounds, size_t Moves, const std::function<void()>& Round) {
-    Round();   // warm-up: first-use allocations, the scene's index
-    std::vector<double> us;
-    for (int i = 0; i < Rounds; ++i) {
+double Median(std::vector<double> v) {
+    std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
+    return v[v.size() / 2];
+}
+
+// Microseconds per move of each side: the mean over one round of all moves, median over the
+// rounds. The rounds of the two sides alternate, so both see the same load on a shared machine.
+std::pair<double, double> MedianMeanUs(int Rounds, size_t Moves, const std::function<void()>& Ours,
+                                       const std::function<void()>& Peer) {
+    Ours();   // warm-up: first-use allocations, the scene's index
+    Peer();
+    auto timeUs = [Moves](const std::function<void()>& Round) {
         const auto t0 = std::chrono::steady_clock::now();
         Round();
-        us.push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
-                     static_cast<double>(Moves));
+        return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
+               static_cast<double>(Moves);
+    };
+    std::vector<double> ours, peer;
+    for (int i = 0; i < Rounds; ++i) {
+        ours.push_back(timeUs(Ours));
+        peer.push_back(timeUs(Peer));
     }
-    std::nth_element(us.begin(), us.begin() + static_cast<long>(us.size() / 2), us.end());
-    return us[us.size() / 2];
+    return {Median(ours), Median(peer)};
 }
 
 }  // namespace
@@ -82,9 +94,9 @@ double MedianMeanUs(int Rounds, size_t Moves, const std::function<void()>& Round
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
     QApplication app(argc, argv);
-    const int shapeCount = argc > 1 ? std::atoi(argv[1]) : 10000;
-    const int moveCount = argc > 2 ? std::atoi(argv[2]) : 2000;
-    const int rounds = argc > 3 ? std::atoi(argv[3]) : 7;
+    const int shapeCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int moveCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
     const std::vector<ShapeSpec> drawing = MakeDrawing(shapeCount);
     const std::vector<TPoint> moves = MakeMoves(moveCount);
 
@@ -103,8 +115,6 @@ int main(int argc, char** argv) {
     }
     cad.ClearSelection();
     cad.SetShapeTool(SpSelecting);
-    int entered = 0;
-    cad.OnMouseEnterShape = [&entered](TMyShape*) { ++entered; };
 
     // Peer: the same outlines, stacked in the same order.
     QGraphicsScene scene(0, 0, kWidth, kHeight);
@@ -120,24 +130,24 @@ int main(int argc, char** argv) {
             scene.addLine(QLineF(s.Points[0].x, s.Points[0].y, s.Points[1].x, s.Points[1].y), pen);
         }
     }
-    size_t peerHits = 0;
+    size_t peerItems = 0;   // keeps the peer's answers alive
 
-    const double ours = MedianMeanUs(rounds, moves.size(), [&] {
-        for (const TPoint& p : moves) cad.DoMouseMove(0, p.X, p.Y);
-    });
-    const double peer = MedianMeanUs(rounds, moves.size(), [&] {
-        for (const TPoint& p : moves) peerHits += scene.items(QPointF(p.X, p.Y)).size();
-    });
+    const auto [ours, peer] = MedianMeanUs(
+        rounds, moves.size(), [&] { for (const TPoint& p : moves) cad.DoMouseMove(0, p.X, p.Y); },
+        [&] { for (const TPoint& p : moves) peerItems += static_cast<size_t>(scene.items(QPointF(p.X, p.Y)).size()); });
 
-    int oursHit = 0;
+    // How often each side finds something: lines are hit within a band of 8 pixels here and
+    // within their pen's stroke there, so the counts differ somewhat.
+    int oursHit = 0, peerHit = 0;
     for (const TPoint& p : moves) {
         cad.DoMouseMove(0, p.X, p.Y);
         oursHit += cad.FShapeUnderMouse != nullptr;
+        peerHit += !scene.items(QPointF(p.X, p.Y)).isEmpty();
     }
     std::printf("hover: %d shapes, %d moves on %d x %d, mean per move, median of %d rounds\n", shapeCount,
                 moveCount, kWidth, kHeight, rounds);
-    std::printf("moves over a shape: ours %d of %d (enter events %d); peer items found %zu\n", oursHit,
-                moveCount, entered, peerHits);
+    std::printf("moves over a shape: ours %d, peer %d (of %d; %zu peer items in all rounds)\n", oursHit, peerHit,
+                moveCount, peerItems);
     std::printf("ours  TDeDUV hover scan          %10.2f us/move\n", ours);
     std::printf("peer  QGraphicsScene::items(pt)  %10.2f us/move\n", peer);
     std::printf("ratio %.2f\n", ours / peer);

@@ -56,9 +56,9 @@ TRect MovedSelectionBounds(const TDeDUV& Cad, const TPoint& Down, int X, int Y) 
 // grown by a margin, and kinds that are not listed are always asked. The bounds are taken
 // from the points on every call, so nothing can go stale whoever changes the points.
 //
-// The scan runs over thousands of shapes per move: the test is written without branches that
-// depend on the shape (kinds alternate at random in a drawing), and in floating point with a
-// pixel of slack instead of rounding each bound.
+// The scan runs over thousands of shapes per move: the kind is told without branching on it
+// (kinds alternate at random in a drawing), and the bounds are compared in floating point
+// with a pixel of slack instead of being rounded.
 
 // Half-width of the band around a line segment that still counts as a hit.
 constexpr int kLineBand = 8;
@@ -69,6 +69,7 @@ public:
 
     // False only when Pt certainly misses the shape.
     bool MayContain(const TMyShape& S) const {
+        if (!(FZoom > 0)) return true;   // a zoom that reverses or collapses the drawing: no bounds
         // Exact types only: a descendant may hit elsewhere.
         const std::type_info* t = &typeid(S);
         const bool area = (t == kPolygon) | (t == kRectangle) | (t == kEllipse);   // inside the outline

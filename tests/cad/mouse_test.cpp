@@ -7,6 +7,7 @@
 #include <QImage>
 #include <cmath>
 #include <optional>
+#include <ostream>
 #include <random>
 #include <string>
 #include <vector>
@@ -197,7 +198,7 @@ TEST_F(MouseTest, EmptyClickClearsAndTheRubberBandTakesWholeVisibleShapesStrictl
     TMyShape* partly = Square(180, 100, 40, "Partly");
     TMyShape* hidden = Square(100, 200, 40, "Hidden");
     hidden->SetVisible(false);
-    TMyShape* touching = Square(50, 250, 20, "Touching");   // left edge on the band's edge
+    Square(50, 250, 20, "Touching");   // its left edge lies on the band's edge
     TMyShape* m1 = Square(100, 300, 30, "M1");
     TMyShape* m2 = Square(150, 300, 30, "M2");
     TBox* g = AppendBox(cad, 95, 295, 190, 340, "G");
@@ -210,7 +211,6 @@ TEST_F(MouseTest, EmptyClickClearsAndTheRubberBandTakesWholeVisibleShapesStrictl
     Move(200, 400);
     Release(200, 400);
     EXPECT_EQ(Sel(), (TArrMyShape{inside, g}));
-    (void)touching;
     for (const std::string& e : log) EXPECT_EQ(e.rfind("selected", 0), std::string::npos) << e;
 }
 
@@ -331,6 +331,8 @@ struct PreviewCase {
     unsigned char During;
 };
 
+void PrintTo(const PreviewCase& c, std::ostream* os) { *os << c.Name; }
+
 class PreviewTest : public MouseTest, public ::testing::WithParamInterface<PreviewCase> {};
 
 TEST_P(PreviewTest, LeavesNoTraceOnceErased) {
@@ -388,6 +390,8 @@ struct ResizeCase {
     TMyPoint EndAfter;   // point 1 of the line after the release
 };
 
+void PrintTo(const ResizeCase& c, std::ostream* os) { *os << c.Name; }
+
 class ResizeTest : public MouseTest, public ::testing::WithParamInterface<ResizeCase> {};
 
 TEST_P(ResizeTest, HandleDragMovesThePointAndJournalsTheOldShape) {
@@ -423,6 +427,15 @@ INSTANTIATE_TEST_SUITE_P(
                       ResizeCase{"Disabled", false, false, 0, {250, 170}, {200, 150}},
                       ResizeCase{"Locked", true, true, 0, {250, 170}, {200, 150}}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+TEST_F(MouseTest, ResizeKeepsTheLabelInItsPlaceWithinTheShape) {
+    TMyShape* s = Square(100, 100, 100, "S");
+    s->SetInfo("label");
+    s->FInfoPos = {150, 210};   // centred, 10 below
+    Drag({200, 200}, {300, 300});   // the bottom-right corner; left and top stay
+    EXPECT_EQ(s->FPoints[2], (TMyPoint{300, 300}));
+    EXPECT_EQ(s->FInfoPos, (TMyPoint{200, 320}));
+}
 
 TEST_F(MouseTest, RotatingToolTurnsTheShapeByTheSweptAngle) {
     cad.SetShapeTool(SpRotateSelecting);
