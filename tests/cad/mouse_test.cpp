@@ -554,3 +554,22 @@ TEST_F(MouseTest, ResizingAGroupScalesItsUnlockedMembersAboutTheFixedCorner) {
 }
 
 }  // namespace
+
+namespace {
+
+// A real rotated rectangle dragged by a corner with Shift ends square in its own frame.
+TEST_F(MouseTest, ShiftDragOfARotatedRectangleCornerKeepsItSquareInItsFrame) {
+    TMyShape* r = Add(SpRectangle, "Rect", {{100, 100}, {200, 100}, {200, 160}, {100, 160}});
+    ASSERT_NE(r, nullptr);
+    r->SetAngle(0.4f);
+    Select({r});
+    TMyPoint corner;
+    r->GetZoomedPoint(2, corner);
+    const TPoint from = MyPointToPoint(corner);
+    Drag(from, {from.X + 30, from.Y + 5}, ssShift);
+    // Back in the unrotated frame the box's sides are equal (within rounding).
+    EXPECT_NEAR(r->GetUnrotatedWidth(), r->GetUnrotatedHeight(), 2);
+    EXPECT_NEAR(r->Angle(), 0.4f, 1e-5);
+}
+
+}  // namespace
