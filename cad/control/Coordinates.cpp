@@ -14,21 +14,32 @@ namespace dduv {
 
 namespace {
 
+// A length in inches reaches the metric units as millimetres first, then divided
+// down (inches x 25.4 / 10 for cm). Multiplying by a folded factor such as 2.54
+// instead rounds differently and tips lengths that sit on a half hundredth, like
+// 1.905 cm, to the other side in the two-decimal text.
 struct UnitInfo {
-    double PerInch;   // value of one inch in the unit (pixel: resolved at run time)
+    double PerInch;   // value of one inch before the divisor (pixel: resolved at run time)
+    double Divisor;
     const char* Suffix;
 };
 
 UnitInfo UnitOf(TUnits u) {
     switch (u) {
-        case pixel: return {0, " pixel(s)"};
-        case mm: return {25.4, " mm"};
-        case cm: return {25.4 / 10, " cm"};
-        case dm: return {25.4 / 100, " dm"};
-        case m: return {25.4 / 1000, " m"};
-        case inch: return {1, " in"};
+        case pixel: return {0, 1, " pixel(s)"};
+        case mm: return {25.4, 1, " mm"};
+        case cm: return {25.4, 10, " cm"};
+        case dm: return {25.4, 100, " dm"};
+        case m: return {25.4, 1000, " m"};
+        case inch: return {1, 1, " in"};
     }
-    return {25.4, " mm"};
+    return {25.4, 1, " mm"};
+}
+
+double InchesInUnit(double Inches, TUnits u) {
+    const UnitInfo info = UnitOf(u);
+    const double perInch = u == pixel ? Screen().PixelsPerInch() : info.PerInch;
+    return Inches * perInch / info.Divisor;
 }
 
 constexpr int kNoCandidate = 10000;
@@ -43,15 +54,12 @@ int SmallerCorrection(int first, int second) {
 
 }  // namespace
 
-double TDeDUV::UnitFactor() const {
-    const UnitInfo u = UnitOf(FTheUNIT);
-    return FTheUNIT == pixel ? Screen().PixelsPerInch() : u.PerInch;
-}
+double TDeDUV::UnitFactor() const { return InchesInUnit(1, FTheUNIT); }
 
 std::string TDeDUV::LengthText(Extended Distance) const {
     const int l = RoundToInt(Distance);
     const double inches = (FRatio / FZoom) * (static_cast<double>(l) / Screen().PixelsPerInch());
-    return Format("%9.2f", inches * UnitFactor()) + UnitOf(FTheUNIT).Suffix;
+    return Format("%9.2f", InchesInUnit(inches, FTheUNIT)) + UnitOf(FTheUNIT).Suffix;
 }
 
 bool TDeDUV::SnapPoint(int& X, int& Y) {

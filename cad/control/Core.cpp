@@ -231,9 +231,12 @@ TPageStyle TDeDUV::PageStyleOfSize(unsigned AWidth, unsigned AHeight) const {
 void TDeDUV::Resize() {
     if (FBusy) return;
     TGraphicControl::Resize();
-    const Extended perMm = Screen().PixelsPerInch() * FZoom / 25.4L;
-    SetPageHeight(static_cast<unsigned>(std::max(0, RoundToInt(Height() / perMm))));
-    SetPageWidth(static_cast<unsigned>(std::max(0, RoundToInt(Width() / perMm))));
+    // Pixels times 25.4 over (pixels per inch times zoom), in that order: dividing by a
+    // folded pixels-per-millimetre factor lands a size that is exactly half a millimetre
+    // (360 pixels at 144 pixels per inch) on the wrong side of the rounding.
+    const Extended pixelsPerInch = static_cast<Extended>(Screen().PixelsPerInch()) * FZoom;
+    SetPageHeight(static_cast<unsigned>(std::max(0, RoundToInt(Height() * 25.4L / pixelsPerInch))));
+    SetPageWidth(static_cast<unsigned>(std::max(0, RoundToInt(Width() * 25.4L / pixelsPerInch))));
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
 }
 

@@ -21,6 +21,13 @@ void CollectForDeletion(TDeDUV& cad, int position, std::vector<int>& numbers, in
     if (std::find(numbers.begin(), numbers.end(), t->FShapeNo) == numbers.end()) numbers.push_back(t->FShapeNo);
 }
 
+// Removes every entry equal to Position and moves the entries above it down by one.
+void DropPosition(TMyShapeNo& List, int Position) {
+    List.erase(std::remove(List.begin(), List.end(), Position), List.end());
+    for (int& i : List)
+        if (i > Position) --i;
+}
+
 }  // namespace
 
 bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
@@ -36,10 +43,14 @@ bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
     for (int no : numbers) {
         const int b = IndexOfShapeNo(no);
         if (b < 0) continue;
+        // References to the removed position go with it: left in place they would name
+        // whichever shape moves down into it (a kept locked member would join a stranger's
+        // group, a group could end up listing its own group as a member and loop).
         for (TMyShape* u : FShapes) {
-            if (u->FParent > b) --u->FParent;
-            for (int& i : u->FChildren) if (i > b) --i;
-            for (int& i : u->FLinkLines) if (i > b) --i;
+            if (u->FParent == b) u->FParent = -1;
+            else if (u->FParent > b) --u->FParent;
+            DropPosition(u->FChildren, b);
+            DropPosition(u->FLinkLines, b);
             u->ShiftLinkEndsAbove(b);
         }
         TMyShape* gone = FShapes[static_cast<size_t>(b)];
@@ -66,6 +77,11 @@ bool TDeDUV::DeleteLayer(int ALayerId) {
     for (TMyShape* s : FShapes)
         if (s->FParent == -1 && s->FLayerId == ALayerId) numbers.push_back(s->FShapeNo);
     for (int no : numbers) result = DeleteShape(no, true);
+    // A layer that still holds a top-level shape (a locked one, wherever it stood in the
+    // list, or a locked member its deleted group left behind) stays: without its layer that
+    // shape would never be painted or picked again.
+    const auto onThisLayer = [ALayerId](const TMyShape* s) { return s->FParent == -1 && s->FLayerId == ALayerId; };
+    if (std::any_of(FShapes.begin(), FShapes.end(), onThisLayer)) result = false;
     if (result) {
         const LayerRec gone = FLayers[static_cast<size_t>(at)];
         FLayers.erase(FLayers.begin() + at);
@@ -81,6 +97,9 @@ bool TDeDUV::DeleteAllLayers() {
     for (const LayerRec& l : FLayers) ids.push_back(l.Id);
     bool result = true;
     for (int id : ids) result = DeleteLayer(id);
+    // Ids start over only when every layer is gone: a layer kept for its locked shapes would
+    // otherwise share its id with the next new layer, and new shapes would go to no layer.
+    result = result && FLayers.empty();
     if (result) {
         FCurrentLayer = -1;
         FNextLayerId = 0;

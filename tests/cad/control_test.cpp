@@ -77,6 +77,12 @@ TEST(ControlCore, ResizingRecomputesThePageInWholeMillimetres) {
     cad.SetBounds(0, 0, 801, 601);
     EXPECT_EQ(cad.PageWidth(), 212u);
     EXPECT_EQ(cad.Width(), 801);
+
+    // 360 pixels at 96 pixels per inch and zoom 1.5 are exactly 63.5 mm: ties to the even 64.
+    TDeDUV zoomed;
+    zoomed.SetZoom(1.5);
+    zoomed.SetBounds(0, 0, 600, 360);
+    EXPECT_EQ(zoomed.PageHeight(), 64u);
 }
 
 TEST(ControlCore, ZoomSizesTheControlFromThePage) {
@@ -274,6 +280,60 @@ TEST(Deletion, NumbersAreNeverReusedAndPositionsFollow) {
     EXPECT_FALSE(cad.DeleteShape(0, false));
     EXPECT_EQ(deletedEvents, 0);
     EXPECT_FALSE(cad.DeleteShape(42, false));
+}
+
+TEST(Deletion, ReferencesToARemovedShapeGoWithIt) {
+    // A group whose locked member stays: the member must not end up in the shape that
+    // moves into the group's old place.
+    TDeDUV cad;
+    TTestShape* locked = AppendTestShape(cad, {{0, 0}});
+    TTestShape* free = AppendTestShape(cad, {{1, 1}});
+    TTestShape* group = AppendTestShape(cad, {{2, 2}});
+    TTestShape* other = AppendTestShape(cad, {{3, 3}});
+    MakeGroup(*group, {locked, free});
+    locked->FLocked = true;
+    EXPECT_TRUE(cad.DeleteShape(group->FShapeNo, false));
+    ASSERT_EQ(cad.ShapeCount(), 2);
+    EXPECT_EQ(locked->FParent, -1);
+    EXPECT_EQ(cad.TopGroupOf(locked), locked);
+    EXPECT_TRUE(other->FChildren.empty());
+
+    // Deleting the member of an inner group directly: the inner group drops it instead of
+    // listing the outer group, which moves into its place, as a member of its own.
+    TDeDUV nested;
+    TTestShape* inner = AppendTestShape(nested, {{0, 0}});
+    TTestShape* leaf = AppendTestShape(nested, {{1, 1}});
+    TTestShape* outer = AppendTestShape(nested, {{2, 2}});
+    MakeGroup(*outer, {inner});
+    MakeGroup(*inner, {leaf});
+    EXPECT_TRUE(nested.DeleteShape(leaf->FShapeNo, false));
+    ASSERT_TRUE(inner->FChildren.empty());
+    ASSERT_EQ(outer->FChildren, (TMyShapeNo{inner->FIndex}));
+    EXPECT_EQ(nested.ShapeAt(inner->FParent), outer);
+    outer->SetLocked(true);   // walks the members: must come back
+    EXPECT_TRUE(inner->Locked());
+}
+
+TEST(Deletion, ALayerGoesOnlyWithAllItsTopLevelShapes) {
+    TDeDUV cad;
+    TTestShape* keptOnLayer0 = AppendTestShape(cad, {{0, 0}});
+    keptOnLayer0->FLocked = true;
+    const int second = cad.AddLayer("Second", true);
+    TTestShape* lockedFirst = AppendTestShape(cad, {{1, 1}});
+    lockedFirst->FLocked = true;
+    AppendTestShape(cad, {{2, 2}});   // the layer's last shape can go
+    EXPECT_FALSE(cad.DeleteLayer(second));
+    EXPECT_EQ(cad.LayerCount(), 2);
+    EXPECT_EQ(cad.ShapeCount(), 2);
+    EXPECT_TRUE(cad.IsLayerVisible(lockedFirst->FLayerId));
+
+    // Layer 0 stays for its locked shape, so the ids must not start over.
+    lockedFirst->FLocked = false;
+    EXPECT_FALSE(cad.DeleteAllLayers());
+    ASSERT_EQ(cad.LayerCount(), 1);
+    EXPECT_EQ(cad.Layers()[0].Id, 0);
+    EXPECT_EQ(cad.CurrentLayer(), 0);
+    EXPECT_EQ(cad.AddLayer("New", true), 2);
 }
 
 }  // namespace

@@ -125,6 +125,12 @@ TEST(MeasuredLength, FormatsInEveryUnitAndCancelsZoom) {
     cad.SetTheUNIT(mm);
     cad.SetRatio(100);
     EXPECT_EQ(cad.LengthText(192), "  2540.00 mm");
+
+    // 144 pixels at zoom 2 are 0.75 in: 19.05 mm, then divided by 10 -- 1.905 cm, which
+    // lies just below the half hundredth when reached through millimetres.
+    cad.SetRatio(1);
+    cad.SetTheUNIT(cm);
+    EXPECT_EQ(cad.LengthText(144), "     1.90 cm");
 }
 
 TEST(DragConstraint, KeepsTheFixedAxis) {
