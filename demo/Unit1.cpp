@@ -1,6 +1,7 @@
 #include "demo/Unit1.h"
 
 #include <QPalette>
+#include <QShowEvent>
 
 #include "cad/shapes/MyLine.h"
 #include "toolkit/Environment.h"
@@ -75,7 +76,9 @@ void TForm1::LoadStoredProperties() {
 
 void TForm1::showEvent(QShowEvent* e) {
     QWidget::showEvent(e);
-    FormShow();
+    // The window system also reports a show when a minimised window is restored; that is
+    // not a new showing of the form and must not add another line.
+    if (!e->spontaneous()) FormShow();
 }
 
 void TForm1::FormShow() {

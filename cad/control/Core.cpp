@@ -1,6 +1,7 @@
 // TDeDUV core: construction and destruction, published property setters,
 // page sizing, the shape list queries, shape creation and layers.
 #include <algorithm>
+#include <cmath>
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
@@ -241,6 +242,9 @@ void TDeDUV::Resize() {
 }
 
 void TDeDUV::SetZoom(double v) {
+    // Every stored point is a mouse point divided by the zoom: a zoom that is not a positive
+    // number would divide by zero or flip the drawing, so it is ignored.
+    if (!(v > 0) || !std::isfinite(v)) return;
     const bool wasBusy = FBusy;
     FBusy = true;
     FZoom = v;

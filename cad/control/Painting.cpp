@@ -235,26 +235,49 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
     // draw, back again. Shifting back by the opposite amount is not exact in single
     // precision (0.1 would come back as 0.10000038 and drift further with every partial
     // repaint), so the stored geometry is saved before the shift and restored after.
+    // A shape may change its own geometry while it draws (a connector tidies its route);
+    // restoring would throw that change away, so such a shape is shifted back instead.
     // A repaint from the top-left corner needs no shift at all.
     struct ShiftScope {
         struct Saved {
             TMyShape* Shape;
             TArrMyPoint Points, LinkPoints;
             TMyPoint InfoPos;
+            TArrMyPoint ShiftedPoints, ShiftedLinkPoints;
+            TMyPoint ShiftedInfoPos;
+            bool StillShifted() const {
+                return Shape->FPoints == ShiftedPoints && Shape->FLinkPoints == ShiftedLinkPoints &&
+                       Shape->FInfoPos == ShiftedInfoPos;
+            }
         };
         TDeDUV& Cad;
+        Extended X, Y;
         std::vector<Saved> Geometry;
-        ShiftScope(TDeDUV& C, Extended X, Extended Y) : Cad(C) {
+        ShiftScope(TDeDUV& C, Extended AX, Extended AY) : Cad(C), X(AX), Y(AY) {
             if (X == 0 && Y == 0) return;
             for (int i : Cad.FDrawList) SaveTree(*Cad.FShapes[static_cast<size_t>(i)], 0);
             for (int i : Cad.FDrawList) OffsetTree(Cad, *Cad.FShapes[static_cast<size_t>(i)], X, Y);
+            for (Saved& g : Geometry) {
+                g.ShiftedPoints = g.Shape->FPoints;
+                g.ShiftedLinkPoints = g.Shape->FLinkPoints;
+                g.ShiftedInfoPos = g.Shape->FInfoPos;
+            }
         }
         void SaveTree(TMyShape& S, int Depth) {
             ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { SaveTree(m, d); });
-            Geometry.push_back({&S, S.FPoints, S.FLinkPoints, S.FInfoPos});
+            Geometry.push_back({&S, S.FPoints, S.FLinkPoints, S.FInfoPos, {}, {}, {}});
         }
         ~ShiftScope() {
-            for (Saved& g : Geometry) {
+            // Decided for every entry before any is undone: a shape listed twice must be
+            // treated the same way both times.
+            std::vector<char> untouched(Geometry.size());
+            for (size_t k = 0; k < Geometry.size(); ++k) untouched[k] = Geometry[k].StillShifted();
+            for (size_t k = 0; k < Geometry.size(); ++k) {
+                Saved& g = Geometry[k];
+                if (!untouched[k]) {
+                    g.Shape->OffsetBy(-X, -Y);
+                    continue;
+                }
                 g.Shape->FPoints = std::move(g.Points);
                 g.Shape->FLinkPoints = std::move(g.LinkPoints);
                 g.Shape->FInfoPos = g.InfoPos;

@@ -1,6 +1,8 @@
 // Coordinates, units and snapping: grid and shape-edge snap, SnapPixels
 // acceptance, displayed coordinates, the measured-length text, drag constraint,
 // status labels and shape bounds.
+#include <cmath>
+
 #include <gtest/gtest.h>
 
 #include "cad/TestShape.h"
@@ -190,6 +192,20 @@ TEST(GridObject, GridOperationCopiesEverySetting) {
     TGridObject fresh;
     EXPECT_EQ(fresh.GridColor(), 0xC0C0C0);
     EXPECT_EQ(fresh.GridType(), gLine);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Zoom, NonPositiveOrNonFiniteZoomIsIgnored) {
+    TDeDUV cad;
+    cad.SetZoom(2);
+    for (double bad : {0.0, -1.0, std::nan(""), HUGE_VAL}) {
+        cad.SetZoom(bad);
+        EXPECT_EQ(cad.Zoom(), 2) << bad;
+    }
+    EXPECT_EQ(cad.Width(), 1587);
 }
 
 }  // namespace

@@ -281,6 +281,33 @@ TEST_F(Painting, PartialRepaintsLeaveStoredGeometryExactlyAsItWas) {
     EXPECT_EQ(s->FInfoPos, info);
 }
 
+// A shape may change its own geometry while it draws (a connector tidies its route then).
+// A partial repaint must keep that change, in control coordinates, rather than bring back
+// the points it had before.
+TEST_F(Painting, GeometryChangedWhileDrawingSurvivesAPartialRepaint) {
+    class TTidying : public TProbe {
+    public:
+        using TProbe::TProbe;
+        void Draw(TCanvas& Canvas) override {
+            if (FPoints.size() > 2) {
+                FPoints.pop_back();
+                FPoints[0].x = FPoints[1].x;
+            }
+            TProbe::Draw(Canvas);
+        }
+    };
+    auto* s = new TTidying(&cad, nullptr);
+    s->FPoints = {{50, 50}, {60, 80}, {70, 90}};
+    s->FShapeNo = cad.FNextShapeNo;
+    s->FIndex = cad.ShapeCount();
+    ASSERT_TRUE(cad.AppendShape(s, false, false));
+    TProbe* other = AddProbe("Other", {{0.1f, 33.3f}, {57.7f, 41.9f}});
+    const auto untouched = other->FPoints;
+    RepaintRect({30, 30, 200, 200});
+    EXPECT_EQ(s->FPoints, (TArrMyPoint{{60, 50}, {60, 80}}));
+    EXPECT_EQ(other->FPoints, untouched);
+}
+
 TEST_F(Painting, APaintStartedDuringAPaintDrawsNothingAndOnPaintFiresOnce) {
     int paints = 0;
     cad.OnPaint = [&](TObject* Sender) {

@@ -1,5 +1,6 @@
 // The demo form: the shapes its first and later shows add, the edge highlight on
 // a mouse release, and the program's headless screenshot mode.
+#include <QApplication>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -56,6 +57,24 @@ TEST_F(DemoForm, FirstShowAddsThePolygonAndAHiddenLineLaterShowsOnlyALine) {
     EXPECT_EQ(messages.Messages.size(), 1u);
     EXPECT_EQ(cad().ShapeCount(), 3);
     EXPECT_EQ(cad().FindShapeByName("LineShape"), line);
+}
+
+// Only a new showing of the form adds a line: a window restored after being minimised
+// is told it is shown again, which must not add one each time.
+TEST_F(DemoForm, RestoringTheMinimisedWindowAddsNoShapes) {
+    form.show();
+    QApplication::processEvents();
+    ASSERT_EQ(cad().ShapeCount(), 2);
+    form.setWindowState(Qt::WindowMinimized);
+    QApplication::processEvents();
+    form.setWindowState(Qt::WindowNoState);
+    QApplication::processEvents();
+    EXPECT_EQ(cad().ShapeCount(), 2);
+
+    form.hide();
+    form.show();
+    QApplication::processEvents();
+    EXPECT_EQ(cad().ShapeCount(), 3);
 }
 
 TEST_F(DemoForm, ReleaseNearAnEdgeShowsItInRedAndEveryReleaseIsJournaled) {
