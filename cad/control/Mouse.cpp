@@ -60,9 +60,6 @@ TRect MovedSelectionBounds(const TDeDUV& Cad, const TPoint& Down, int X, int Y) 
 // (kinds alternate at random in a drawing), and the bounds are compared in floating point
 // with a pixel of slack instead of being rounded.
 
-// Half-width of the band around a line segment that still counts as a hit.
-constexpr int kLineBand = 8;
-
 class THoverPreTest {
 public:
     explicit THoverPreTest(double Zoom, const TPoint& Pt) : FZoom(Zoom), FX(Pt.X), FY(Pt.Y) {}
@@ -75,7 +72,7 @@ public:
         const bool area = (t == kPolygon) | (t == kRectangle) | (t == kEllipse);   // inside the outline
         const bool line = (t == kLine) | (t == kPolyLine);                          // within the band
         if (!(area | line) || S.FPoints.empty()) return true;
-        const int margin = area ? 1 : kLineBand + 1;
+        const int margin = area ? 1 : kLineHitBand + 1;
         float minX = S.FPoints[0].x, maxX = minX, minY = S.FPoints[0].y, maxY = minY;
         for (const TMyPoint& p : S.FPoints) {
             minX = std::min(minX, p.x);

@@ -16,11 +16,6 @@ namespace dduv {
 
 namespace {
 
-// Half-width in pixels of the band around a segment that still counts as a hit.
-constexpr int kLineTolerance = 8;
-
-// Geometric pen with square caps and round joins, made from the shape's pen and selected
-// into the canvas; returns what was selected before.
 void Segment(TCanvas& Canvas, const TPoint& A, const TPoint& B) {
     Canvas.MoveTo(A.X, A.Y);
     Canvas.LineTo(B.X, B.Y);
@@ -33,17 +28,17 @@ void Segment(TCanvas& Canvas, const TPoint& A, const TPoint& B) {
 bool SegmentBandHit(const TPoint& A, const TPoint& B, const TPoint& Pt) {
     const int left = std::min(A.X, B.X), right = std::max(A.X, B.X);
     const int top = std::min(A.Y, B.Y), bottom = std::max(A.Y, B.Y);
-    if (A.X == B.X) return PtInRect({left - kLineTolerance, top, right + kLineTolerance, bottom}, Pt);
-    if (A.Y == B.Y) return PtInRect({left, top - kLineTolerance, right, bottom + kLineTolerance}, Pt);
+    if (A.X == B.X) return PtInRect({left - kLineHitBand, top, right + kLineHitBand, bottom}, Pt);
+    if (A.Y == B.Y) return PtInRect({left, top - kLineHitBand, right, bottom + kLineHitBand}, Pt);
     if (!PtInRect({left, top, right, bottom}, Pt)) return false;
     const Extended dx = static_cast<Extended>(B.X) - A.X;
     const Extended dy = static_cast<Extended>(B.Y) - A.Y;
     if (std::fabs(dy) < std::fabs(dx)) {
         const Extended yl = dy / dx * (static_cast<Extended>(Pt.X) - A.X) + A.Y;
-        return yl - kLineTolerance <= Pt.Y && Pt.Y <= yl + kLineTolerance;
+        return yl - kLineHitBand <= Pt.Y && Pt.Y <= yl + kLineHitBand;
     }
     const Extended xl = dx / dy * (static_cast<Extended>(Pt.Y) - A.Y) + A.X;
-    return xl - kLineTolerance <= Pt.X && Pt.X <= xl + kLineTolerance;
+    return xl - kLineHitBand <= Pt.X && Pt.X <= xl + kLineHitBand;
 }
 
 }  // namespace

@@ -11,6 +11,9 @@
 
 namespace dduv {
 
+// Half-width in pixels of the band around a segment that still counts as a hit.
+constexpr int kLineHitBand = 8;
+
 class TMyLine : public TMyShape {
 public:
     explicit TMyLine(TDeDUV* AOwner);
