@@ -333,6 +333,22 @@ protected:
     void CMMouseLeave() override;
 
 private:
+    // Bounds of every shape for the hover scan, kept while no point array has been written
+    // (PointsRevision), the zoom is the same and the shape list holds the same entries.
+    struct THoverIndex {
+        std::uint64_t Revision = 0;
+        double Zoom = 0;
+        TArrMyShape Order;
+        struct Box {
+            float Left, Top, Right, Bottom;   // zoomed, grown by the kind's hit margin
+        };
+        std::vector<Box> Bounds;   // per list entry; a kind without known bounds gets an infinite box
+        bool Built = false;
+    };
+    THoverIndex FHoverIndex;
+    const THoverIndex& HoverIndex();
+    TMyShape* TopmostShapeAt(const TPoint& Pt);
+
     // Mouse machine steps of the selecting states (Mouse.cpp).
     void SelectingPress(TShiftState Shift);
     void SelectingFreeMove(int X, int Y);

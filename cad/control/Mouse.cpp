@@ -12,6 +12,9 @@
 #include <cmath>
 #include <typeinfo>
 
+#include <limits>
+#include <typeinfo>
+
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyLine.h"
@@ -53,74 +56,90 @@ TRect MovedSelectionBounds(const TDeDUV& Cad, const TPoint& Down, int X, int Y) 
 // far from the mouse, so a bounds test rules them out before their own (costly) hit test.
 // The test must never reject a point the shape's ContainsPoint would accept: it is made only
 // for kinds whose hit area is known to stay within the bounds of their rounded zoomed points
-// grown by a margin, and kinds that are not listed are always asked. The bounds are taken
-// from the points on every call, so nothing can go stale whoever changes the points.
+// grown by a margin, and kinds that are not listed are always asked. The bounds are
+// compared in floating point with a pixel of slack instead of being rounded.
 //
-// The scan runs over thousands of shapes per move: the kind is told without branching on it
-// (kinds alternate at random in a drawing), and the bounds are compared in floating point
-// with a pixel of slack instead of being rounded.
+// The scan runs over thousands of shapes on every move, so the control keeps the boxes in
+// one array (HoverIndex) and rebuilds it whenever a point array has been written since, the
+// zoom has changed or the shape list holds other entries: the answers are those of a scan
+// that asks every shape.
 
-class THoverPreTest {
-public:
-    explicit THoverPreTest(double Zoom, const TPoint& Pt) : FZoom(Zoom), FX(Pt.X), FY(Pt.Y) {}
-
-    // False only when Pt certainly misses the shape.
-    bool MayContain(const TMyShape& S) const {
-        if (!(FZoom > 0)) return true;   // a zoom that reverses or collapses the drawing: no bounds
-        // Exact types only: a descendant may hit elsewhere.
-        const std::type_info* t = &typeid(S);
-        const bool area = (t == kPolygon) | (t == kRectangle) | (t == kEllipse);   // inside the outline
-        const bool line = (t == kLine) | (t == kPolyLine);                          // within the band
-        if (!(area | line) || S.FPoints.empty()) return true;
-        const int margin = area ? 1 : kLineHitBand + 1;
-        float minX = S.FPoints[0].x, maxX = minX, minY = S.FPoints[0].y, maxY = minY;
-        for (const TMyPoint& p : S.FPoints) {
-            minX = std::min(minX, p.x);
-            maxX = std::max(maxX, p.x);
-            minY = std::min(minY, p.y);
-            maxY = std::max(maxY, p.y);
-        }
-        // Zooming keeps the order of coordinates, and rounding moves a bound by at most half a
-        // pixel: one pixel of slack covers both.
-        const double slack = margin + 1;
-        return (FX >= minX * FZoom - slack) & (FX <= maxX * FZoom + slack) & (FY >= minY * FZoom - slack) &
-               (FY <= maxY * FZoom + slack);
+// The box outside which Pt certainly misses S, zoomed; false when the kind's hit area is not
+// known to stay within its points' bounds (then S must always be asked).
+bool HoverBounds(const TMyShape& S, double Zoom, double& Left, double& Top, double& Right, double& Bottom) {
+    if (!(Zoom > 0)) return false;   // a zoom that reverses or collapses the drawing: no bounds
+    // Exact types only: a descendant may hit elsewhere.
+    const std::type_info& t = typeid(S);
+    const bool area = t == typeid(TMyPolygon) || t == typeid(TMyRectangle) || t == typeid(TMyEllipse);
+    const bool line = t == typeid(TMyLine) || t == typeid(TMyPolyLine);
+    const TArrMyPoint& pts = S.FPoints;
+    if (!(area || line) || pts.empty()) return false;
+    const int margin = area ? 1 : kLineHitBand + 1;
+    float minX = pts[0].x, maxX = minX, minY = pts[0].y, maxY = minY;
+    for (const TMyPoint& p : pts) {
+        minX = std::min(minX, p.x);
+        maxX = std::max(maxX, p.x);
+        minY = std::min(minY, p.y);
+        maxY = std::max(maxY, p.y);
     }
+    // Zooming keeps the order of coordinates, and rounding moves a bound by at most half a
+    // pixel: one pixel of slack covers both.
+    const double slack = margin + 1;
+    Left = minX * Zoom - slack;
+    Top = minY * Zoom - slack;
+    Right = maxX * Zoom + slack;
+    Bottom = maxY * Zoom + slack;
+    return true;
+}
 
-private:
-    static inline const std::type_info* const kPolygon = &typeid(TMyPolygon);
-    static inline const std::type_info* const kLine = &typeid(TMyLine);
-    static inline const std::type_info* const kPolyLine = &typeid(TMyPolyLine);
-    static inline const std::type_info* const kRectangle = &typeid(TMyRectangle);
-    static inline const std::type_info* const kEllipse = &typeid(TMyEllipse);
-    double FZoom;
-    double FX, FY;
-};
+bool MayContain(const TMyShape& S, double Zoom, const TPoint& Pt) {
+    double l, t, r, b;
+    if (!HoverBounds(S, Zoom, l, t, r, b)) return true;
+    return Pt.X >= l && Pt.X <= r && Pt.Y >= t && Pt.Y <= b;
+}
+
+}  // namespace
+
+const TDeDUV::THoverIndex& TDeDUV::HoverIndex() {
+    THoverIndex& x = FHoverIndex;
+    if (x.Built && x.Revision == PointsRevision() && x.Zoom == FZoom && x.Order == FShapes) return x;
+    constexpr float kAll = std::numeric_limits<float>::infinity();
+    // Boxes are held in single precision, half a pixel wider still, so that rounding to
+    // float can only widen them: the array is read on every move and half the size reads faster.
+    constexpr double kFloatSlack = 0.5;
+    x.Order = FShapes;
+    x.Bounds.resize(FShapes.size());
+    for (size_t i = 0; i < FShapes.size(); ++i) {
+        double l, t, r, b;
+        x.Bounds[i] = HoverBounds(*FShapes[i], FZoom, l, t, r, b)
+                          ? THoverIndex::Box{static_cast<float>(l - kFloatSlack), static_cast<float>(t - kFloatSlack),
+                                             static_cast<float>(r + kFloatSlack), static_cast<float>(b + kFloatSlack)}
+                          : THoverIndex::Box{-kAll, -kAll, kAll, kAll};
+    }
+    x.Revision = PointsRevision();   // reading the points above wrote nothing
+    x.Zoom = FZoom;
+    x.Built = true;
+    return x;
+}
 
 // The topmost shape that is not a group member and contains Pt, or nil.
-//
-// The scan reads every shape above the one it finds; each lives in memory of its own, and its
-// points in another block, so the blocks of shapes further down the list are fetched ahead
-// while the current one is tested.
-TMyShape* TopmostShapeAt(const TArrMyShape& Shapes, TCanvas& Canvas, const TPoint& Pt, double Zoom) {
-    constexpr int kObjectsAhead = 16, kPointsAhead = 8;
-    const THoverPreTest near(Zoom, Pt);
-    for (int i = static_cast<int>(Shapes.size()) - 1; i >= 0; --i) {
-        if (i >= kObjectsAhead) {
-            const TMyShape* ahead = Shapes[static_cast<size_t>(i - kObjectsAhead)];
-            __builtin_prefetch(ahead);
-            __builtin_prefetch(&ahead->FParent);
-            __builtin_prefetch(&ahead->FPoints);
-        }
-        if (i >= kPointsAhead) __builtin_prefetch(Shapes[static_cast<size_t>(i - kPointsAhead)]->FPoints.data());
-        TMyShape* s = Shapes[static_cast<size_t>(i)];
-        if (!s->InGroup() && near.MayContain(*s) && s->ContainsPoint(Canvas, Pt)) return s;
+TMyShape* TDeDUV::TopmostShapeAt(const TPoint& Pt) {
+    const THoverIndex& x = HoverIndex();
+    TCanvas& canvas = Canvas();
+    const float px = static_cast<float>(Pt.X), py = static_cast<float>(Pt.Y);
+    for (size_t i = x.Bounds.size(); i-- > 0;) {
+        const THoverIndex::Box& b = x.Bounds[i];
+        if (px < b.Left || px > b.Right || py < b.Top || py > b.Bottom) continue;
+        TMyShape* s = x.Order[i];
+        if (!s->InGroup() && s->ContainsPoint(canvas, Pt)) return s;
     }
     return nullptr;
 }
 
+namespace {
+
 bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt, double Zoom) {
-    return THoverPreTest(Zoom, Pt).MayContain(S) && S.ContainsPoint(Canvas, Pt);
+    return MayContain(S, Zoom, Pt) && S.ContainsPoint(Canvas, Pt);
 }
 
 // ---- group resizing
@@ -297,7 +316,7 @@ void TDeDUV::SelectingFreeMove(int X, int Y) {
     if (FMouseIsDown) return;
     // Hover: the topmost top-level shape under the mouse, whatever its layer or visibility.
     const TPoint p{X, Y};
-    TMyShape* hit = TopmostShapeAt(FShapes, Canvas(), p, FZoom);
+    TMyShape* hit = TopmostShapeAt(p);
     TrackHoverShape(hit, hit != nullptr, p);
 }
 

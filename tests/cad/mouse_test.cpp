@@ -573,3 +573,38 @@ TEST_F(MouseTest, ShiftDragOfARotatedRectangleCornerKeepsItSquareInItsFrame) {
 }
 
 }  // namespace
+
+namespace {
+
+// The hover scan keeps shape boxes between moves; every way of changing what lies under the
+// mouse must show at the next move.
+TEST_F(MouseTest, HoverFollowsEveryChangeOfGeometryOrStacking) {
+    TMyShape* a = Square(100, 100, 40, "A");
+    TMyShape* b = Square(300, 100, 40, "B");
+    Move(120, 120);
+    EXPECT_EQ(cad.FShapeUnderMouse, a);
+
+    for (TMyPoint& p : b->FPoints) p.x -= 200;   // a direct write to the points: B moves over A...
+    Move(121, 121);
+    EXPECT_EQ(cad.FShapeUnderMouse, b);   // ...and it is on top
+
+    cad.BringToFront(a, false);
+    Move(120, 121);
+    EXPECT_EQ(cad.FShapeUnderMouse, a);
+
+    a->MoveBy(200, 0);
+    Move(121, 120);
+    EXPECT_EQ(cad.FShapeUnderMouse, b);
+
+    cad.SetZoom(2);   // the boxes are zoomed: (121, 120) is now unzoomed (60.5, 60)
+    Move(121, 120);
+    EXPECT_EQ(cad.FShapeUnderMouse, nullptr);
+    Move(240, 240);
+    EXPECT_EQ(cad.FShapeUnderMouse, b);
+
+    ASSERT_TRUE(cad.DeleteShape(b->FShapeNo, false));
+    Move(241, 240);
+    EXPECT_EQ(cad.FShapeUnderMouse, nullptr);
+}
+
+}  // namespace
