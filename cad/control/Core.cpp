@@ -180,6 +180,8 @@ int TDeDUV::PixelsFromMillimetres(unsigned mm) const {
     return RoundToInt(static_cast<Extended>(mm) * FZoom * Screen().PixelsPerInch() / 25.4L);
 }
 
+// The control's size from the page size, height first. FBusy keeps Resize from recomputing
+// the page from the new pixel size.
 void TDeDUV::ApplyPageSize() {
     const bool wasBusy = FBusy;
     FBusy = true;
@@ -245,12 +247,8 @@ void TDeDUV::SetZoom(double v) {
     // Every stored point is a mouse point divided by the zoom: a zoom that is not a positive
     // number would divide by zero or flip the drawing, so it is ignored.
     if (!(v > 0) || !std::isfinite(v)) return;
-    const bool wasBusy = FBusy;
-    FBusy = true;
     FZoom = v;
-    SetHeight(PixelsFromMillimetres(FPageHeight));
-    SetWidth(PixelsFromMillimetres(FPageWidth));
-    FBusy = wasBusy;
+    ApplyPageSize();
 }
 
 // ---------------------------------------------------------------- shape list
