@@ -535,7 +535,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
 // Nothing here can fail: the old drawing goes, the new one takes its place.
 void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
     ClearSelection();
-    FCurrentShape = FShapeUnderConstruction.get();
+    if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;   // a shape being drawn stays
     FSelectedChild = nullptr;
     FShapeUnderMouse = nullptr;
     ClearHotHighlight();
