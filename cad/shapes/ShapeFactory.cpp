@@ -1,8 +1,10 @@
 #include "cad/shapes/ShapeFactory.h"
 
 #include "cad/control/DeDUV.h"
+#include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLine.h"
 #include "cad/shapes/MyRectangle.h"
+#include "cad/shapes/MyText.h"
 
 namespace dduv {
 
@@ -14,6 +16,8 @@ std::unique_ptr<TMyShape> CreateShapeOfTool(TDrawTool ATool, TDeDUV* AOwner) {
         case SpPolygon: shape = std::make_unique<TMyPolygon>(AOwner); break;
         case SpRectangle: shape = std::make_unique<TMyRectangle>(AOwner); break;
         case SpEllipse: shape = std::make_unique<TMyEllipse>(AOwner); break;
+        case SpText: shape = std::make_unique<TMyText>(AOwner); break;
+        case SpImage: shape = std::make_unique<TMyImage>(AOwner); break;
         default: break;   // tools that draw nothing, and kinds not built yet
     }
     if (shape && ATool == SpLinkLine && AOwner) {
@@ -28,6 +32,8 @@ std::unique_ptr<TMyShape> CreateShapeOfClass(const std::string& AClassName, TDeD
     if (AClassName == "TMyPolygon") return std::make_unique<TMyPolygon>(AOwner);
     if (AClassName == "TMyRectangle") return std::make_unique<TMyRectangle>(AOwner);
     if (AClassName == "TMyEllipse") return std::make_unique<TMyEllipse>(AOwner);
+    if (AClassName == "TMyText") return std::make_unique<TMyText>(AOwner);
+    if (AClassName == "TMyImage") return std::make_unique<TMyImage>(AOwner);
     return nullptr;
 }
 
