@@ -89,6 +89,8 @@ public:
     virtual void DetachLinkEndsAt(int /*Position*/) {}   // an attached shape at Position goes away
     virtual void DetachFromAttachedShapes(int /*OwnPosition*/) {}   // a link line leaving the list
     virtual void ShiftLinkEndsAbove(int /*Position*/) {} // positions above Position move down by one
+    // Whether every attached shape is a list position below Count (a loaded drawing is checked).
+    virtual bool LinkEndsWithin(int /*Count*/) const { return true; }
 
     // ---- Points ----
     int PointCount() const { return static_cast<int>(FPoints.size()); }
