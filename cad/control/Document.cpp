@@ -431,6 +431,7 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
 
 void TDeDUV::SaveToStream(TStream& Stream) {
     TFullTextStream s;
+    s.Data().reserve(static_cast<size_t>(ShapeCount()) * 256 + 4096);   // about a record per shape
     s.WriteBuffer(kMagic, sizeof kMagic);
     WriteInt32(s, kContainerVersion);
     WriteText32(s, FVersion);
@@ -459,7 +460,9 @@ void TDeDUV::SaveToFile(const std::string& FileName) {
 void TDeDUV::LoadFromStream(TStream& Stream) {
     const std::int64_t start = Stream.Position();
     TFullTextStream s;
-    s.CopyFrom(Stream, std::max<std::int64_t>(0, Stream.Size() - start));
+    const std::int64_t size = std::max<std::int64_t>(0, Stream.Size() - start);
+    s.SetSize(size);
+    Stream.ReadBuffer(s.Data().data(), size);
     s.SetPosition(0);
 
     // Shapes read with the file's tag and pass no style on to members while they are read;
