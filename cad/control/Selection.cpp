@@ -104,14 +104,19 @@ void TDeDUV::RotateTree(TMyShape* Shape, const TMyPoint& Centre, double Angle) {
         if (TMyShape* m = ShapeAt(idx); m && m != Shape) RotateTree(m, Centre, Angle);
 }
 
+void TDeDUV::ScaleTree(TMyShape* Shape, const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy,
+                       float FrameAngle) {
+    if (!Shape) return;
+    for (int idx : Shape->FChildren)
+        if (TMyShape* m = ShapeAt(idx); m && m != Shape) ScaleTree(m, Origin, Centre, sx, sy, FrameAngle);
+    if (!Shape->FLocked) Shape->ScaleInFrame(Origin, Centre, sx, sy, FrameAngle);
+}
+
 void TDeDUV::MoveTree(TMyShape* Shape, double dx, double dy) {
     if (!Shape) return;
     for (int idx : Shape->FChildren)
         if (TMyShape* m = ShapeAt(idx); m && m != Shape) MoveTree(m, dx, dy);
     if (!Shape->FLocked) Shape->MoveBy(dx, dy);
 }
-
-// Link lines re-route when connectors land; until then no shape has attached lines to follow.
-void TDeDUV::RerouteLinkLines(TMyShape*) {}
 
 }  // namespace dduv
