@@ -11,6 +11,7 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 #include "toolkit/Canvas.h"
 
 namespace dduv {
@@ -50,7 +51,7 @@ void TDeDUV::Paint() {
     PaintRect(R);
     screen.CopyRect(R, *FBuffer, TRect{0, 0, FBuffer->Width(), FBuffer->Height()});
     DrawSelectionHotPoints();
-    if (OnPaint) OnPaint(this);
+    FireEvent(OnPaint, this);
 }
 
 void TDeDUV::PaintRect(const TRect& R) {
@@ -147,32 +148,22 @@ void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
 
 namespace {
 
-// Walks a shape and its members. A corrupt member list that leads back into itself
-// must not hang the paint, so the walk goes no deeper than the list is long.
-template <typename Fn>
-void ForMembers(const TDeDUV& Cad, TMyShape& S, int Depth, Fn&& Visit) {
-    if (Depth > Cad.ShapeCount()) return;
-    for (int child : S.FChildren)
-        if (TMyShape* m = Cad.ShapeAt(child)) Visit(*m, Depth + 1);
-}
-
 // Members first, then the shape itself.
-void OffsetTree(const TDeDUV& Cad, TMyShape& S, Extended dx, Extended dy, int Depth = 0) {
-    ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { OffsetTree(Cad, m, dx, dy, d); });
-    S.OffsetBy(dx, dy);
+void OffsetTree(const TDeDUV& Cad, TMyShape& S, Extended dx, Extended dy) {
+    WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) { m.OffsetBy(dx, dy); });
 }
 
 // A hidden shape hides its members; members are drawn under their group.
-void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas, int Depth = 0) {
-    if (!S.Visible()) return;
-    ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { DrawTree(Cad, m, Canvas, d); });
-    S.Draw(Canvas);
+void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas) {
+    const auto shown = [](TMyShape& m) { return m.Visible(); };
+    WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, shown, [&](TMyShape& m) {
+        if (m.Visible()) m.Draw(Canvas);
+    });
 }
 
 // Marks of hidden shapes are drawn too, a shape's before its members'.
-void DrawLinkPointsTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas, int Depth = 0) {
-    S.DrawLinkPoints(Canvas);
-    ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { DrawLinkPointsTree(Cad, m, Canvas, d); });
+void DrawLinkPointsTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas) {
+    WalkShapeTree(Cad, S, TTreeOrder::ShapeFirst, [&Canvas](TMyShape& m) { m.DrawLinkPoints(Canvas); });
 }
 
 }  // namespace
@@ -255,7 +246,7 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
         std::vector<Saved> Geometry;
         ShiftScope(TDeDUV& C, Extended AX, Extended AY) : Cad(C), X(AX), Y(AY) {
             if (X == 0 && Y == 0) return;
-            for (int i : Cad.FDrawList) SaveTree(*Cad.FShapes[static_cast<size_t>(i)], 0);
+            for (int i : Cad.FDrawList) SaveTree(*Cad.FShapes[static_cast<size_t>(i)]);
             for (int i : Cad.FDrawList) OffsetTree(Cad, *Cad.FShapes[static_cast<size_t>(i)], X, Y);
             for (Saved& g : Geometry) {
                 g.ShiftedPoints = g.Shape->FPoints;
@@ -263,9 +254,10 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
                 g.ShiftedInfoPos = g.Shape->FInfoPos;
             }
         }
-        void SaveTree(TMyShape& S, int Depth) {
-            ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { SaveTree(m, d); });
-            Geometry.push_back({&S, S.FPoints, S.FLinkPoints, S.FInfoPos, {}, {}, {}});
+        void SaveTree(TMyShape& S) {
+            WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [this](TMyShape& m) {
+                Geometry.push_back({&m, m.FPoints, m.FLinkPoints, m.FInfoPos, {}, {}, {}});
+            });
         }
         ~ShiftScope() {
             // Decided for every entry before any is undone: a shape listed twice must be

@@ -16,6 +16,7 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 #include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyLinkLine.h"
 #include "toolkit/Canvas.h"
@@ -261,20 +262,16 @@ void MoveEndOntoAnchor(TMyLinkLine& L, bool Start, const TMyPoint& Anchor) {
     L.SetZoomedPoint(end, Anchor);
 }
 
-}  // namespace
-
-void TDeDUV::RerouteLinkLines(TMyShape* AShape) {
-    if (!AShape) return;
-    for (int idx : TMyShapeNo(AShape->FChildren))
-        if (TMyShape* m = ShapeAt(idx); m && m != AShape) RerouteLinkLines(m);
-    TCanvas& canvas = Canvas();
-    for (int idx : TMyShapeNo(AShape->FLinkLines)) {
-        auto* line = dynamic_cast<TMyLinkLine*>(ShapeAt(idx));
+// The link lines attached to one shape, in the order the shape lists them.
+void RerouteAttachedLines(TDeDUV& Cad, TMyShape& Shape) {
+    TCanvas& canvas = Cad.Canvas();
+    for (int idx : TMyShapeNo(Shape.FLinkLines)) {
+        auto* line = dynamic_cast<TMyLinkLine*>(Cad.ShapeAt(idx));
         if (!line || line->PointCount() == 0) continue;
         if (line->PointCount() <= 3) line->FAutoRoute = true;
         if (line->FAutoRoute) {
             const TMyPoint a = line->GetStartPoint(), b = line->GetEndPoint();
-            if (!RouteLinkLine(canvas, line, line->GetStartShape(), a, line->GetEndShape(), b)) {
+            if (!Cad.RouteLinkLine(canvas, line, line->GetStartShape(), a, line->GetEndShape(), b)) {
                 if (line->StartAttached()) MoveEndOntoAnchor(*line, true, a);
                 if (line->EndAttached()) MoveEndOntoAnchor(*line, false, b);
             }
@@ -282,23 +279,23 @@ void TDeDUV::RerouteLinkLines(TMyShape* AShape) {
         }
         // A hand-edited route: only the stretch between a moved end and its second corner is
         // routed again; the corners the user placed stay.
-        if (line->FStartShape == AShape->FIndex) {
+        if (line->FStartShape == Shape.FIndex) {
             const TMyPoint a = line->GetStartPoint();
             TMyPoint t;
             line->GetZoomedPoint(2, t);
             const TArrMyPoint old = line->FPoints;
-            if (RouteLinkLine(canvas, line, line->GetStartShape(), a, nullptr, t))
+            if (Cad.RouteLinkLine(canvas, line, line->GetStartShape(), a, nullptr, t))
                 line->FPoints.insert(line->FPoints.end(), old.begin() + 2, old.end());
             else
                 MoveEndOntoAnchor(*line, true, a);
         }
-        if (line->FEndShape == AShape->FIndex && line->PointCount() >= 4) {
+        if (line->FEndShape == Shape.FIndex && line->PointCount() >= 4) {
             const int n = line->PointCount();
             const TMyPoint a = line->GetEndPoint();
             TMyPoint t;
             line->GetZoomedPoint(n - 3, t);
             const TArrMyPoint keep(line->FPoints.begin(), line->FPoints.begin() + (n - 2));
-            if (RouteLinkLine(canvas, line, line->GetEndShape(), a, nullptr, t)) {
+            if (Cad.RouteLinkLine(canvas, line, line->GetEndShape(), a, nullptr, t)) {
                 TArrMyPoint joined = keep;
                 joined.insert(joined.end(), line->FPoints.rbegin(), line->FPoints.rend());
                 line->FPoints = std::move(joined);
@@ -307,6 +304,14 @@ void TDeDUV::RerouteLinkLines(TMyShape* AShape) {
             }
         }
     }
+}
+
+}  // namespace
+
+// Members first, then the shape: every line attached anywhere in the tree follows.
+void TDeDUV::RerouteLinkLines(TMyShape* AShape) {
+    if (!AShape) return;
+    WalkShapeTree(*this, *AShape, TTreeOrder::MembersFirst, [this](TMyShape& m) { RerouteAttachedLines(*this, m); });
 }
 
 }  // namespace dduv

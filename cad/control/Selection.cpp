@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 
 namespace dduv {
 
@@ -39,7 +40,9 @@ void TDeDUV::ClearSelectionAndRepaint() {
 bool TDeDUV::SelectShapeByNo(int AShapeNo, bool AExclusive) {
     TMyShape* s = FindShapeByNo(AShapeNo);
     if (!s) return false;
-    if (OnShapeSelected) OnShapeSelected(FSelection.empty() ? nullptr : FSelection.front(), s);
+    FireEvent(OnShapeSelected, FSelection.empty() ? nullptr : FSelection.front(), s);
+    s = FindShapeByNo(AShapeNo);   // the handler may have deleted it
+    if (!s) return false;
     if (AExclusive) ClearSelection();
     AddToSelection(s);
     Invalidate();
@@ -70,12 +73,12 @@ void TDeDUV::SwapShapes(TMyShape* A, TMyShape* B) {
 }
 
 void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
-    for (int idx : TMyShapeNo(S->FChildren))
-        if (TMyShape* m = ShapeAt(idx); m && m != S) FlipTree(m, Horizontal);
-    if (S->FLocked) return;
-    if (Horizontal) S->FlipHorz();
-    else S->FlipVert();
-    RerouteLinkLines(S);
+    WalkShapeTree(*this, *S, TTreeOrder::MembersFirst, [this, Horizontal](TMyShape& m) {
+        if (m.FLocked) return;
+        if (Horizontal) m.FlipHorz();
+        else m.FlipVert();
+        RerouteLinkLines(&m);
+    });
 }
 
 void TDeDUV::FlipShapeHorz(TMyShape* AShape) {
@@ -92,31 +95,29 @@ void TDeDUV::FlipShapeVert(TMyShape* AShape) {
 
 void TDeDUV::SetLockedTree(TMyShape* AShape, bool AValue) {
     if (!AShape) return;
-    for (int idx : AShape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != AShape) SetLockedTree(m, AValue);
-    AShape->FLocked = AValue;
+    WalkShapeTree(*this, *AShape, TTreeOrder::MembersFirst, [AValue](TMyShape& m) { m.FLocked = AValue; });
 }
 
 void TDeDUV::RotateTree(TMyShape* Shape, const TMyPoint& Centre, double Angle) {
     if (!Shape) return;
-    if (!Shape->FLocked) Shape->Rotate(Centre, Angle);
-    for (int idx : Shape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != Shape) RotateTree(m, Centre, Angle);
+    WalkShapeTree(*this, *Shape, TTreeOrder::ShapeFirst, [&Centre, Angle](TMyShape& m) {
+        if (!m.FLocked) m.Rotate(Centre, Angle);
+    });
 }
 
 void TDeDUV::ScaleTree(TMyShape* Shape, const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy,
                        float FrameAngle) {
     if (!Shape) return;
-    for (int idx : Shape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != Shape) ScaleTree(m, Origin, Centre, sx, sy, FrameAngle);
-    if (!Shape->FLocked) Shape->ScaleInFrame(Origin, Centre, sx, sy, FrameAngle);
+    WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [&](TMyShape& m) {
+        if (!m.FLocked) m.ScaleInFrame(Origin, Centre, sx, sy, FrameAngle);
+    });
 }
 
 void TDeDUV::MoveTree(TMyShape* Shape, double dx, double dy) {
     if (!Shape) return;
-    for (int idx : Shape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != Shape) MoveTree(m, dx, dy);
-    if (!Shape->FLocked) Shape->MoveBy(dx, dy);
+    WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) {
+        if (!m.FLocked) m.MoveBy(dx, dy);
+    });
 }
 
 }  // namespace dduv

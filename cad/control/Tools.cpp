@@ -159,11 +159,11 @@ void TDeDUV::CompleteShapeUnderConstruction() {
     AddToSelection(shape);
     shape->AfterCreate(FDownPoint, FCurPoint);
     FCurrentShape = shape;
-    if (OnShapeAdded) OnShapeAdded(FCurrentShape, ShapeCount());
+    FireEvent(OnShapeAdded, FCurrentShape, ShapeCount());
     FCurrentShape = nullptr;
     FModified = true;
     if (FReturnToSelecting) {
-        if (OnActionToolToSelecting) OnActionToolToSelecting();
+        FireEvent(OnActionToolToSelecting);
         FMouseAction = FSavedMouseAction;
         FShapeTool = SpSelecting;   // the field only: nothing else of the tool change applies
     }
