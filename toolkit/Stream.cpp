@@ -9,6 +9,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <QSaveFile>
+
 #include "SysUtils.h"
 
 namespace dduv {
@@ -103,12 +105,14 @@ void TMemoryStream::LoadFromFile(const std::string& FileName) {
     FPos = 0;
 }
 
+// Written beside the target and renamed over it only when every byte is on disk, so a failed
+// save never leaves a half-written file where the old one was.
 void TMemoryStream::SaveToFile(const std::string& FileName) {
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EWriteError("Cannot create file \"" + FileName + "\"");
-    out.write(reinterpret_cast<const char*>(FData.data()), static_cast<std::streamsize>(FData.size()));
-    out.close();
-    if (!out) throw EWriteError("Stream write error");
+    QSaveFile out(QString::fromStdString(FileName));
+    if (!out.open(QIODevice::WriteOnly)) throw EWriteError("Cannot create file \"" + FileName + "\"");
+    const auto size = static_cast<qint64>(FData.size());
+    if (out.write(reinterpret_cast<const char*>(FData.data()), size) != size || !out.commit())
+        throw EWriteError("Cannot write file \"" + FileName + "\": " + out.errorString().toStdString());
 }
 
 }  // namespace dduv

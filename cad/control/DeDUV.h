@@ -21,6 +21,7 @@
 
 namespace dduv {
 
+class TFullTextStream;
 class TMyLinkLine;
 class TMyLineLinkLine;
 
@@ -237,6 +238,17 @@ public:
     // With Shift held, P (control pixels) is pulled onto the axis through Start for lines and
     // onto the square on Start for the rectangle family; other kinds are left as they are.
     void ConstrainCreate(TShiftState Shift, TMyShape* Shape, TPoint& P, const TPoint& Start);
+
+    // ---- Drawing files (Document.cpp) ----
+    // The whole drawing: the settings a drawing needs (page, zoom, unit, ratio, grid, background,
+    // link-line style, defaults for new shapes, page head and foot), the layers and every shape
+    // with its class name. Loading is all or nothing: a damaged file raises EDrawingError (what
+    // and at which byte) and leaves the drawing as it was. Saving to a file writes beside it
+    // and then puts the new file in place of the old one.
+    void SaveToStream(TStream& Stream);
+    void LoadFromStream(TStream& Stream);
+    void SaveToFile(const std::string& FileName);
+    void LoadFromFile(const std::string& FileName);
 
     // ---- Page ----
     TPageStyle PageStyleOfSize(unsigned AWidth, unsigned AHeight) const;
@@ -461,6 +473,13 @@ private:
     void CompleteShapeUnderConstruction();
     void RemovePointsAt(const TPoint& P);
     void AddPointsAt(const TPoint& P);
+
+    // Drawing files (Document.cpp).
+    struct TDrawingParts;   // a drawing read from a file, before it replaces this one
+    void WriteDrawingSettings(TStream& S);
+    void WriteDrawingShapes(TFullTextStream& S);
+    std::unique_ptr<TMyShape> ReadDrawingShape(TFullTextStream& S);
+    void ReplaceDrawing(TDrawingParts& Parts);
 
     void ApplyPageSize();              // control size from the page size, under FBusy
     int PixelsFromMillimetres(unsigned mm) const;

@@ -33,6 +33,8 @@ public:
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void AssignShape(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) override;
 
     // ---- Arrowheads ----
     // One filled arrowhead whose tip lies at EndPt (zoomed) and which points away from FromPt.

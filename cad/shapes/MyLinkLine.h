@@ -23,6 +23,7 @@ public:
     void DetachFromAttachedShapes(int OwnPosition) override;
     void ShiftLinkEndsAbove(int Position) override;
     bool DropLinkPoint(int Position, int Link) override;
+    bool LinkEndsWithin(int Count) const override { return FStartShape < Count && FEndShape < Count; }
 
     // ---- Virtual operations ----
     void MoveBy(double dx, double dy) override;

@@ -515,9 +515,4 @@ void TMyShape::SetLocked(bool v) {
     }
 }
 
-// ---------------------------------------------------------------- streams (filled in with the stream format)
-
-void TMyShape::LoadFromStream(TStream&) {}
-void TMyShape::SaveToStream(TStream&) {}
-
 }  // namespace dduv
