@@ -67,6 +67,19 @@ std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
     if (Count <= 0) return 0;
     std::int64_t end = 0;
     if (__builtin_add_overflow(FPos, Count, &end)) return 0;
+    // Appending (the common case) copies once, without first zero-filling the new bytes.
+    if (FPos == Size()) {
+        try {
+            const auto* p = static_cast<const std::uint8_t*>(Buffer);
+            FData.insert(FData.end(), p, p + Count);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        } catch (const std::length_error&) {
+            return 0;
+        }
+        FPos = end;
+        return Count;
+    }
     // A write after a seek past the end fills the gap with zeros. A size the machine cannot
     // hold is a short write, which WriteBuffer turns into EWriteError.
     if (end > Size() && !Resize(FData, end)) return 0;
