@@ -94,10 +94,14 @@ bool Within(const TMyPoint& A, const TMyPoint& B, Extended D) {
     return std::fabs(static_cast<Extended>(A.x) - B.x) <= D && std::fabs(static_cast<Extended>(A.y) - B.y) <= D;
 }
 
+// Working point lists are plain vectors: a write to a TArrMyPoint, even a temporary one,
+// counts as a change of the drawing's geometry and would make the obstacle index stale.
+using TPointList = std::vector<TMyPoint>;
+
 // The route under construction: corners go in before the end anchor (and before the end
 // stub when the finish is attached), so they keep their order between the two ends.
 struct TRoute {
-    TArrMyPoint R;
+    TPointList R;
     bool EndAttached = false;
     void InsertRouteCorner(const TMyPoint& P) {
         const ptrdiff_t high = static_cast<ptrdiff_t>(R.size()) - 1;
@@ -105,7 +109,7 @@ struct TRoute {
     }
 };
 
-void DrawRoute(TCanvas& Canvas, const TArrMyPoint& Route) {
+void DrawRoute(TCanvas& Canvas, const TPointList& Route) {
     if (Route.empty()) return;
     const TPoint first = MyPointToPoint(Route.front());
     Canvas.MoveTo(first.X, first.Y);
@@ -115,13 +119,13 @@ void DrawRoute(TCanvas& Canvas, const TArrMyPoint& Route) {
     }
 }
 
-TArrMyPoint ZoomedPoints(const TMyShape& S) {
-    TArrMyPoint z(static_cast<size_t>(S.PointCount()));
+TPointList ZoomedPoints(const TMyShape& S) {
+    TPointList z(static_cast<size_t>(S.PointCount()));
     for (int i = 0; i < S.PointCount(); ++i) S.GetZoomedPoint(i, z[static_cast<size_t>(i)]);
     return z;
 }
 
-void StoreZoomed(TMyShape& S, const TArrMyPoint& Zoomed) {
+void StoreZoomed(TMyShape& S, const TPointList& Zoomed) {
     S.ClearPoints();
     for (const TMyPoint& p : Zoomed) S.AddZoomedPoint(p);
 }
