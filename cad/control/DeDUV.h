@@ -192,6 +192,9 @@ public:
     // False when the anchors are too close to route: the points are left as they were.
     bool RouteLinkLine(TCanvas& ACanvas, TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
                        TMyShape* EndShape, const TMyPoint& EndPt);
+    // The same route without drawing anything, for changes that a repaint follows.
+    bool RouteLinkLineWithoutPreview(TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
+                                     TMyShape* EndShape, const TMyPoint& EndPt);
     // Re-routes every link line attached to the shape or to one of its members.
     void RerouteLinkLines(TMyShape* AShape);
     // P pushed out through the nearest side of the shape's zoomed box by the stub length.
@@ -447,6 +450,8 @@ private:
         bool Built = false;
     };
     TObstacleIndex FObstacleIndex;
+    bool RouteLinkLineOn(TCanvas* ACanvas, TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
+                         TMyShape* EndShape, const TMyPoint& EndPt);
     const TObstacleIndex& ObstacleIndex();
     bool FAutoLinkPoints = false;
     void DropShapeUnderConstruction();

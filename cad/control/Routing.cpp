@@ -182,13 +182,25 @@ TMyPoint TDeDUV::SnapOutsideBounds(TMyShape* Shape, const TMyPoint& P) const {
 
 bool TDeDUV::RouteLinkLine(TCanvas& ACanvas, TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
                            TMyShape* EndShape, const TMyPoint& EndPt) {
+    return RouteLinkLineOn(&ACanvas, Line, StartShape, StartPt, EndShape, EndPt);
+}
+
+bool TDeDUV::RouteLinkLineWithoutPreview(TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
+                                         TMyShape* EndShape, const TMyPoint& EndPt) {
+    return RouteLinkLineOn(nullptr, Line, StartShape, StartPt, EndShape, EndPt);
+}
+
+bool TDeDUV::RouteLinkLineOn(TCanvas* ACanvas, TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
+                             TMyShape* EndShape, const TMyPoint& EndPt) {
     if (!Line) return false;
     if (Line->FLinkLineDrawStyle == lldsFree) {
         StoreZoomed(*Line, {StartPt, EndPt});
         return true;
     }
-    SetXorStyle(ACanvas);
-    if (Line->PointCount() > 2) DrawRoute(ACanvas, ZoomedPoints(*Line));   // erases the last preview
+    if (ACanvas) {
+        SetXorStyle(*ACanvas);
+        if (Line->PointCount() > 2) DrawRoute(*ACanvas, ZoomedPoints(*Line));   // erases the last preview
+    }
     if (std::fabs(static_cast<Extended>(StartPt.x) - EndPt.x) < kNoRouteBelow &&
         std::fabs(static_cast<Extended>(StartPt.y) - EndPt.y) < kNoRouteBelow)
         return false;
@@ -240,7 +252,7 @@ bool TDeDUV::RouteLinkLine(TCanvas& ACanvas, TMyLinkLine* Line, TMyShape* StartS
     StoreZoomed(*Line, route.R);
     // The routed line is never an obstacle: what the index holds is still true.
     if (FObstacleIndex.Built && FObstacleIndex.Revision == before) FObstacleIndex.Revision = PointsRevision();
-    DrawRoute(ACanvas, route.R);
+    if (ACanvas) DrawRoute(*ACanvas, route.R);
     return true;
 }
 
@@ -268,14 +280,13 @@ void MoveEndOntoAnchor(TMyLinkLine& L, bool Start, const TMyPoint& Anchor) {
 
 // The link lines attached to one shape, in the order the shape lists them.
 void RerouteAttachedLines(TDeDUV& Cad, TMyShape& Shape) {
-    TCanvas& canvas = Cad.Canvas();
     for (int idx : TMyShapeNo(Shape.FLinkLines)) {
         auto* line = dynamic_cast<TMyLinkLine*>(Cad.ShapeAt(idx));
         if (!line || line->PointCount() == 0) continue;
         if (line->PointCount() <= 3) line->FAutoRoute = true;
         if (line->FAutoRoute) {
             const TMyPoint a = line->GetStartPoint(), b = line->GetEndPoint();
-            if (!Cad.RouteLinkLine(canvas, line, line->GetStartShape(), a, line->GetEndShape(), b)) {
+            if (!Cad.RouteLinkLineWithoutPreview(line, line->GetStartShape(), a, line->GetEndShape(), b)) {
                 if (line->StartAttached()) MoveEndOntoAnchor(*line, true, a);
                 if (line->EndAttached()) MoveEndOntoAnchor(*line, false, b);
             }
@@ -288,7 +299,7 @@ void RerouteAttachedLines(TDeDUV& Cad, TMyShape& Shape) {
             TMyPoint t;
             line->GetZoomedPoint(2, t);
             const TArrMyPoint old = line->FPoints;
-            if (Cad.RouteLinkLine(canvas, line, line->GetStartShape(), a, nullptr, t))
+            if (Cad.RouteLinkLineWithoutPreview(line, line->GetStartShape(), a, nullptr, t))
                 line->FPoints.insert(line->FPoints.end(), old.begin() + 2, old.end());
             else
                 MoveEndOntoAnchor(*line, true, a);
@@ -299,7 +310,7 @@ void RerouteAttachedLines(TDeDUV& Cad, TMyShape& Shape) {
             TMyPoint t;
             line->GetZoomedPoint(n - 3, t);
             const TArrMyPoint keep(line->FPoints.begin(), line->FPoints.begin() + (n - 2));
-            if (Cad.RouteLinkLine(canvas, line, line->GetEndShape(), a, nullptr, t)) {
+            if (Cad.RouteLinkLineWithoutPreview(line, line->GetEndShape(), a, nullptr, t)) {
                 TArrMyPoint joined = keep;
                 joined.insert(joined.end(), line->FPoints.rbegin(), line->FPoints.rend());
                 line->FPoints = std::move(joined);
@@ -312,9 +323,11 @@ void RerouteAttachedLines(TDeDUV& Cad, TMyShape& Shape) {
 
 }  // namespace
 
-// Members first, then the shape: every line attached anywhere in the tree follows.
+// Members first, then the shape: every line attached anywhere in the tree follows. The routes
+// are not drawn as previews: the caller repaints.
 void TDeDUV::RerouteLinkLines(TMyShape* AShape) {
     if (!AShape) return;
+    Invalidate();
     WalkShapeTree(*this, *AShape, TTreeOrder::MembersFirst, [this](TMyShape& m) { RerouteAttachedLines(*this, m); });
 }
 

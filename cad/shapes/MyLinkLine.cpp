@@ -448,12 +448,14 @@ void TMyLinkLine::SetLinkLineDrawStyle(TLinkLineDrawStyle v) {
             AddZoomedPoint(last);
         }
         FLinkLineDrawStyle = v;
+        if (FCAD) FCAD->Invalidate();
         return;
     }
     FAutoRoute = true;
     FLinkLineDrawStyle = v;
-    if (FCAD && PointCount() >= 2)
-        FCAD->RouteLinkLine(FCAD->Canvas(), this, GetStartShape(), GetStartPoint(), GetEndShape(), GetEndPoint());
+    if (!FCAD || PointCount() < 2) return;
+    FCAD->RouteLinkLineWithoutPreview(this, GetStartShape(), GetStartPoint(), GetEndShape(), GetEndPoint());
+    FCAD->Invalidate();   // the new route is painted, not previewed
 }
 
 }  // namespace dduv
