@@ -79,8 +79,14 @@ std::optional<TGeometricPen> TMyLine::DrawChainAndArrowHeads(TCanvas& Canvas) {
         GetZoomedPoint(i + 1, b);
         DrawSegment(Canvas, a, b);
     }
+    DrawArrowHeads(Canvas);
+    return oldPen;
+}
+
+void TMyLine::DrawArrowHeads(TCanvas& Canvas) {
     // Arrowheads are filled in the line's colour.
     ApplyPenAsFill(Canvas);
+    const int n = PointCount();
     if (n >= 2) {
         TMyPoint first, second, beforeLast, last;
         GetZoomedPoint(0, first);
@@ -90,7 +96,12 @@ std::optional<TGeometricPen> TMyLine::DrawChainAndArrowHeads(TCanvas& Canvas) {
         if (FArrowStyle == ALeft || FArrowStyle == ADouble) DrawArrowHead(Canvas, last, beforeLast);
         if (FArrowStyle == ARight || FArrowStyle == ADouble) DrawArrowHead(Canvas, first, second);
     }
-    return oldPen;
+}
+
+void TMyLine::DrawArrowHeadsAndInfo(TCanvas& Canvas) {
+    DrawArrowHeads(Canvas);
+    ApplyPenAndBrush(Canvas);
+    DrawInfo(Canvas);
 }
 
 void TMyLine::ArrowHeadPoints(const TMyPoint& EndPt, const TMyPoint& FromPt, TMyPoint& Tip,
