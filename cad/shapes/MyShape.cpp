@@ -357,14 +357,7 @@ void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
 // that leads back into the group.
 void TMyShape::StyleChanged(TObject*) {
     if (!FCAD || FCAD->FKeepMemberStyles || FChildren.empty()) return;
-    struct HoldMemberStyles {
-        bool& Flag;
-        bool Was;
-        explicit HoldMemberStyles(bool& F) : Flag(F), Was(F) { Flag = true; }
-        ~HoldMemberStyles() { Flag = Was; }
-        HoldMemberStyles(const HoldMemberStyles&) = delete;
-        HoldMemberStyles& operator=(const HoldMemberStyles&) = delete;
-    } hold(FCAD->FKeepMemberStyles);
+    const TFlagHold hold(FCAD->FKeepMemberStyles);
     WalkShapeTree(*FCAD, *this, TTreeOrder::ShapeFirst, [this](TMyShape& m) {
         if (&m == this) return;
         m.FPen->Assign(*FPen);
