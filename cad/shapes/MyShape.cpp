@@ -372,7 +372,9 @@ void TMyShape::StyleChanged(TObject*) {
 // ---------------------------------------------------------------- handles
 
 bool InHotSquare(const TPoint& Handle, const TPoint& Pt, int H) {
-    return Handle.X - H <= Pt.X && Pt.X < Handle.X + H && Handle.Y - H <= Pt.Y && Pt.Y < Handle.Y + H;
+    // In 64 bits: a handle of a far shape sits at the very ends of the integers.
+    const long long x = Handle.X, y = Handle.Y;
+    return x - H <= Pt.X && Pt.X < x + H && y - H <= Pt.Y && Pt.Y < y + H;
 }
 
 int TMyShape::HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHandles) {
