@@ -181,7 +181,9 @@ TMyRect TDeDUV::ShapesBounds(const TArrMyShape& Shapes, int High) const {
     TMyRect r;
     bool first = true;
     for (int i = 0; i <= High && i < static_cast<int>(Shapes.size()); ++i) {
-        for (const TMyPoint& p : Shapes[static_cast<size_t>(i)]->FPoints) {
+        // Read through a const view: a read must not count as a write of the points.
+        const TArrMyPoint& points = Shapes[static_cast<size_t>(i)]->FPoints;
+        for (const TMyPoint& p : points) {
             if (first) {
                 r = {p.x, p.y, p.x, p.y};
                 first = false;

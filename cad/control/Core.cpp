@@ -146,8 +146,7 @@ void TDeDUV::SetOperateAllLayer(bool v) {
 void TDeDUV::SetShapeTool(TDrawTool v) {
     FShapeTool = v;
     // A shape under construction never joined the list: a new tool drops it.
-    if (FCurrentShape == FShapeUnderConstruction.get()) FCurrentShape = nullptr;
-    FShapeUnderConstruction.reset();
+    DropShapeUnderConstruction();
     switch (v) {
         case SpSelecting: FMouseAction = maSelecting; break;
         case SpRotateSelecting: FMouseAction = maRotateSelecting; break;
@@ -333,6 +332,7 @@ int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& A
     for (const TMyPoint& p : APoints) shape->AddZoomedPoint(p);
     shape->FLinkPoints.clear();
     if (ATool == SpPolygon) shape->AddZoomedPoint(APoints[0]);
+    if (FAutoLinkPoints) AddSideLinkPoints(shape.get());   // before the angle: they turn with it
     shape->SetName(AName);   // raises EComponentError for an invalid name; the shape is then dropped
     shape->FShapeNo = FNextShapeNo;
     shape->FIndex = ShapeCount();

@@ -18,6 +18,7 @@
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/control/ShapeTree.h"
+#include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyLine.h"
 #include "cad/shapes/MyRectangle.h"
 #include "toolkit/Canvas.h"
@@ -27,11 +28,6 @@
 namespace dduv {
 
 namespace {
-
-bool IsGroupKind(const TMyShape& S) {
-    const std::string c = S.ClassName();
-    return c == "TMyGroup" || c == "TMyCombine";
-}
 
 // Junction points win a press over any larger shape they sit on.
 bool IsLineLinkLine(const TMyShape& S) { return S.ClassName() == "TMyLineLinkLine"; }
@@ -150,34 +146,38 @@ bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt, double Zoom) 
 
 // ---- group resizing
 
-// Members first, then the shape itself unless it is locked.
-void ScaleTree(TDeDUV& Cad, TMyShape* S, const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy) {
-    WalkShapeTree(Cad, *S, TTreeOrder::MembersFirst, [&](TMyShape& m) {
-        if (!m.FLocked) m.ScaleInFrame(Origin, Centre, sx, sy);
-    });
-}
-
 // A group's handle drag scales its members (and its own box) about the corner opposite the
-// dragged one, by the ratios the drag would have given the box.
+// dragged one, by the ratios the drag would have given the box. The drag is tried on a
+// detached copy of the box: dragging the group's own handle there and back would record two
+// more journal actions for the one resize (and leave rounding traces in the box).
 void ResizeGroup(TDeDUV& Cad, TMyShape* G, const TMyPoint& FromPt, const TMyPoint& ToPt) {
     const int h = G->FHotIndex;
-    if (h < 0 || h > 3) return;
-    const int opposite = (h + 2) % 4;
-    const float a = G->FAngle;
-    TMyPoint origin;
-    if (a != 0) G->SetAngle(-a);
-    G->GetPoint(opposite, origin);
-    if (a != 0) G->SetAngle(a);
+    if (h < 0 || h > 3 || G->PointCount() < 4) return;
     TMyPoint c0;
     G->GetRotateCentre(c0);
+    // The fixed corner in the box's own frame: the opposite corner turned back about the centre,
+    // which is where turning the group to angle 0 would put it.
+    TMyPoint origin, corner;
+    G->GetPoint((h + 2) % 4, corner);
+    RotateMyPoint(corner, c0, origin, -G->FAngle);
     const float w0 = G->GetUnrotatedWidth(), h0 = G->GetUnrotatedHeight();
-    G->MoveHotPoint(FromPt, ToPt);
-    const float w1 = G->GetUnrotatedWidth(), h1 = G->GetUnrotatedHeight();
-    G->MoveHotPoint(ToPt, FromPt);
-    // A box without width or height has nothing to scale along that axis.
-    const double sx = w0 != 0 ? static_cast<double>(w1) / w0 : 1.0;
-    const double sy = h0 != 0 ? static_cast<double>(h1) / h0 : 1.0;
-    ScaleTree(Cad, G, origin, c0, sx, sy);
+
+    TMyRectangle probe(nullptr);   // no control: zoom 1, no journal
+    probe.FPoints = G->FPoints;
+    probe.FAngle = G->FAngle;
+    probe.FRotateCentre = G->FRotateCentre;
+    probe.FHotIndex = h;
+    const Extended z = Cad.Zoom();
+    auto unzoomed = [z](const TMyPoint& P) {
+        return TMyPoint{static_cast<float>(P.x / z), static_cast<float>(P.y / z)};
+    };
+    probe.MoveHotPoint(unzoomed(FromPt), unzoomed(ToPt));
+    const float w1 = probe.GetUnrotatedWidth(), h1 = probe.GetUnrotatedHeight();
+    // An axis along which the box has no extent, before or after, is left unscaled: a ratio
+    // from a zero width is undefined, and a ratio of zero would flatten every member for good.
+    const double sx = w0 != 0 && w1 != 0 ? static_cast<double>(w1) / w0 : 1.0;
+    const double sy = h0 != 0 && h1 != 0 ? static_cast<double>(h1) / h0 : 1.0;
+    Cad.ScaleTree(G, origin, c0, sx, sy, G->FAngle);
 }
 
 }  // namespace
@@ -402,8 +402,8 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
             SnapPoint(FCurPoint.X, FCurPoint.Y);
             ConstrainResize(Shift, s, FCurPoint, FDownPoint);
             s->DrawResizing(canvas, FDownPoint, FCurPoint);
-            // A dragged link-line end would look up the link point under it here, once
-            // connectors exist, so that the release can attach it.
+            // A dragged link-line end shows the link point it would attach to.
+            if (s->IsLinkLine()) FindLinkPointAt(PointToMyPoint(FCurPoint), FLinkShapeIndex, FLinkPointIndex);
             const THeldShape held = Hold(s);
             FireEvent(OnShapeMouseResizing, s, from(), to());
             if (!(s = Refind(held))) return AbandonMouseStep();
@@ -640,7 +640,7 @@ void TDeDUV::ConstrainResize(TShiftState Shift, TMyShape* Shape, TPoint& P, cons
 void TDeDUV::ApplyResize(TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint& ToPt) {
     if (!Shape || Shape->Locked()) return;
     if (Shape->PointCount() == 0) return;   // nothing to drag, nothing to measure
-    if (IsGroupKind(*Shape)) {
+    if (IsGroupKind(Shape)) {
         ResizeGroup(*this, Shape, FromPt, ToPt);
         return;
     }
@@ -673,11 +673,17 @@ void TDeDUV::ApplyResize(TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint
     returnTurn();
 
     const float w1 = Shape->GetUnrotatedWidth(), h1 = Shape->GetUnrotatedHeight();
-    TMyPoint info;
-    RotateMyPoint(Shape->FInfoPos, c0, info, -a);
-    if (w0 != 0) info.x = static_cast<float>(anchor.x + (static_cast<Extended>(info.x) - anchor.x) * w1 / w0);
-    if (h0 != 0) info.y = static_cast<float>(anchor.y + (static_cast<Extended>(info.y) - anchor.y) * h1 / h0);
-    RotateMyPoint(info, c0, Shape->FInfoPos, a);
+    auto followBox = [&](TMyPoint& P) {
+        TMyPoint q;
+        RotateMyPoint(P, c0, q, -a);
+        if (w0 != 0) q.x = static_cast<float>(anchor.x + (static_cast<Extended>(q.x) - anchor.x) * w1 / w0);
+        if (h0 != 0) q.y = static_cast<float>(anchor.y + (static_cast<Extended>(q.y) - anchor.y) * h1 / h0);
+        RotateMyPoint(q, c0, P, a);
+    };
+    followBox(Shape->FInfoPos);
+    // Link points keep their place on the box (a side's middle stays the side's middle); a link
+    // line's own handle drags leave it without any.
+    for (TMyPoint& p : Shape->FLinkPoints) followBox(p);
 }
 
 void TDeDUV::SetSelectionPen() {

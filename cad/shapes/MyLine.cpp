@@ -89,8 +89,14 @@ void TMyLine::Draw(TCanvas& Canvas) {
         GetZoomedPoint(i + 1, b);
         DrawSegment(Canvas, a, b);
     }
+    DrawArrowHeadsAndInfo(Canvas);
+    Canvas.SelectGeometricPen(oldPen);
+}
+
+void TMyLine::DrawArrowHeadsAndInfo(TCanvas& Canvas) {
     // Arrowheads are filled in the line's colour.
     ApplyPenAsFill(Canvas);
+    const int n = PointCount();
     if (n >= 2) {
         TMyPoint first, second, beforeLast, last;
         GetZoomedPoint(0, first);
@@ -102,7 +108,6 @@ void TMyLine::Draw(TCanvas& Canvas) {
     }
     ApplyPenAndBrush(Canvas);
     DrawInfo(Canvas);
-    Canvas.SelectGeometricPen(oldPen);
 }
 
 void TMyLine::ArrowHeadPoints(const TMyPoint& EndPt, const TMyPoint& FromPt, TMyPoint& Tip,

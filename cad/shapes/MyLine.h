@@ -68,6 +68,8 @@ protected:
     // recomputed; a dimension line re-derives its angle and length label here.
     virtual void AfterHotPointMoved() {}
 
+    // The arrowheads at the line's ends, filled in its colour, then the Info label.
+    void DrawArrowHeadsAndInfo(TCanvas& Canvas);
     // Handles at the first Count zoomed points, then the Info handle.
     void DrawPointHandles(TCanvas& Canvas, int Count);
     // Zoomed point Index shifted by (dx, dy) screen pixels, rounded.

@@ -116,6 +116,21 @@ void TMyShape::MoveLinkPoint(int Index, Extended dx, Extended dy) {
     p.y = static_cast<float>(p.y + dy / z);
 }
 
+int TMyShape::AddLinkPoint(const TMyPoint& P) {
+    FLinkPoints.push_back(P);
+    return LinkPointCount() - 1;
+}
+
+bool TMyShape::RemoveLinkPoint(int Index) {
+    if (!ValidPointIndex(Index, FLinkPoints)) return false;
+    DeleteMyPoint(Index, FLinkPoints);
+    if (!FCAD) return true;
+    if (FCAD->FHighlightShape == this) FCAD->ClearHotHighlight();
+    for (int line : TMyShapeNo(FLinkLines))
+        if (TMyShape* l = FCAD->ShapeAt(line); l && !l->DropLinkPoint(FIndex, Index)) RemoveLinkLine(this, line);
+    return true;
+}
+
 void TMyShape::ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const {
     const Extended z = Zoom();
     R = {static_cast<float>(P.x * z), static_cast<float>(P.y * z)};
@@ -325,6 +340,11 @@ float TMyShape::GetUnrotatedHeight() const {
 void TMyShape::ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy) {
     float a = FAngle;
     ReduceQuarterTurn(a);
+    ScaleInFrame(Origin, Centre, sx, sy, a);
+}
+
+void TMyShape::ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy, float FrameAngle) {
+    const float a = FrameAngle;
     auto scale = [&](TMyPoint& p) {
         TMyPoint q;
         RotateMyPoint(p, Centre, q, -a);
