@@ -34,7 +34,13 @@ constexpr std::uint32_t BI_RGB = 0;
 // 96 pixels per inch, as pixels per metre.
 constexpr std::int32_t DefaultPixelsPerMetre = 3780;
 
+// Pixel memory one bitmap may take. Asked for more (a page at a huge zoom), the
+// allocation is refused at once instead of being tried and filled.
+constexpr std::int64_t MaxBitmapBytes = std::int64_t{1} << 31;
+
 QImage WhiteImage(int W, int H, TPixelFormat PF) {
+    if (W > MaxBitmapSide || H > MaxBitmapSide || std::int64_t{W} * H * 4 > MaxBitmapBytes)
+        throw Exception(Format("Cannot allocate a %d x %d bitmap", W, H));
     QImage image(W, H, QtFormatOf(PF));
     if (image.isNull()) throw Exception(Format("Cannot allocate a %d x %d bitmap", W, H));
     image.fill(Qt::white);

@@ -183,11 +183,9 @@ int TDeDUV::PixelsFromMillimetres(unsigned mm) const {
 // The control's size from the page size, height first. FBusy keeps Resize from recomputing
 // the page from the new pixel size.
 void TDeDUV::ApplyPageSize() {
-    const bool wasBusy = FBusy;
-    FBusy = true;
+    const TFlagHold busy(FBusy);
     SetHeight(PixelsFromMillimetres(FPageHeight));
     SetWidth(PixelsFromMillimetres(FPageWidth));
-    FBusy = wasBusy;
 }
 
 void TDeDUV::SetPageStyle(TPageStyle v) {
@@ -208,19 +206,19 @@ void TDeDUV::SetPageOrientation(TPrinterOrientation v) {
 
 void TDeDUV::SetPageWidth(unsigned v) {
     FPageWidth = v;
-    const bool wasBusy = FBusy;
-    FBusy = true;
-    SetWidth(PixelsFromMillimetres(FPageWidth));
-    FBusy = wasBusy;
+    {
+        const TFlagHold busy(FBusy);
+        SetWidth(PixelsFromMillimetres(FPageWidth));
+    }
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
 }
 
 void TDeDUV::SetPageHeight(unsigned v) {
     FPageHeight = v;
-    const bool wasBusy = FBusy;
-    FBusy = true;
-    SetHeight(PixelsFromMillimetres(FPageHeight));
-    FBusy = wasBusy;
+    {
+        const TFlagHold busy(FBusy);
+        SetHeight(PixelsFromMillimetres(FPageHeight));
+    }
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
 }
 
@@ -243,12 +241,22 @@ void TDeDUV::Resize() {
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
 }
 
-void TDeDUV::SetZoom(double v) {
+bool TDeDUV::SetZoom(double v) {
     // Every stored point is a mouse point divided by the zoom: a zoom that is not a positive
     // number would divide by zero or flip the drawing, so it is ignored.
-    if (!(v > 0) || !std::isfinite(v)) return;
+    if (!(v > 0) || !std::isfinite(v)) return false;
+    const double previous = FZoom;
     FZoom = v;
-    ApplyPageSize();
+    try {
+        ApplyPageSize();
+    } catch (const std::exception&) {
+        // The surface for the zoomed page cannot be made: the control stays as it was (a
+        // side already grown shrinks back) and keeps painting.
+        FZoom = previous;
+        ApplyPageSize();
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- shape list

@@ -80,6 +80,17 @@ void FireEvent(const Event& E, Args&&... A) {
     handler(std::forward<Args>(A)...);
 }
 
+// A flag raised for the length of a scope and put back as it was, also when the scope is
+// left by an exception (a busy flag left raised would stop every later paint).
+struct TFlagHold {
+    bool& Flag;
+    bool Was;
+    explicit TFlagHold(bool& F) : Flag(F), Was(F) { Flag = true; }
+    ~TFlagHold() { Flag = Was; }
+    TFlagHold(const TFlagHold&) = delete;
+    TFlagHold& operator=(const TFlagHold&) = delete;
+};
+
 // A shape held across a call into the host: found again by number, fast when it kept its place.
 struct THeldShape {
     int ShapeNo = -1;
@@ -363,7 +374,9 @@ public:
     TXYMode XYMode() const { return FXYMode; }
     void SetXYMode(TXYMode v) { FXYMode = v; }
     double Zoom() const { return FZoom; }
-    void SetZoom(double v);
+    // False, with the zoom as it was, for a zoom that is not a positive number or whose
+    // control surface cannot be made (the page would not fit in memory).
+    bool SetZoom(double v);
 
     // ---- Events ----
     TActionToolToSelecting OnActionToolToSelecting;

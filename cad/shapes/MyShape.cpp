@@ -411,14 +411,7 @@ void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
 // that leads back into the group.
 void TMyShape::StyleChanged(TObject*) {
     if (!FCAD || FCAD->FKeepMemberStyles || FChildren.empty()) return;
-    struct HoldMemberStyles {
-        bool& Flag;
-        bool Was;
-        explicit HoldMemberStyles(bool& F) : Flag(F), Was(F) { Flag = true; }
-        ~HoldMemberStyles() { Flag = Was; }
-        HoldMemberStyles(const HoldMemberStyles&) = delete;
-        HoldMemberStyles& operator=(const HoldMemberStyles&) = delete;
-    } hold(FCAD->FKeepMemberStyles);
+    const TFlagHold hold(FCAD->FKeepMemberStyles);
     WalkShapeTree(*FCAD, *this, TTreeOrder::ShapeFirst, [this](TMyShape& m) {
         if (&m == this) return;
         m.FPen->Assign(*FPen);
@@ -433,7 +426,9 @@ void TMyShape::StyleChanged(TObject*) {
 // ---------------------------------------------------------------- handles
 
 bool InHotSquare(const TPoint& Handle, const TPoint& Pt, int H) {
-    return Handle.X - H <= Pt.X && Pt.X < Handle.X + H && Handle.Y - H <= Pt.Y && Pt.Y < Handle.Y + H;
+    // In 64 bits: a handle of a far shape sits at the very ends of the integers.
+    const long long x = Handle.X, y = Handle.Y;
+    return x - H <= Pt.X && Pt.X < x + H && y - H <= Pt.Y && Pt.Y < y + H;
 }
 
 int TMyShape::HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHandles) {

@@ -282,10 +282,10 @@ TEST(BitmapStream, OneSideLimitForSavingAndLoading) {
     back.LoadFromStream(s);
     EXPECT_EQ(back.Width(), MaxBitmapSide);
 
-    TBitmap tooWide(MaxBitmapSide + 1, 1, pf24bit);
-    TMemoryStream t;
-    EXPECT_THROW(tooWide.SaveToStream(t), EWriteError);
-    EXPECT_EQ(t.Size(), 0);
+    EXPECT_THROW(TBitmap(MaxBitmapSide + 1, 1, pf24bit), Exception);
+    TBitmap kept(2, 2, pf24bit);
+    EXPECT_THROW(kept.SetSize(1, MaxBitmapSide + 1), Exception);
+    EXPECT_EQ(kept.Height(), 2);
 }
 
 }  // namespace
