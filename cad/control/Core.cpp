@@ -30,6 +30,7 @@ TColor SharedHotColor() { return gSharedHotColor; }
 // ---------------------------------------------------------------- lifecycle
 
 TDeDUV::TDeDUV(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FShapeIndex = std::make_unique<TShapeIndex>(*this);
     FGridOperation = std::make_unique<TGridObject>();
     FOperateAllLayer = FHotShow = FCrossLine = FResizeEnable = FRotateEnable = true;
     FHotSize = 4;
@@ -251,6 +252,16 @@ void TDeDUV::SetZoom(double v) {
     ApplyPageSize();
 }
 
+// ---------------------------------------------------------------- change notification
+
+void TDeDUV::ShapeChanged(TMyShape* AShape) {
+    if (AShape && FShapeIndex) FShapeIndex->ShapeChanged(*AShape);
+}
+
+void TDeDUV::ShapeListChanged() {
+    if (FShapeIndex) FShapeIndex->ListChanged();
+}
+
 // ---------------------------------------------------------------- shape list
 
 TMyShape* TDeDUV::ShapeAt(int AIndex) const {
@@ -328,6 +339,7 @@ int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& A
     if (OnShapeAdded) OnShapeAdded(FCurrentShape, ShapeCount());
     if (!FCurrentShape) return -1;
     TMyShape* added = FCurrentShape;
+    ShapeChanged(added);   // the host may have restyled it
     RecordAction({added}, "ACT_ADD");
     const int result = added->FShapeNo;
     // Clearing the selection may clear FCurrentShape (when the handler swapped in a selected shape).
@@ -347,6 +359,7 @@ bool TDeDUV::AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber) {
     }
     if (!AKeepLayer) AShape->FLayerId = FCurrentLayer;
     FShapes.push_back(AShape);
+    ShapeListChanged();
     if (!AKeepNumber) ++FNextShapeNo;
     return true;
 }

@@ -33,6 +33,7 @@ public:
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void AssignShape(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
+    bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
 
     // ---- Arrowheads ----
     // One filled arrowhead whose tip lies at EndPt (zoomed) and which points away from FromPt.
@@ -48,13 +49,13 @@ public:
 
     // ---- Published properties (setters only store) ----
     int ArrowAngle() const { return FArrowAngle; }
-    void SetArrowAngle(int v) { FArrowAngle = v; }
+    void SetArrowAngle(int v) { FArrowAngle = v; Changed(); }
     unsigned char ArrowLength() const { return FArrowLength; }
-    void SetArrowLength(unsigned char v) { FArrowLength = v; }
+    void SetArrowLength(unsigned char v) { FArrowLength = v; Changed(); }
     unsigned char ArrowOffset() const { return FArrowOffset; }
-    void SetArrowOffset(unsigned char v) { FArrowOffset = v; }
+    void SetArrowOffset(unsigned char v) { FArrowOffset = v; Changed(); }
     TArrowStyle ArrowStyle() const { return FArrowStyle; }
-    void SetArrowStyle(TArrowStyle v) { FArrowStyle = v; }
+    void SetArrowStyle(TArrowStyle v) { FArrowStyle = v; Changed(); }
 
     int FArrowAngle = 10;              // degrees between each barb and the line
     unsigned char FArrowLength = 30;   // barb length in pixels at zoom 1
@@ -66,6 +67,8 @@ protected:
     // recomputed; a dimension line re-derives its angle and length label here.
     virtual void AfterHotPointMoved() {}
 
+    // The extent of the segments with their hit band, handles and arrowheads, and the label.
+    void AddLineExtent(TCanvas& Canvas, TPixelExtent& Extent);
     // Handles at the first Count zoomed points, then the Info handle.
     void DrawPointHandles(TCanvas& Canvas, int Count);
     // Zoomed point Index shifted by (dx, dy) screen pixels, rounded.
@@ -94,6 +97,7 @@ public:
     void MoveHotPoint(const TMyPoint& FromPt, const TMyPoint& ToPt) override;
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void Draw(TCanvas& Canvas) override;
+    bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
 };
 
 }  // namespace dduv
