@@ -201,6 +201,7 @@ void PaintGradient(TGradientStyle Style, TColor ColorBegin, TColor ColorEnd, TBi
     // A style read from damaged data may be out of range: treat it as no gradient.
     if (static_cast<int>(Style) < gsRadialC || static_cast<int>(Style) > gsNone)
         return;
+    if (Style == gsNone) return;   // paints nothing: no ramp to build (every shape read from a stream asks)
     TGradientRamp Ramp;
     BuildGradientRamp(ColorBegin, ColorEnd, Ramp);
     GradientPainters[Style](Ramp, ABitmap);

@@ -9,6 +9,8 @@
 #include <new>
 #include <stdexcept>
 
+#include <QSaveFile>
+
 #include "SysUtils.h"
 
 namespace dduv {
@@ -65,6 +67,19 @@ std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
     if (Count <= 0) return 0;
     std::int64_t end = 0;
     if (__builtin_add_overflow(FPos, Count, &end)) return 0;
+    // Appending (the common case) copies once, without first zero-filling the new bytes.
+    if (FPos == Size()) {
+        try {
+            const auto* p = static_cast<const std::uint8_t*>(Buffer);
+            FData.insert(FData.end(), p, p + Count);
+        } catch (const std::bad_alloc&) {
+            return 0;
+        } catch (const std::length_error&) {
+            return 0;
+        }
+        FPos = end;
+        return Count;
+    }
     // A write after a seek past the end fills the gap with zeros. A size the machine cannot
     // hold is a short write, which WriteBuffer turns into EWriteError.
     if (end > Size() && !Resize(FData, end)) return 0;
@@ -103,12 +118,14 @@ void TMemoryStream::LoadFromFile(const std::string& FileName) {
     FPos = 0;
 }
 
+// Written beside the target and renamed over it only when every byte is on disk, so a failed
+// save never leaves a half-written file where the old one was.
 void TMemoryStream::SaveToFile(const std::string& FileName) {
-    std::ofstream out(FileName, std::ios::binary | std::ios::trunc);
-    if (!out) throw EWriteError("Cannot create file \"" + FileName + "\"");
-    out.write(reinterpret_cast<const char*>(FData.data()), static_cast<std::streamsize>(FData.size()));
-    out.close();
-    if (!out) throw EWriteError("Stream write error");
+    QSaveFile out(QString::fromStdString(FileName));
+    if (!out.open(QIODevice::WriteOnly)) throw EWriteError("Cannot create file \"" + FileName + "\"");
+    const auto size = static_cast<qint64>(FData.size());
+    if (out.write(reinterpret_cast<const char*>(FData.data()), size) != size || !out.commit())
+        throw EWriteError("Cannot write file \"" + FileName + "\": " + out.errorString().toStdString());
 }
 
 }  // namespace dduv

@@ -37,7 +37,7 @@ public:
     const std::uint8_t* Memory() const { return FData.data(); }
     std::vector<std::uint8_t>& Data() { return FData; }
     void LoadFromFile(const std::string& FileName);   // EReadError when it cannot be read
-    void SaveToFile(const std::string& FileName);     // EWriteError when it cannot be written
+    void SaveToFile(const std::string& FileName);     // EWriteError when it cannot be written; the old file stays then
 
 private:
     std::vector<std::uint8_t> FData;

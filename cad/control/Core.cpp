@@ -5,6 +5,7 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 #include "cad/shapes/ShapeFactory.h"
 #include "toolkit/Environment.h"
 #include "toolkit/Rounding.h"
@@ -168,11 +169,11 @@ void TDeDUV::SetSnapPixels(unsigned char v) {
 }
 
 void TDeDUV::CMMouseEnter() {
-    if (OnMouseEnter) OnMouseEnter(this);
+    FireEvent(OnMouseEnter, this);
 }
 
 void TDeDUV::CMMouseLeave() {
-    if (OnMouseLeave) OnMouseLeave(this);
+    FireEvent(OnMouseLeave, this);
 }
 
 // ---------------------------------------------------------------- page sizing
@@ -287,14 +288,20 @@ TMyShape* TDeDUV::FindShapeByName(const std::string& AName) const {
 }
 
 TMyShape* TDeDUV::TopGroupOf(TMyShape* AShape) const {
-    if (!AShape) return nullptr;
-    // A corrupt parent chain (a cycle) must not hang the control: stop after ShapeCount steps.
-    for (int steps = 0; AShape->FParent != -1 && steps <= ShapeCount(); ++steps) {
-        TMyShape* parent = ShapeAt(AShape->FParent);
-        if (!parent) break;
-        AShape = parent;
-    }
-    return AShape;
+    return OutermostGroup(*this, AShape);
+}
+
+THeldShape TDeDUV::Hold(const TMyShape* AShape) {
+    return AShape ? THeldShape{AShape->FShapeNo, AShape->FIndex} : THeldShape{};
+}
+
+TMyShape* TDeDUV::Refind(const THeldShape& AHeld) const {
+    if (TMyShape* s = ShapeAt(AHeld.Index); s && s->FShapeNo == AHeld.ShapeNo) return s;
+    return FindShapeByNo(AHeld.ShapeNo);
+}
+
+bool TDeDUV::InShapeList(const TMyShape* AShape) const {
+    return AShape && std::find(FShapes.begin(), FShapes.end(), AShape) != FShapes.end();
 }
 
 TMyShape* TDeDUV::NextTopLevelShape(int AIndex) const {
@@ -336,8 +343,13 @@ int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& A
         return -1;
     }
     shape.release();   // owned by the list now
-    if (OnShapeAdded) OnShapeAdded(FCurrentShape, ShapeCount());
-    if (!FCurrentShape) return -1;
+    FireEvent(OnShapeAdded, FCurrentShape, ShapeCount());
+    // The handler may have replaced the reference or deleted the shape: go on only with a
+    // shape that is in the list.
+    if (!InShapeList(FCurrentShape)) {
+        FCurrentShape = nullptr;
+        return -1;
+    }
     TMyShape* added = FCurrentShape;
     ShapeChanged(added);   // the host may have restyled it
     RecordAction({added}, "ACT_ADD");
@@ -382,7 +394,7 @@ int TDeDUV::AddLayer(const std::string& AName, bool AVisible) {
     const int id = FNextLayerId;
     FLayers.push_back({AName, id, AVisible});
     FCurrentLayer = id;
-    if (OnNewLayer) OnNewLayer(id, AName, AVisible);
+    FireEvent(OnNewLayer, id, AName, AVisible);
     ++FNextLayerId;
     return id;
 }

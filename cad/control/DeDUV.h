@@ -8,6 +8,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cad/MyTypes.h"
@@ -20,6 +21,8 @@
 #include "toolkit/Label.h"
 
 namespace dduv {
+
+class TFullTextStream;
 
 enum TDrawTool : int {
     SpLinkLine, SpSelecting, SpRotateSelecting, SpLine, SpRuleLine, SpPolyLine, SpRectangle,
@@ -56,6 +59,32 @@ struct TSavedShape {
 // The hot colour in which every control draws handles: one value for the whole program.
 TColor SharedHotColor();
 
+// ---- Host events and the drawing they may change ----
+//
+// A host may change the drawing from inside any event it handles: delete, add or restack
+// shapes, change the selection, the tool or the layers. Every place that calls into the
+// host follows one rule:
+//  - the event is called through FireEvent, which calls a copy of the handler, so a
+//    handler that replaces itself or deletes the shape that holds it is not destroyed
+//    while it runs;
+//  - a shape pointer taken before the call is never used after it: the shape is held as
+//    a THeldShape (its number and list position) and re-found with TDeDUV::Refind once
+//    the call returns;
+//  - a step whose shape is gone ends cleanly: the mouse machine drops the press
+//    (AbandonMouseStep) and other operations return their failure result.
+template <typename Event, typename... Args>
+void FireEvent(const Event& E, Args&&... A) {
+    if (!E) return;
+    const Event handler = E;
+    handler(std::forward<Args>(A)...);
+}
+
+// A shape held across a call into the host: found again by number, fast when it kept its place.
+struct THeldShape {
+    int ShapeNo = -1;
+    int Index = -1;
+};
+
 using TActionToolToSelecting = std::function<void()>;
 using TChildShapeSelected = std::function<void(TMyShape* SelectedChildShape)>;
 using TLayerOp = std::function<void(int LayerId, const std::string& LayerName, bool Visible)>;
@@ -91,6 +120,10 @@ public:
     int IndexOfShapeNo(int AShapeNo) const;
     TMyShape* FindShapeByName(const std::string& AName) const;
     TMyShape* TopGroupOf(TMyShape* AShape) const;
+    // Holding a shape across a call into the host (see FireEvent).
+    static THeldShape Hold(const TMyShape* AShape);
+    TMyShape* Refind(const THeldShape& AHeld) const;   // nil once the shape has left the list
+    bool InShapeList(const TMyShape* AShape) const;    // compares addresses only: safe on a stale pointer
     TMyShape* NextTopLevelShape(int AIndex) const;
 
     // ---- Creating shapes ----
@@ -130,7 +163,9 @@ public:
     const TArrMyShape& Selection() const { return FSelection; }
 
     // ---- Journal ----
-    void RecordAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction);
+    // False when nothing was recorded (journal off, no shapes, or a shape that cannot be copied:
+    // an action is kept with all its copies or not at all).
+    bool RecordAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction);
     void ClearJournal();
     const std::vector<TSavedShape>& Journal() const { return FJournal; }
 
@@ -176,6 +211,17 @@ public:
     // With Shift held, P (control pixels) is pulled onto the axis through Start for lines and
     // onto the square on Start for the rectangle family; other kinds are left as they are.
     void ConstrainCreate(TShiftState Shift, TMyShape* Shape, TPoint& P, const TPoint& Start);
+
+    // ---- Drawing files (Document.cpp) ----
+    // The whole drawing: the settings a drawing needs (page, zoom, unit, ratio, grid, background,
+    // link-line style, defaults for new shapes, page head and foot), the layers and every shape
+    // with its class name. Loading is all or nothing: a damaged file raises EDrawingError (what
+    // and at which byte) and leaves the drawing as it was. Saving to a file writes beside it
+    // and then puts the new file in place of the old one.
+    void SaveToStream(TStream& Stream);
+    void LoadFromStream(TStream& Stream);
+    void SaveToFile(const std::string& FileName);
+    void LoadFromFile(const std::string& FileName);
 
     // ---- Page ----
     TPageStyle PageStyleOfSize(unsigned AWidth, unsigned AHeight) const;
@@ -350,6 +396,8 @@ private:
     TMyShape* TopmostShapeAt(const TPoint& Pt);
 
     // Mouse machine steps of the selecting states (Mouse.cpp).
+    void AbandonMouseStep();
+    void AnnounceSelected(TMyShape* Last, TMyShape* Shape);   // the press is dropped: back to the tool's resting state, button up
     void SelectingPress(TShiftState Shift);
     void SelectingFreeMove(int X, int Y);
     void SelectingDrag(TShiftState Shift, int X, int Y);
@@ -368,11 +416,21 @@ private:
     void RemovePointsAt(const TPoint& P);
     void AddPointsAt(const TPoint& P);
 
+    // Drawing files (Document.cpp).
+    struct TDrawingParts;   // a drawing read from a file, before it replaces this one
+    void WriteDrawingSettings(TStream& S);
+    void WriteDrawingShapes(TFullTextStream& S);
+    std::unique_ptr<TMyShape> ReadDrawingShape(TFullTextStream& S);
+    void ReplaceDrawing(TDrawingParts& Parts);
+
     void ApplyPageSize();              // control size from the page size, under FBusy
     int PixelsFromMillimetres(unsigned mm) const;
-    void RecordShapeCopy(TMyShape* S, int ActionNo, const std::string& AAction);
-    void RecordTree(TMyShape* S, int ActionNo, const std::string& AAction);
+    bool RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);
+    bool RecordTree(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);
+    bool CopiesForAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction,
+                         std::vector<TSavedShape>& Entries);
     void DropOldestAction();
+    void TrimJournal(int KeepActions);
     void FlipTree(TMyShape* S, bool Horizontal);
     // Moves the shape at Slots[0] to Slots.back() and each other shape at Slots[k] to
     // Slots[k - 1], rewriting every list-position reference (Slots ascending).

@@ -3,22 +3,21 @@
 #include <algorithm>
 
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 
 namespace dduv {
 
 namespace {
 
 // Members first, then the shape unless it is locked (its members may still go).
-void CollectForDeletion(TDeDUV& cad, int position, std::vector<int>& numbers, int depth) {
-    TMyShape* t = cad.ShapeAt(position);
-    if (!t || depth > cad.ShapeCount()) return;
-    for (int idx : t->FChildren)
-        if (idx != position) CollectForDeletion(cad, idx, numbers, depth + 1);
-    if (t->FLocked) return;
-    for (int idx : t->FLinkLines)
-        if (TMyShape* line = cad.ShapeAt(idx)) line->DetachLinkEndsAt(position);
-    t->DetachFromAttachedShapes(position);
-    if (std::find(numbers.begin(), numbers.end(), t->FShapeNo) == numbers.end()) numbers.push_back(t->FShapeNo);
+void CollectForDeletion(TDeDUV& cad, TMyShape& shape, std::vector<int>& numbers) {
+    WalkShapeTree(cad, shape, TTreeOrder::MembersFirst, [&cad, &numbers](TMyShape& t) {
+        if (t.FLocked) return;
+        for (int idx : t.FLinkLines)
+            if (TMyShape* line = cad.ShapeAt(idx)) line->DetachLinkEndsAt(t.FIndex);
+        t.DetachFromAttachedShapes(t.FIndex);
+        numbers.push_back(t.FShapeNo);
+    });
 }
 
 // Removes every entry equal to Position and moves the entries above it down by one.
@@ -31,15 +30,17 @@ void DropPosition(TMyShapeNo& List, int Position) {
 }  // namespace
 
 bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
-    const int p = IndexOfShapeNo(AShapeNo);
-    if (p < 0) return false;
-    TMyShape* s = FShapes[static_cast<size_t>(p)];
-    if (s->FLocked) return false;
-    if (OnShapeDeleted) OnShapeDeleted(s);
+    TMyShape* s = FindShapeByNo(AShapeNo);
+    if (!s || s->FLocked) return false;
+    FireEvent(OnShapeDeleted, s);
+    // The handler may have deleted this shape (then this call deletes nothing), deleted
+    // others so that it moved, or locked it: look again.
+    s = FindShapeByNo(AShapeNo);
+    if (!s || s->FLocked) return false;
     if (ARecord) RecordAction({s}, "ACT_DELETE");
 
     std::vector<int> numbers;
-    CollectForDeletion(*this, p, numbers, 0);
+    CollectForDeletion(*this, *s, numbers);
     for (int no : numbers) {
         const int b = IndexOfShapeNo(no);
         if (b < 0) continue;
@@ -86,7 +87,7 @@ bool TDeDUV::DeleteLayer(int ALayerId) {
     if (result) {
         const LayerRec gone = FLayers[static_cast<size_t>(at)];
         FLayers.erase(FLayers.begin() + at);
-        if (OnDeleteLayer) OnDeleteLayer(gone.Id, gone.Name, gone.Visible);
+        FireEvent(OnDeleteLayer, gone.Id, gone.Name, gone.Visible);
         FCurrentLayer = FLayers.empty() ? -1 : FLayers.front().Id;
     }
     Invalidate();

@@ -1,6 +1,7 @@
 // The undo journal: snapshots of the shapes concerned by each action, bounded
 // by UndoRedoSize actions (not entries), the oldest action dropped first.
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 
 namespace dduv {
 
@@ -11,29 +12,31 @@ constexpr size_t kMaxJournalName = 255;
 void TDeDUV::SetUndoRedoSize(unsigned char v) {
     if (v == FUndoRedoSize) return;
     FUndoRedoSize = v;
-    if (v == 0) ClearJournal();
+    TrimJournal(v);
 }
 
 void TDeDUV::ClearJournal() { FJournal.clear(); }
 
-void TDeDUV::RecordShapeCopy(TMyShape* S, int ActionNo, const std::string& AAction) {
+bool TDeDUV::RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction) {
     std::unique_ptr<TMyShape> copy = CreateShapeByClassName(S->ClassName(), this);
-    if (!copy) return;
+    if (!copy) return false;   // a kind the control cannot copy
     copy->AssignShape(*S);
     copy->FLinkLines.clear();
     TSavedShape entry;
-    entry.ActionNo = ActionNo;
     entry.Name = S->Name().substr(0, kMaxJournalName);
     entry.Shape = std::move(copy);
     entry.Action = AAction;
-    FJournal.push_back(std::move(entry));
+    Entries.push_back(std::move(entry));
+    return true;
 }
 
-// A shape, then all its members recursively (a group before its members).
-void TDeDUV::RecordTree(TMyShape* S, int ActionNo, const std::string& AAction) {
-    RecordShapeCopy(S, ActionNo, AAction);
-    for (int idx : S->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != S) RecordTree(m, ActionNo, AAction);
+// A shape, then all its members (a group before its members), each once.
+bool TDeDUV::RecordTree(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction) {
+    bool complete = true;
+    WalkShapeTree(*this, *S, TTreeOrder::ShapeFirst, [&](TMyShape& m) {
+        complete = complete && RecordShapeCopy(&m, Entries, AAction);
+    });
+    return complete;
 }
 
 void TDeDUV::DropOldestAction() {
@@ -44,27 +47,48 @@ void TDeDUV::DropOldestAction() {
     for (TSavedShape& e : FJournal) --e.ActionNo;
 }
 
-void TDeDUV::RecordAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction) {
-    if (FUndoRedoSize == 0) return;
-    const int last = FJournal.empty() ? -1 : FJournal.back().ActionNo;
-    if (last == FUndoRedoSize - 1) DropOldestAction();
-    const int n = (FJournal.empty() ? -1 : FJournal.back().ActionNo) + 1;
-    if (AShapes.empty()) return;
+// Keeps the UndoRedoSize newest actions.
+void TDeDUV::TrimJournal(int KeepActions) {
+    if (KeepActions <= 0) {
+        ClearJournal();
+        return;
+    }
+    while (!FJournal.empty() && FJournal.back().ActionNo >= KeepActions) DropOldestAction();
+}
 
+bool TDeDUV::CopiesForAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction,
+                             std::vector<TSavedShape>& Entries) {
+    bool complete = true;
     if (AAction == "ACT_ADD") {
         for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it)
-            if (*it) RecordShapeCopy(*it, n, AAction);
+            if (*it) complete = complete && RecordShapeCopy(*it, Entries, AAction);
     } else if (AAction == "ACT_CHANGE" || AAction == "ACT_DELETE") {
         for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it)
-            if (*it) RecordTree(*it, n, AAction);
+            if (*it) complete = complete && RecordTree(*it, Entries, AAction);
     } else if (AAction == "ACT_UNGROUP") {
         if (TMyShape* g = AShapes.front())
-            for (int idx : g->FChildren)
-                if (TMyShape* m = ShapeAt(idx)) RecordShapeCopy(m, n, AAction);
+            ForEachMember(*this, *g, [&](TMyShape& m) { complete = complete && RecordShapeCopy(&m, Entries, AAction); });
     } else if (AAction == "ACT_GROUP" || AAction == "ACT_BRINGTOFRONT" || AAction == "ACT_BRINGTOFRONTBYSTEP" ||
                AAction == "ACT_SENDTOBACK" || AAction == "ACT_SENDTOBACKBYSTEP") {
-        if (AShapes.front()) RecordShapeCopy(AShapes.front(), n, AAction);
+        if (AShapes.front()) complete = RecordShapeCopy(AShapes.front(), Entries, AAction);
     }
+    return complete;
+}
+
+bool TDeDUV::RecordAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction) {
+    if (FUndoRedoSize == 0) return false;
+    // The copies are made first: an action is kept whole or not at all, and a copy that
+    // cannot be made costs no older action its place.
+    std::vector<TSavedShape> entries;
+    if (!AShapes.empty() && !CopiesForAction(AShapes, AAction, entries)) return false;
+    TrimJournal(FUndoRedoSize - 1);
+    if (AShapes.empty()) return false;
+    const int n = (FJournal.empty() ? -1 : FJournal.back().ActionNo) + 1;
+    for (TSavedShape& e : entries) {
+        e.ActionNo = n;
+        FJournal.push_back(std::move(e));
+    }
+    return true;
 }
 
 }  // namespace dduv

@@ -13,6 +13,7 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 #include "cad/shapes/MyLine.h"
 #include "cad/shapes/MyRectangle.h"
 #include "toolkit/Canvas.h"
@@ -66,9 +67,9 @@ namespace {
 
 // Members first, then the shape itself unless it is locked.
 void ScaleTree(TDeDUV& Cad, TMyShape* S, const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy) {
-    for (int idx : S->FChildren)
-        if (TMyShape* m = Cad.ShapeAt(idx); m && m != S) ScaleTree(Cad, m, Origin, Centre, sx, sy);
-    if (!S->FLocked) S->ScaleInFrame(Origin, Centre, sx, sy);
+    WalkShapeTree(Cad, *S, TTreeOrder::MembersFirst, [&](TMyShape& m) {
+        if (!m.FLocked) m.ScaleInFrame(Origin, Centre, sx, sy);
+    });
 }
 
 // A group's handle drag scales its members (and its own box) about the corner opposite the
@@ -164,8 +165,9 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     // Handles of the selected shapes come first: a handle may lie over another shape.
     for (TMyShape* s : FSelection) {
         FCurrentShape = s;
-        for (int idx : s->FChildren)
-            if (TMyShape* m = ShapeAt(idx); m && m != s && m->ContainsPoint(canvas, FDownPoint)) FSelectedChild = m;
+        ForEachMember(*this, *s, [&](TMyShape& m) {
+            if (m.ContainsPoint(canvas, FDownPoint)) FSelectedChild = &m;
+        });
         if (s->HotPointAt(FDownPoint) >= 0) {
             // The drag is measured from the handle itself, not from where it was grabbed.
             if (!s->IsLinkLine()) FDownPoint = RoundedZoomedPoint(*s, s->FHotIndex);
@@ -187,8 +189,7 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
             RemoveFromSelection(s);
         } else {
             FMouseAction = maDragging;
-            if (OnShapeSelected) OnShapeSelected(s, s);
-            if (s->OnClick) s->OnClick(this);
+            AnnounceSelected(s, s);
         }
         return;
     }
@@ -220,9 +221,32 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     TMyShape* last = FSelection.empty() ? nullptr : FSelection.front();
     ClearSelection();
     AddToSelection(chosen);
-    if (OnShapeSelected) OnShapeSelected(last, chosen);
-    if (chosen->OnClick) chosen->OnClick(this);
     FMouseAction = maDragging;   // the same press can move the shape at once
+    AnnounceSelected(last, chosen);
+}
+
+// OnShapeSelected, then the shape's OnClick. Either handler may delete the shape: the
+// press that was to move it is then dropped.
+void TDeDUV::AnnounceSelected(TMyShape* Last, TMyShape* Shape) {
+    const THeldShape held = Hold(Shape);
+    FireEvent(OnShapeSelected, Last, Shape);
+    Shape = Refind(held);
+    if (Shape) FireEvent(Shape->OnClick, static_cast<TObject*>(this));
+    if (!Refind(held)) AbandonMouseStep();
+}
+
+void TDeDUV::AbandonMouseStep() {
+    switch (FMouseAction) {
+        case maResizing:
+        case maDragging:
+        case maMovingInfo:
+        case maRotating: FMouseAction = FSavedMouseAction; break;
+        default: break;
+    }
+    FMouseIsDown = false;
+    FSelectedChild = nullptr;
+    ReleaseMouse();
+    Invalidate();   // wipes whatever preview the step had drawn
 }
 
 // ---------------------------------------------------------------- moves
@@ -243,9 +267,19 @@ void TDeDUV::SelectingFreeMove(int X, int Y) {
 }
 
 void TDeDUV::TrackHoverShape(TMyShape* Shape, bool Entered, const TPoint& P) {
-    // The new shape is announced before the old one is left.
-    if (Entered && Shape != FShapeUnderMouse && OnMouseEnterShape) OnMouseEnterShape(Shape);
-    if (FShapeUnderMouse && FShapeUnderMouse != Shape && OnMouseLeaveShape) OnMouseLeaveShape(FShapeUnderMouse);
+    // The new shape is announced before the old one is left. Either handler may delete
+    // either shape (deletion forgets FShapeUnderMouse); a shape deleted meanwhile is not
+    // under the mouse any more.
+    const THeldShape held = Hold(Shape);
+    if (Entered && Shape != FShapeUnderMouse) {
+        FireEvent(OnMouseEnterShape, Shape);
+        Shape = Refind(held);
+    }
+    if (TMyShape* left = FShapeUnderMouse; left && left != Shape) {
+        FShapeUnderMouse = nullptr;
+        FireEvent(OnMouseLeaveShape, left);
+        if (Shape) Shape = Refind(held);
+    }
     FShapeUnderMouse = Shape;
     if (!Shape || !ShowHint() || Hint() == Shape->Caption()) return;
     SetHint(Shape->Caption());
@@ -285,7 +319,9 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
             s->DrawResizing(canvas, FDownPoint, FCurPoint);
             // A dragged link-line end would look up the link point under it here, once
             // connectors exist, so that the release can attach it.
-            if (OnShapeMouseResizing) OnShapeMouseResizing(s, from(), to());
+            const THeldShape held = Hold(s);
+            FireEvent(OnShapeMouseResizing, s, from(), to());
+            if (!(s = Refind(held))) return AbandonMouseStep();
             std::string text;
             s->GetMeasureText(FDownPoint, FCurPoint, text);
             ShowValue(text);
@@ -296,8 +332,14 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
                 SnapRect(MovedSelectionBounds(*this, FDownPoint, X, Y), X, Y);
             }
             SetXorStyle(canvas);
-            for (TMyShape* s : FSelection) {
-                if (OnShapeMouseDragging) OnShapeMouseDragging(s, from(), to());
+            // Held by number: a handler may delete or add shapes, or change the selection.
+            std::vector<THeldShape> dragged;
+            for (TMyShape* s : FSelection) dragged.push_back(Hold(s));
+            for (const THeldShape& held : dragged) {
+                TMyShape* s = Refind(held);
+                if (!s) return AbandonMouseStep();
+                FireEvent(OnShapeMouseDragging, s, from(), to());
+                if (!(s = Refind(held))) return AbandonMouseStep();
                 DrawDragTree(canvas, s, old, FDownPoint);
                 FCurPoint = {X, Y};
                 ConstrainDrag(FDownPoint, FCurPoint);
@@ -325,7 +367,9 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
             TMyShape* s = FCurrentShape;
             if (!s) return;
             SetXorStyle(canvas);
-            if (OnShapeMouseRotating) OnShapeMouseRotating(s, from(), to());
+            const THeldShape held = Hold(s);
+            FireEvent(OnShapeMouseRotating, s, from(), to());
+            if (!(s = Refind(held))) return AbandonMouseStep();
             TMyPoint c;
             TopGroupOf(s)->GetRotateCentreZoomed(c);
             const TMyPoint down = PointToMyPoint(FDownPoint);
@@ -346,7 +390,7 @@ void TDeDUV::ChildClick() {
     FCurrentShape = child;
     ClearSelection();
     AddToSelection(child);
-    if (OnChildShapeSelected) OnChildShapeSelected(child);
+    FireEvent(OnChildShapeSelected, child);
     FMouseIsDown = false;
     ReleaseMouse();
     FMouseAction = maSelecting;
@@ -383,7 +427,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             ShapeChanged(s);
             RerouteLinkLines(s);
             Invalidate();
-            if (OnShapeMouseResized) OnShapeMouseResized(s, from(), to());
+            FireEvent(OnShapeMouseResized, s, from(), to());
             return;
         }
         case maDragging: {
@@ -404,7 +448,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             }
             FMouseAction = FSavedMouseAction;
             Invalidate();
-            if (OnShapeMouseDragged) OnShapeMouseDragged(FCurrentShape, from(), to());
+            FireEvent(OnShapeMouseDragged, FCurrentShape, from(), to());
             return;
         }
         case maMovingInfo: {
@@ -429,7 +473,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             RotateTree(s, c, static_cast<double>(a));
             RerouteLinkLines(s);
             Invalidate();
-            if (OnShapeMouseRotated) OnShapeMouseRotated(s, from(), to());
+            FireEvent(OnShapeMouseRotated, s, from(), to());
             return;
         }
         default: break;
@@ -442,9 +486,9 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
 bool TDeDUV::HitTestShape(TCanvas& Canvas, TMyShape* Shape, const TPoint& P) {
     if (!Shape || !Shape->Visible()) return false;
     if (Shape->ContainsPoint(Canvas, P)) return true;
-    for (int idx : Shape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != Shape && m->ContainsPoint(Canvas, P)) return true;
-    return false;
+    bool hit = false;
+    ForEachMember(*this, *Shape, [&](TMyShape& m) { hit = hit || m.ContainsPoint(Canvas, P); });
+    return hit;
 }
 
 bool TDeDUV::ShapeInRect(const TPoint& P1, const TPoint& P2, TMyShape* Shape) {
@@ -458,24 +502,19 @@ bool TDeDUV::ShapeInRect(const TPoint& P1, const TPoint& P2, TMyShape* Shape) {
            br.x * z < std::max(P1.X, P2.X) && br.y * z < std::max(P1.Y, P2.Y);
 }
 
+// Only shapes without members draw a preview: a group is seen through its members.
 void TDeDUV::DrawDragTree(TCanvas& Canvas, TMyShape* Shape, const TPoint& P, const TPoint& Anchor) {
     if (!Shape) return;
-    if (Shape->FChildren.empty()) {
-        if (!Shape->Locked()) Shape->DrawDragOutline(Canvas, Anchor, P);
-        return;
-    }
-    for (int idx : Shape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != Shape) DrawDragTree(Canvas, m, P, Anchor);
+    WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [&](TMyShape& m) {
+        if (m.FChildren.empty() && !m.Locked()) m.DrawDragOutline(Canvas, Anchor, P);
+    });
 }
 
 void TDeDUV::DrawRotatingTree(TCanvas& Canvas, TMyShape* Shape, Extended Angle, const TMyPoint& Centre) {
     if (!Shape) return;
-    if (Shape->FChildren.empty()) {
-        if (!Shape->Locked()) Shape->DrawRotating(Canvas, Centre, Angle);
-        return;
-    }
-    for (int idx : Shape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != Shape) DrawRotatingTree(Canvas, m, Angle, Centre);
+    WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [&](TMyShape& m) {
+        if (m.FChildren.empty() && !m.Locked()) m.DrawRotating(Canvas, Centre, Angle);
+    });
 }
 
 // ---------------------------------------------------------------- handle drags

@@ -17,6 +17,7 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 #include "toolkit/Canvas.h"
 
 namespace dduv {
@@ -56,7 +57,7 @@ void TDeDUV::Paint() {
     PaintRect(R);
     screen.CopyRect(R, *FBuffer, R);
     DrawSelectionHotPoints();
-    if (OnPaint) OnPaint(this);
+    FireEvent(OnPaint, this);
 }
 
 void TDeDUV::PaintRect(const TRect& R) {
@@ -164,26 +165,17 @@ void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
 
 namespace {
 
-// Walks a shape and its members. A corrupt member list that leads back into itself
-// must not hang the paint, so the walk goes no deeper than the list is long.
-template <typename Fn>
-void ForMembers(const TDeDUV& Cad, TMyShape& S, int Depth, Fn&& Visit) {
-    if (Depth > Cad.ShapeCount()) return;
-    for (int child : S.FChildren)
-        if (TMyShape* m = Cad.ShapeAt(child)) Visit(*m, Depth + 1);
-}
-
 // A hidden shape hides its members; members are drawn under their group.
-void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas, int Depth = 0) {
-    if (!S.Visible()) return;
-    ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { DrawTree(Cad, m, Canvas, d); });
-    S.Draw(Canvas);
+void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas) {
+    const auto shown = [](TMyShape& m) { return m.Visible(); };
+    WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, shown, [&](TMyShape& m) {
+        if (m.Visible()) m.Draw(Canvas);
+    });
 }
 
 // Marks of hidden shapes are drawn too, a shape's before its members'.
-void DrawLinkPointsTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas, int Depth = 0) {
-    S.DrawLinkPoints(Canvas);
-    ForMembers(Cad, S, Depth, [&](TMyShape& m, int d) { DrawLinkPointsTree(Cad, m, Canvas, d); });
+void DrawLinkPointsTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas) {
+    WalkShapeTree(Cad, S, TTreeOrder::ShapeFirst, [&Canvas](TMyShape& m) { m.DrawLinkPoints(Canvas); });
 }
 
 }  // namespace

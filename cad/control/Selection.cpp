@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 
 namespace dduv {
 
@@ -39,7 +40,9 @@ void TDeDUV::ClearSelectionAndRepaint() {
 bool TDeDUV::SelectShapeByNo(int AShapeNo, bool AExclusive) {
     TMyShape* s = FindShapeByNo(AShapeNo);
     if (!s) return false;
-    if (OnShapeSelected) OnShapeSelected(FSelection.empty() ? nullptr : FSelection.front(), s);
+    FireEvent(OnShapeSelected, FSelection.empty() ? nullptr : FSelection.front(), s);
+    s = FindShapeByNo(AShapeNo);   // the handler may have deleted it
+    if (!s) return false;
     if (AExclusive) ClearSelection();
     AddToSelection(s);
     Invalidate();
@@ -105,13 +108,13 @@ void TDeDUV::SwapShapes(TMyShape* A, TMyShape* B) {
 }
 
 void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
-    for (int idx : TMyShapeNo(S->FChildren))
-        if (TMyShape* m = ShapeAt(idx); m && m != S) FlipTree(m, Horizontal);
-    if (S->FLocked) return;
-    if (Horizontal) S->FlipHorz();
-    else S->FlipVert();
-    ShapeChanged(S);
-    RerouteLinkLines(S);
+    WalkShapeTree(*this, *S, TTreeOrder::MembersFirst, [this, Horizontal](TMyShape& m) {
+        if (m.FLocked) return;
+        if (Horizontal) m.FlipHorz();
+        else m.FlipVert();
+        ShapeChanged(&m);
+        RerouteLinkLines(&m);
+    });
 }
 
 void TDeDUV::FlipShapeHorz(TMyShape* AShape) {
@@ -128,25 +131,23 @@ void TDeDUV::FlipShapeVert(TMyShape* AShape) {
 
 void TDeDUV::SetLockedTree(TMyShape* AShape, bool AValue) {
     if (!AShape) return;
-    for (int idx : AShape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != AShape) SetLockedTree(m, AValue);
-    AShape->FLocked = AValue;
+    WalkShapeTree(*this, *AShape, TTreeOrder::MembersFirst, [AValue](TMyShape& m) { m.FLocked = AValue; });
 }
 
 void TDeDUV::RotateTree(TMyShape* Shape, const TMyPoint& Centre, double Angle) {
     if (!Shape) return;
-    if (!Shape->FLocked) Shape->Rotate(Centre, Angle);
-    ShapeChanged(Shape);
-    for (int idx : Shape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != Shape) RotateTree(m, Centre, Angle);
+    WalkShapeTree(*this, *Shape, TTreeOrder::ShapeFirst, [this, &Centre, Angle](TMyShape& m) {
+        if (!m.FLocked) m.Rotate(Centre, Angle);
+        ShapeChanged(&m);
+    });
 }
 
 void TDeDUV::MoveTree(TMyShape* Shape, double dx, double dy) {
     if (!Shape) return;
-    for (int idx : Shape->FChildren)
-        if (TMyShape* m = ShapeAt(idx); m && m != Shape) MoveTree(m, dx, dy);
-    if (!Shape->FLocked) Shape->MoveBy(dx, dy);
-    ShapeChanged(Shape);
+    WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [this, dx, dy](TMyShape& m) {
+        if (!m.FLocked) m.MoveBy(dx, dy);
+        ShapeChanged(&m);
+    });
 }
 
 // Link lines re-route when connectors land; until then no shape has attached lines to follow.

@@ -13,6 +13,7 @@
 #include <cmath>
 
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 #include "cad/shapes/MyShape.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Environment.h"
@@ -45,18 +46,24 @@ void TShapeIndex::MarkDirty(int Position) {
     FDirty.push_back(Position);
 }
 
+bool TShapeIndex::Measured(const TMyShape& S) const {
+    return S.FExtentCache.Epoch == FEpoch && S.FExtentCache.State == TMyShape::TExtentCache::Valid;
+}
+
 void TShapeIndex::ShapeChanged(TMyShape& S) {
     using C = TMyShape::TExtentCache;
     if (S.FExtentCache.State == C::Valid) S.FExtentCache.State = C::Stale;
     if (FOwner.ShapeAt(S.FIndex) != &S) return;   // not in the list
     MarkDirty(S.FIndex);
-    // Every group above it holds its extent in its own. A corrupt parent chain that loops
-    // is walked no further than the list is long.
+    // Every group above it holds its extent in its own. A group that is stale already has
+    // been marked with all the groups above it, so the climb stops there; it also stops on
+    // a corrupt parent chain that loops, at the latest when it has gone as far as the list
+    // is long.
     int parent = S.FParent;
     for (int steps = 0; steps < FOwner.ShapeCount(); ++steps) {
         TMyShape* g = FOwner.ShapeAt(parent);
-        if (!g || g == &S) break;
-        if (g->FExtentCache.State == C::Valid) g->FExtentCache.State = C::Stale;
+        if (!g || g == &S || !Measured(*g)) break;
+        g->FExtentCache.State = C::Stale;
         MarkDirty(parent);
         parent = g->FParent;
     }
@@ -64,26 +71,41 @@ void TShapeIndex::ShapeChanged(TMyShape& S) {
 
 // ---------------------------------------------------------------- measuring
 
-// The shape's own extent joined with its members', each shape measured once. A member
-// list that leads back into a shape being measured gives a box that reaches everywhere.
-const TPixelExtent& TShapeIndex::TreeExtent(TMyShape& S) {
+// The shape's own extent joined with its members' (each member's cache holds its own
+// members' in turn).
+void TShapeIndex::MeasureOne(TMyShape& S) {
     using C = TMyShape::TExtentCache;
-    C& cache = S.FExtentCache;
-    if (cache.Epoch == FEpoch && cache.State == C::Valid) return cache.Extent;
-    if (cache.Epoch == FEpoch && cache.State == C::Measuring) {
-        static const TPixelExtent everywhere{{0, 0, 0, 0}, false, true};
-        return everywhere;
-    }
-    cache.Epoch = FEpoch;
-    cache.State = C::Measuring;
     TPixelExtent e;
     if (!S.GetZoomedExtent(FMeasuring->Canvas(), e)) e.SetUnbounded();
-    for (int idx : S.FChildren)
-        if (TMyShape* m = FOwner.ShapeAt(idx); m && m != &S) e.Add(TreeExtent(*m));
-    cache.Extent = e;
-    cache.Epoch = FEpoch;
-    cache.State = C::Valid;
-    return cache.Extent;
+    for (int idx : S.FChildren) {
+        TMyShape* m = FOwner.ShapeAt(idx);
+        if (!m || m == &S) continue;
+        // A member not measured by now is one the walk met before (the member list leads
+        // back into the tree): its group may reach anywhere.
+        if (Measured(*m)) e.Add(m->FExtentCache.Extent);
+        else e.SetUnbounded();
+    }
+    S.FExtentCache = {e, FEpoch, C::Valid};
+}
+
+// Measures what is stale in the tree below S, members before their groups, each shape
+// once. Members that are measured already are not walked into, so a tree is walked only
+// where it changed.
+const TPixelExtent& TShapeIndex::TreeExtent(TMyShape& S) {
+    if (Measured(S)) return S.FExtentCache.Extent;
+    const bool membersMeasured = std::all_of(S.FChildren.begin(), S.FChildren.end(), [&](int idx) {
+        const TMyShape* m = FOwner.ShapeAt(idx);
+        return !m || m == &S || Measured(*m);
+    });
+    if (membersMeasured) {
+        MeasureOne(S);
+    } else {
+        WalkShapeTree(FOwner, S, TTreeOrder::MembersFirst, [this](TMyShape& m) { return !Measured(m); },
+                      [this](TMyShape& m) {
+                          if (!Measured(m)) MeasureOne(m);
+                      });
+    }
+    return S.FExtentCache.Extent;
 }
 
 TShapeIndex::Box TShapeIndex::TreeBox(TMyShape& S) {
@@ -244,8 +266,10 @@ void TShapeIndex::RebuildGrid() {
 
 // ---------------------------------------------------------------- queries
 
+// Read from the control's list, not from FShapes: an entry is never trusted to point at a
+// live shape.
 void TShapeIndex::AddTopLevel(int Position, TMyShapeNo& Out) const {
-    if (FShapes[static_cast<size_t>(Position)]->FParent == -1) Out.push_back(Position);
+    if (FOwner.FShapes[static_cast<size_t>(Position)]->FParent == -1) Out.push_back(Position);
 }
 
 void TShapeIndex::ShapesAt(const TPoint& P, TMyShapeNo& Out) {

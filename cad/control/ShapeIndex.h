@@ -73,6 +73,8 @@ private:
     void ApplyDirty();
     void MarkDirty(int Position);
     Box TreeBox(TMyShape& S);
+    bool Measured(const TMyShape& S) const;
+    void MeasureOne(TMyShape& S);
     const TPixelExtent& TreeExtent(TMyShape& S);
     void RebuildGrid();
     bool LargeForGrid(const Box& B) const;

@@ -132,11 +132,11 @@ void TDeDUV::CompleteShapeUnderConstruction() {
     shape->AfterCreate(FDownPoint, FCurPoint);
     ShapeChanged(shape);
     FCurrentShape = shape;
-    if (OnShapeAdded) OnShapeAdded(FCurrentShape, ShapeCount());
+    FireEvent(OnShapeAdded, FCurrentShape, ShapeCount());
     FCurrentShape = nullptr;
     FModified = true;
     if (FReturnToSelecting) {
-        if (OnActionToolToSelecting) OnActionToolToSelecting();
+        FireEvent(OnActionToolToSelecting);
         FMouseAction = FSavedMouseAction;
         FShapeTool = SpSelecting;   // the field only: nothing else of the tool change applies
     }

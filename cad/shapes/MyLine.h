@@ -34,6 +34,8 @@ public:
     void AssignShape(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
     bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) override;
 
     // ---- Arrowheads ----
     // One filled arrowhead whose tip lies at EndPt (zoomed) and which points away from FromPt.

@@ -8,6 +8,7 @@
 #include "cad/BitmapAdjust.h"
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
 #include "toolkit/Rounding.h"
 
 namespace dduv {
@@ -364,19 +365,30 @@ void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
     if (it != l.rend()) l.erase(std::next(it).base());
 }
 
+// The style reaches members of members too. The whole tree is walked here, each member
+// once, with propagation held while the members' own setters run: letting each member
+// pass the style on in turn would recurse once per level and never end on a member list
+// that leads back into the group.
 void TMyShape::StyleChanged(TObject*) {
     Changed();   // a wider pen paints further out
-    if (!FCAD || FCAD->FKeepMemberStyles) return;
-    for (int idx : FChildren) {
-        TMyShape* m = FCAD->ShapeAt(idx);
-        if (!m || m == this) continue;
-        m->FPen->Assign(*FPen);
-        m->FBrush->Assign(*FBrush);
-        m->FFont->Assign(*FFont);
-        m->SetColorBegin(FColorBegin);
-        m->SetColorEnd(FColorEnd);
-        m->SetGradientStyle(FGradientStyle);
-    }
+    if (!FCAD || FCAD->FKeepMemberStyles || FChildren.empty()) return;
+    struct HoldMemberStyles {
+        bool& Flag;
+        bool Was;
+        explicit HoldMemberStyles(bool& F) : Flag(F), Was(F) { Flag = true; }
+        ~HoldMemberStyles() { Flag = Was; }
+        HoldMemberStyles(const HoldMemberStyles&) = delete;
+        HoldMemberStyles& operator=(const HoldMemberStyles&) = delete;
+    } hold(FCAD->FKeepMemberStyles);
+    WalkShapeTree(*FCAD, *this, TTreeOrder::ShapeFirst, [this](TMyShape& m) {
+        if (&m == this) return;
+        m.FPen->Assign(*FPen);
+        m.FBrush->Assign(*FBrush);
+        m.FFont->Assign(*FFont);
+        m.SetColorBegin(FColorBegin);
+        m.SetColorEnd(FColorEnd);
+        m.SetGradientStyle(FGradientStyle);
+    });
 }
 
 // ---------------------------------------------------------------- handles
@@ -577,10 +589,5 @@ void TMyShape::AddCommonExtent(TCanvas& Canvas, TPixelExtent& Extent) {
     // Link-point marks: crosses reaching 2.5 pixels out.
     for (const TMyPoint& p : FLinkPoints) Extent.AddPoint(p.x * z, p.y * z, 4);
 }
-
-// ---------------------------------------------------------------- streams (filled in with the stream format)
-
-void TMyShape::LoadFromStream(TStream&) {}
-void TMyShape::SaveToStream(TStream&) {}
 
 }  // namespace dduv

@@ -121,6 +121,8 @@ public:
     virtual void DetachLinkEndsAt(int /*Position*/) {}   // an attached shape at Position goes away
     virtual void DetachFromAttachedShapes(int /*OwnPosition*/) {}   // a link line leaving the list
     virtual void ShiftLinkEndsAbove(int /*Position*/) {} // positions above Position move down by one
+    // Whether every attached shape is a list position below Count (a loaded drawing is checked).
+    virtual bool LinkEndsWithin(int /*Count*/) const { return true; }
 
     // ---- Points ----
     int PointCount() const { return static_cast<int>(FPoints.size()); }
@@ -256,7 +258,7 @@ public:
     // reordering of the list; Changed() makes it stale. Epoch ties it to the zoom and
     // handle size it was measured at (0: never measured).
     struct TExtentCache {
-        enum TState : unsigned char { Stale, Measuring, Valid };
+        enum TState : unsigned char { Stale, Valid };
         TPixelExtent Extent;
         std::uint32_t Epoch = 0;
         TState State = Stale;

@@ -90,13 +90,16 @@ TEST_F(JournalTest, TheOldestActionIsDroppedWholeWhenTheBoundIsReached) {
     EXPECT_EQ(Names(), "DEF");
 }
 
-TEST_F(JournalTest, SizeZeroClearsAndRecordsNothingAndALowerSizeStopsTrimming) {
+TEST_F(JournalTest, SizeZeroClearsAndRecordsNothingAndALowerSizeTrimsToIt) {
     auto s = Lines("ABCDEF");
     for (int i = 0; i < 5; ++i) cad.RecordAction({s[static_cast<size_t>(i)]}, "ACT_CHANGE");
-    // Trimming happens only when the newest number is exactly the bound minus one.
+    // Lowering the bound below the actions kept keeps the newest ones, and the journal
+    // stays within the bound from then on.
     cad.SetUndoRedoSize(3);
-    cad.RecordAction({s[5]}, "ACT_CHANGE");
-    EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 2, 3, 4, 5}));
+    EXPECT_EQ(Names(), "CDE");
+    for (int round = 0; round < 4; ++round) cad.RecordAction({s[5]}, "ACT_CHANGE");
+    EXPECT_EQ(Numbers(), (std::vector<int>{0, 1, 2}));
+    EXPECT_EQ(Names(), "FFF");
 
     cad.SetUndoRedoSize(0);
     EXPECT_TRUE(cad.Journal().empty());

@@ -1,0 +1,596 @@
+// Drawing files: the whole drawing (the settings a drawing needs, the layers, every
+// shape with its class name) in one stream, and back.
+//
+// Layout, little-endian:
+//   "DDUVDRAW"  container version (Int32, 1)  shape format tag (Text)
+//   settings (see WriteSettings)
+//   layer count, then per layer: id (Int32), name (Text), visible (Byte);
+//   current layer id, next layer id
+//   next shape number, shape count, then per shape: class name (Text), record length (Int32),
+//   the shape's own stream record, then the full texts of its cut strings: count, then
+//   (ordinal of the Str item in the record, Text) pairs
+//   "DEND"
+// Text is an Int32 length and that many bytes: the container's own strings are never cut.
+//
+// Loading reads and checks everything into new objects first and only then replaces the
+// drawing, so a damaged file leaves the control as it was.
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+#include "cad/control/DeDUV.h"
+#include "cad/control/DrawingError.h"
+#include "cad/shapes/StreamIO.h"
+#include "toolkit/Environment.h"
+
+namespace dduv {
+
+namespace {
+
+constexpr char kMagic[8] = {'D', 'D', 'U', 'V', 'D', 'R', 'A', 'W'};
+constexpr char kEndMark[4] = {'D', 'E', 'N', 'D'};
+constexpr std::int32_t kContainerVersion = 1;
+constexpr int kMaxLayers = 255;
+// The control's surface holds every pixel of the page at the drawing's zoom; a file may not ask
+// for more than this many (a quarter of a gigabyte at four bytes each).
+constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 26;
+
+// A failure found while reading: what, where (Offset) and in which part (Context).
+struct TReadFailure {
+    std::string What;
+    std::int64_t Offset;
+};
+
+[[noreturn]] void Fail(const std::string& What, std::int64_t Offset) { throw TReadFailure{What, Offset}; }
+
+void WriteText32(TStream& S, const std::string& Text) {
+    WriteInt32(S, static_cast<std::int32_t>(Text.size()));
+    S.WriteBuffer(Text.data(), static_cast<std::int64_t>(Text.size()));
+}
+
+std::string ReadText32(TStream& S) {
+    const std::int32_t n = ReadCount(S, 1);
+    std::string s(static_cast<std::size_t>(n), '\0');
+    S.ReadBuffer(s.data(), n);
+    return s;
+}
+
+template <typename E>
+E ReadEnumOf(TStream& S, int Count) {
+    return static_cast<E>(ReadOrdinal(S, Count));
+}
+
+// ---------------------------------------------------------------- style objects
+
+void WritePen(TStream& S, const TPen& P) {
+    WriteInt32(S, P.Color());
+    WriteByte(S, static_cast<std::uint8_t>(P.Mode()));
+    WriteByte(S, static_cast<std::uint8_t>(P.Style()));
+    WriteInt32(S, P.Width());
+}
+
+void ReadPen(TStream& S, TPen& P) {
+    P.SetColor(ReadInt32(S));
+    P.SetMode(ReadEnumOf<TPenMode>(S, pmNotXor + 1));
+    P.SetStyle(ReadEnumOf<TPenStyle>(S, psInsideFrame + 1));
+    P.SetWidth(ReadInt32(S));
+}
+
+// A bitmap item that must be readable when it is there.
+void ReadPicture(TStream& S, std::unique_ptr<TBitmap>& Bitmap) {
+    const std::int64_t at = S.Position();
+    ReadBitmap(S, Bitmap);
+    if (!Bitmap && S.Position() - at > 8) Fail("a picture that is not a readable BMP file", at);
+}
+
+void WriteBrush(TStream& S, const TBrush& B) {
+    WriteInt32(S, B.Color());
+    WriteByte(S, static_cast<std::uint8_t>(B.Style()));
+    WriteBitmap(S, B.Bitmap());
+}
+
+void ReadBrush(TStream& S, TBrush& B) {
+    B.SetColor(ReadInt32(S));
+    B.SetStyle(ReadEnumOf<TBrushStyle>(S, bsDiagCross + 1));
+    std::unique_ptr<TBitmap> bitmap;
+    ReadPicture(S, bitmap);
+    B.SetBitmap(bitmap.get());
+}
+
+// The font exactly as it is: the height in pixels (not the size in points, which would round)
+// and the whole name.
+void WriteFontExact(TStream& S, const TFont& F) {
+    WriteText32(S, F.Name());
+    WriteByte(S, F.Charset());
+    WriteInt32(S, F.Color());
+    WriteInt32(S, F.PixelsPerInch());
+    WriteInt32(S, F.Height());
+    WriteByte(S, static_cast<std::uint8_t>(F.Pitch()));
+    WriteByte(S, static_cast<std::uint8_t>(F.Style() & 0xFF));
+}
+
+void ReadFontExact(TStream& S, TFont& F) {
+    F.SetName(ReadText32(S));
+    F.SetCharset(ReadByte(S));
+    F.SetColor(ReadInt32(S));
+    const std::int64_t at = S.Position();
+    const std::int32_t ppi = ReadInt32(S);
+    if (ppi <= 0) Fail("a font resolution of " + std::to_string(ppi) + " pixels per inch", at);
+    F.SetPixelsPerInch(ppi);
+    F.SetHeight(ReadInt32(S));
+    F.SetPitch(ReadEnumOf<TFontPitch>(S, fpFixed + 1));
+    F.SetStyle(ReadByte(S) & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- settings
+
+// Everything of the control that a drawing carries besides its layers and shapes.
+struct TDrawingSettings {
+    TPageStyle PageStyle = A4;
+    TPrinterOrientation PageOrientation = poPortrait;
+    unsigned PageWidth = 210, PageHeight = 297;
+    double Zoom = 1, Ratio = 1;
+    TUnits TheUNIT = mm;
+    TXYMode XYMode = Mode0;
+    TGridObject Grid;
+    TColor ColorOfBackGround = clWhite;
+    TBkBitmapMode BkBitmapMode = Center;
+    std::unique_ptr<TBitmap> BkBitmap;
+    TLinkLineDrawStyle LinkLineDrawStyle = lldsHV;
+    bool CrossLine = true;
+    TPen Pen;
+    TBrush Brush;
+    TFont Font;
+    int ArrowAngle = 10;
+    unsigned char ArrowLength = 30, ArrowOffset = 0;
+    TArrowStyle ArrowStyle = ANone;
+    std::string PageHead, PageFoot;
+    TAlignment PageHeadAlignment = taCenter, PageFootAlignment = taRightJustify;
+    TFont PageHeadFont, PageFootFont;
+    unsigned char PageHeadToTop = 15, PageFootToBottom = 15;
+    bool PrintABorder = true;
+    unsigned char PrintABordertoBottom = 20, PrintABordertoLeft = 20, PrintABordertoRight = 20,
+                  PrintABordertoTop = 20;
+    bool PrintBackground = false;
+};
+
+// ---------------------------------------------------------------- the control's part
+
+void TDeDUV::WriteDrawingSettings(TStream& S) {
+    WriteByte(S, static_cast<std::uint8_t>(FPageStyle));
+    WriteByte(S, static_cast<std::uint8_t>(FPageOrientation));
+    WriteInt32(S, static_cast<std::int32_t>(FPageWidth));
+    WriteInt32(S, static_cast<std::int32_t>(FPageHeight));
+    WriteDouble(S, FZoom);
+    WriteDouble(S, FRatio);
+    WriteByte(S, static_cast<std::uint8_t>(FTheUNIT));
+    WriteByte(S, static_cast<std::uint8_t>(FXYMode));
+    WriteInt32(S, FGridOperation->GridColor());
+    WriteByte(S, FGridOperation->GridHeight());
+    WriteByte(S, FGridOperation->GridWidth());
+    WriteByte(S, FGridOperation->GridPenSize());
+    WriteByte(S, FGridOperation->GridShow());
+    WriteByte(S, static_cast<std::uint8_t>(FGridOperation->GridType()));
+    WriteInt32(S, FColorOfBackGround);
+    WriteByte(S, static_cast<std::uint8_t>(FBkBitmapMode));
+    WriteBitmap(S, FBkBitmap.get());
+    WriteByte(S, static_cast<std::uint8_t>(FLinkLineDrawStyle));
+    WriteByte(S, FCrossLine);
+    WritePen(S, *FPen);
+    WriteBrush(S, *FBrush);
+    WriteFontExact(S, *FFont);
+    WriteInt32(S, FArrowAngle);
+    WriteByte(S, FArrowLength);
+    WriteByte(S, FArrowOffset);
+    WriteByte(S, static_cast<std::uint8_t>(FArrowStyle));
+    WriteText32(S, FPageHead);
+    WriteByte(S, static_cast<std::uint8_t>(FPageHeadAlignment));
+    WriteFontExact(S, *FPageHeadFont);
+    WriteByte(S, FPageHeadToTop);
+    WriteText32(S, FPageFoot);
+    WriteByte(S, static_cast<std::uint8_t>(FPageFootAlignment));
+    WriteFontExact(S, *FPageFootFont);
+    WriteByte(S, FPageFootToBottom);
+    WriteByte(S, FPrintABorder);
+    WriteByte(S, FPrintABordertoBottom);
+    WriteByte(S, FPrintABordertoLeft);
+    WriteByte(S, FPrintABordertoRight);
+    WriteByte(S, FPrintABordertoTop);
+    WriteByte(S, FPrintBackground);
+}
+
+namespace {
+
+void ReadDrawingSettings(TStream& S, TDrawingSettings& D) {
+    D.PageStyle = ReadEnumOf<TPageStyle>(S, CustomerPage + 1);
+    D.PageOrientation = ReadEnumOf<TPrinterOrientation>(S, poLandscape + 1);
+    const std::int64_t pageAt = S.Position();
+    const std::int32_t w = ReadInt32(S), h = ReadInt32(S);
+    const double zoom = ReadDouble(S);
+    if (!(zoom > 0) || !std::isfinite(zoom)) Fail("a zoom that is not a positive number", pageAt + 8);
+    if (w < 0 || h < 0) Fail("a negative page size", pageAt);
+    D.PageWidth = static_cast<unsigned>(w);
+    D.PageHeight = static_cast<unsigned>(h);
+    D.Zoom = zoom;
+    const long double pixelsPerMm = static_cast<long double>(zoom) * Screen().PixelsPerInch() / 25.4L;
+    const long double pixels = (w * pixelsPerMm + 1) * (h * pixelsPerMm + 1);
+    if (!(pixels <= kMaxSurfacePixels)) Fail("a page too large to show at its zoom", pageAt);
+    const std::int64_t ratioAt = S.Position();
+    D.Ratio = ReadDouble(S);
+    if (!std::isfinite(D.Ratio)) Fail("a drawing ratio that is not a number", ratioAt);
+    D.TheUNIT = ReadEnumOf<TUnits>(S, inch + 1);
+    D.XYMode = ReadEnumOf<TXYMode>(S, Mode3 + 1);
+    D.Grid.SetGridColor(ReadInt32(S));
+    D.Grid.SetGridHeight(ReadByte(S));
+    D.Grid.SetGridWidth(ReadByte(S));
+    D.Grid.SetGridPenSize(ReadByte(S));
+    D.Grid.SetGridShow(ReadByte(S) != 0);
+    D.Grid.SetGridType(ReadEnumOf<TGridType>(S, gNone + 1));
+    D.ColorOfBackGround = ReadInt32(S);
+    D.BkBitmapMode = ReadEnumOf<TBkBitmapMode>(S, LeftTop + 1);
+    ReadPicture(S, D.BkBitmap);
+    D.LinkLineDrawStyle = ReadEnumOf<TLinkLineDrawStyle>(S, lldsFree + 1);
+    D.CrossLine = ReadByte(S) != 0;
+    ReadPen(S, D.Pen);
+    ReadBrush(S, D.Brush);
+    ReadFontExact(S, D.Font);
+    D.ArrowAngle = ReadInt32(S);
+    D.ArrowLength = ReadByte(S);
+    D.ArrowOffset = ReadByte(S);
+    D.ArrowStyle = ReadEnumOf<TArrowStyle>(S, ADouble + 1);
+    D.PageHead = ReadText32(S);
+    D.PageHeadAlignment = ReadEnumOf<TAlignment>(S, taCenter + 1);
+    ReadFontExact(S, D.PageHeadFont);
+    D.PageHeadToTop = ReadByte(S);
+    D.PageFoot = ReadText32(S);
+    D.PageFootAlignment = ReadEnumOf<TAlignment>(S, taCenter + 1);
+    ReadFontExact(S, D.PageFootFont);
+    D.PageFootToBottom = ReadByte(S);
+    D.PrintABorder = ReadByte(S) != 0;
+    D.PrintABordertoBottom = ReadByte(S);
+    D.PrintABordertoLeft = ReadByte(S);
+    D.PrintABordertoRight = ReadByte(S);
+    D.PrintABordertoTop = ReadByte(S);
+    D.PrintBackground = ReadByte(S) != 0;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- layers
+
+struct TDrawingLayers {
+    std::vector<LayerRec> Layers;
+    int CurrentLayer = -1;
+    int NextLayerId = 0;
+};
+
+namespace {
+
+void ReadLayers(TStream& S, TDrawingLayers& L) {
+    const std::int64_t countAt = S.Position();
+    const std::int32_t n = ReadCount(S, 9);
+    if (n > kMaxLayers) Fail(std::to_string(n) + " layers (at most " + std::to_string(kMaxLayers) + ")", countAt);
+    for (std::int32_t i = 0; i < n; ++i) {
+        const std::int64_t at = S.Position();
+        LayerRec r;
+        r.Id = ReadInt32(S);
+        r.Name = ReadText32(S);
+        r.Visible = ReadByte(S) != 0;
+        if (r.Id < 0) Fail("a negative layer id", at);
+        for (const LayerRec& o : L.Layers) {
+            if (o.Id == r.Id) Fail("two layers with id " + std::to_string(r.Id), at);
+            if (o.Name == r.Name) Fail("two layers named \"" + r.Name + "\"", at);
+        }
+        L.Layers.push_back(std::move(r));
+    }
+    const std::int64_t at = S.Position();
+    L.CurrentLayer = ReadInt32(S);
+    L.NextLayerId = ReadInt32(S);
+    const bool currentKnown = std::any_of(L.Layers.begin(), L.Layers.end(),
+                                          [&](const LayerRec& r) { return r.Id == L.CurrentLayer; });
+    if (L.Layers.empty() ? L.CurrentLayer != -1 : !currentKnown) Fail("a current layer that is not a layer", at);
+    for (const LayerRec& r : L.Layers)
+        if (r.Id >= L.NextLayerId) Fail("a next layer id that is already given", at + 4);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- shapes
+
+struct TDrawingShapes {
+    int NextShapeNo = 0;
+    std::vector<std::unique_ptr<TMyShape>> Shapes;
+    std::vector<std::int64_t> Offsets;   // where each shape's entry starts
+};
+
+// A drawing read from a file, complete and checked, before it replaces the control's own.
+struct TDeDUV::TDrawingParts {
+    TDrawingSettings Settings;
+    TDrawingLayers Layers;
+    TDrawingShapes Shapes;
+};
+
+namespace {
+
+bool FinitePoints(const TArrMyPoint& Points) {
+    return std::all_of(Points.begin(), Points.end(),
+                       [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
+// Every list-position reference must name a shape of the drawing, groups and members must
+// agree, no shape may be its own group at any depth, and every number must be given once:
+// the control's walks rely on it.
+void CheckShapes(const TDrawingShapes& D, const std::vector<LayerRec>& Layers) {
+    const int n = static_cast<int>(D.Shapes.size());
+    auto inList = [n](int i) { return i >= 0 && i < n; };
+    std::vector<int> numbers;
+    numbers.reserve(D.Shapes.size());
+    for (int i = 0; i < n; ++i) {
+        const TMyShape& s = *D.Shapes[static_cast<size_t>(i)];
+        const std::int64_t at = D.Offsets[static_cast<size_t>(i)];
+        const std::string who = "shape " + std::to_string(i) + " (" + s.ClassName() + ") ";
+        if (s.FIndex != i) Fail(who + "says it is at list position " + std::to_string(s.FIndex), at);
+        if (s.FShapeNo < 0 || s.FShapeNo >= D.NextShapeNo)
+            Fail(who + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", at);
+        numbers.push_back(s.FShapeNo);
+        if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.FLayerId; }))
+            Fail(who + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", at);
+        if (s.FParent != -1 && (!inList(s.FParent) || s.FParent == i))
+            Fail(who + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", at);
+        if (s.FParent != -1) {
+            const auto& siblings = D.Shapes[static_cast<size_t>(s.FParent)]->FChildren;
+            if (std::count(siblings.begin(), siblings.end(), i) != 1)
+                Fail(who + "is not listed once among the members of its group", at);
+        }
+        for (int c : s.FChildren)
+            if (!inList(c) || D.Shapes[static_cast<size_t>(c)]->FParent != i)
+                Fail(who + "lists member " + std::to_string(c) + ", which is not its member", at);
+        for (int l : s.FLinkLines)
+            if (!inList(l)) Fail(who + "names link line " + std::to_string(l) + ", which is not in the drawing", at);
+        if (!FinitePoints(s.FPoints) || !FinitePoints(s.FLinkPoints) || !std::isfinite(s.FInfoPos.x) ||
+            !std::isfinite(s.FInfoPos.y) || !std::isfinite(s.FAngle))
+            Fail(who + "has a coordinate or angle that is not a number", at);
+        if (!s.LinkEndsWithin(n)) Fail(who + "is attached to a shape that is not in the drawing", at);
+        // Up the groups: a chain longer than the list runs in a circle.
+        int up = s.FParent, steps = 0;
+        while (up != -1 && steps <= n) {
+            up = D.Shapes[static_cast<size_t>(up)]->FParent;
+            ++steps;
+        }
+        if (up != -1) Fail(who + "is, through its groups, a member of itself", at);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end())
+        Fail("two shapes with the same number", D.Offsets.empty() ? 0 : D.Offsets.front());
+}
+
+}  // namespace
+
+void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
+    WriteInt32(S, FNextShapeNo);
+    WriteInt32(S, ShapeCount());
+    for (TMyShape* shape : FShapes) {
+        WriteText32(S, shape->ClassName());
+        const std::int64_t lengthAt = S.Position();
+        WriteInt32(S, 0);
+        S.BeginRecord();
+        shape->SaveToStream(S);
+        const std::int64_t end = S.Position();
+        S.SetPosition(lengthAt);
+        WriteInt32(S, static_cast<std::int32_t>(end - lengthAt - 4));
+        S.SetPosition(end);
+        WriteInt32(S, static_cast<std::int32_t>(S.FullTexts().size()));
+        for (const auto& [ordinal, text] : S.FullTexts()) {
+            WriteInt32(S, ordinal);
+            WriteText32(S, text);
+        }
+    }
+}
+
+// One shape entry: the class name, the record and the full texts that follow it (read first,
+// so the record's strings come back whole).
+std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
+    const std::int64_t at = S.Position();
+    const std::string className = ReadText32(S);
+    std::unique_ptr<TMyShape> shape = CreateShapeByClassName(className, this);
+    if (!shape) Fail("a shape of the unknown class \"" + className + "\"", at);
+    const std::int32_t length = ReadCount(S, 1);
+    const std::int64_t recordAt = S.Position();
+    S.SetPosition(recordAt + length);
+    const std::int32_t n = ReadCount(S, 8);
+    std::vector<std::pair<int, std::string>> texts;
+    for (std::int32_t i = 0; i < n; ++i) {
+        const int ordinal = ReadInt32(S);
+        texts.emplace_back(ordinal, ReadText32(S));
+    }
+    const std::int64_t after = S.Position();
+    S.SetFullTexts(std::move(texts));
+    S.SetPosition(recordAt);
+    try {
+        shape->LoadFromStream(S);
+    } catch (const EReadError&) {
+        // A record that ends early ran into the bytes after it: report it as the record's fault.
+        if (S.Position() > recordAt + length || S.Position() >= S.Size())
+            Fail("the " + className + " record ends early", recordAt + length);
+        throw;
+    }
+    if (S.Position() != recordAt + length)
+        Fail("the " + className + " record holds " + std::to_string(length) + " bytes but its kind reads " +
+                 std::to_string(S.Position() - recordAt),
+             recordAt);
+    S.SetFullTexts({});
+    S.SetPosition(after);
+    return shape;
+}
+
+// ---------------------------------------------------------------- saving
+
+void TDeDUV::SaveToStream(TStream& Stream) {
+    TFullTextStream s;
+    s.Data().reserve(static_cast<size_t>(ShapeCount()) * 256 + 4096);   // about a record per shape
+    s.WriteBuffer(kMagic, sizeof kMagic);
+    WriteInt32(s, kContainerVersion);
+    WriteText32(s, FVersion);
+    WriteDrawingSettings(s);
+    WriteInt32(s, LayerCount());
+    for (const LayerRec& r : FLayers) {
+        WriteInt32(s, r.Id);
+        WriteText32(s, r.Name);
+        WriteByte(s, r.Visible);
+    }
+    WriteInt32(s, FCurrentLayer);
+    WriteInt32(s, FNextLayerId);
+    WriteDrawingShapes(s);
+    s.WriteBuffer(kEndMark, sizeof kEndMark);
+    Stream.WriteBuffer(s.Memory(), s.Size());
+}
+
+void TDeDUV::SaveToFile(const std::string& FileName) {
+    TMemoryStream s;
+    SaveToStream(s);
+    s.SaveToFile(FileName);
+}
+
+// ---------------------------------------------------------------- loading
+
+void TDeDUV::LoadFromStream(TStream& Stream) {
+    const std::int64_t start = Stream.Position();
+    TFullTextStream s;
+    const std::int64_t size = std::max<std::int64_t>(0, Stream.Size() - start);
+    s.SetSize(size);
+    Stream.ReadBuffer(s.Data().data(), size);
+    s.SetPosition(0);
+
+    // Shapes read with the file's tag and pass no style on to members while they are read;
+    // both come back as they were whatever happens.
+    struct Restore {
+        TDeDUV& C;
+        std::string ReadVersion = C.FReadVersion;
+        bool KeepMemberStyles = C.FKeepMemberStyles;
+        bool Loaded = false;
+        ~Restore() {
+            if (!Loaded) C.FReadVersion = ReadVersion;
+            C.FKeepMemberStyles = KeepMemberStyles;
+        }
+    } restore{*this};
+
+    TDrawingParts parts;
+    TDrawingSettings& settings = parts.Settings;
+    TDrawingLayers& layers = parts.Layers;
+    TDrawingShapes& shapes = parts.Shapes;
+    std::string context = "the file header";
+    try {
+        char magic[sizeof kMagic];
+        s.ReadBuffer(magic, sizeof magic);
+        if (std::memcmp(magic, kMagic, sizeof kMagic) != 0) Fail("this is not a drawing file", 0);
+        const std::int32_t version = ReadInt32(s);
+        if (version != kContainerVersion)
+            Fail("drawing file version " + std::to_string(version) + " is not one this program reads", 8);
+        const std::string tag = ReadText32(s);
+        if (StreamVersionOf(tag) == kStreamVersionUnknown) Fail("unknown shape format \"" + tag + "\"", 12);
+        context = "the drawing settings";
+        ReadDrawingSettings(s, settings);
+        context = "the layers";
+        ReadLayers(s, layers);
+        context = "the shapes";
+        FReadVersion = tag;
+        FKeepMemberStyles = true;
+        shapes.NextShapeNo = ReadInt32(s);
+        const std::int32_t n = ReadCount(s, 12);
+        shapes.Shapes.reserve(static_cast<size_t>(n));
+        shapes.Offsets.reserve(static_cast<size_t>(n));
+        for (std::int32_t i = 0; i < n; ++i) {
+            context = "shape " + std::to_string(i);
+            shapes.Offsets.push_back(s.Position());
+            shapes.Shapes.push_back(ReadDrawingShape(s));
+        }
+        context = "the end of the drawing";
+        char end[sizeof kEndMark];
+        const std::int64_t endAt = s.Position();
+        s.ReadBuffer(end, sizeof end);
+        if (std::memcmp(end, kEndMark, sizeof kEndMark) != 0) Fail("the drawing does not end where it should", endAt);
+        CheckShapes(shapes, layers.Layers);
+    } catch (const TReadFailure& f) {
+        throw EDrawingError(f.What, f.Offset);
+    } catch (const std::exception& e) {
+        // Stream errors of the primitives, invalid names, anything else a record raises.
+        const bool early = s.Position() >= s.Size();
+        throw EDrawingError(early ? "the file ends early (in " + context + ")" : std::string(e.what()) + " (in " + context + ")",
+                            s.Position());
+    }
+
+    restore.Loaded = true;
+    ReplaceDrawing(parts);
+    Stream.SetPosition(start + s.Position());
+}
+
+// Nothing here can fail: the old drawing goes, the new one takes its place.
+void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
+    ClearSelection();
+    FCurrentShape = FShapeUnderConstruction.get();
+    FSelectedChild = nullptr;
+    FShapeUnderMouse = nullptr;
+    ClearHotHighlight();
+    ClearJournal();
+    for (TMyShape* s : FShapes) delete s;
+    FShapes.clear();
+    FShapes.reserve(Parts.Shapes.Shapes.size());
+    for (auto& s : Parts.Shapes.Shapes) FShapes.push_back(s.release());
+    ShapeListChanged();
+    FNextShapeNo = Parts.Shapes.NextShapeNo;
+    FLayers = std::move(Parts.Layers.Layers);
+    FCurrentLayer = Parts.Layers.CurrentLayer;
+    FNextLayerId = Parts.Layers.NextLayerId;
+
+    TDrawingSettings& d = Parts.Settings;
+    FPageStyle = d.PageStyle;
+    FPageOrientation = d.PageOrientation;
+    FPageWidth = d.PageWidth;
+    FPageHeight = d.PageHeight;
+    FZoom = d.Zoom;
+    ApplyPageSize();
+    FRatio = d.Ratio;
+    FTheUNIT = d.TheUNIT;
+    FXYMode = d.XYMode;
+    FGridOperation->Assign(d.Grid);
+    FColorOfBackGround = d.ColorOfBackGround;
+    FBkBitmapMode = d.BkBitmapMode;
+    if (!d.BkBitmap) d.BkBitmap = std::make_unique<TBitmap>();
+    FBkBitmap->Assign(*d.BkBitmap);
+    FLinkLineDrawStyle = d.LinkLineDrawStyle;
+    FCrossLine = d.CrossLine;
+    FPen->Assign(d.Pen);
+    FBrush->Assign(d.Brush);
+    FFont->Assign(d.Font);
+    FArrowAngle = d.ArrowAngle;
+    FArrowLength = d.ArrowLength;
+    FArrowOffset = d.ArrowOffset;
+    FArrowStyle = d.ArrowStyle;
+    FPageHead = d.PageHead;
+    FPageHeadAlignment = d.PageHeadAlignment;
+    FPageHeadFont->Assign(d.PageHeadFont);
+    FPageHeadToTop = d.PageHeadToTop;
+    FPageFoot = d.PageFoot;
+    FPageFootAlignment = d.PageFootAlignment;
+    FPageFootFont->Assign(d.PageFootFont);
+    FPageFootToBottom = d.PageFootToBottom;
+    FPrintABorder = d.PrintABorder;
+    FPrintABordertoBottom = d.PrintABordertoBottom;
+    FPrintABordertoLeft = d.PrintABordertoLeft;
+    FPrintABordertoRight = d.PrintABordertoRight;
+    FPrintABordertoTop = d.PrintABordertoTop;
+    FPrintBackground = d.PrintBackground;
+    Invalidate();
+}
+
+void TDeDUV::LoadFromFile(const std::string& FileName) {
+    TMemoryStream s;
+    s.LoadFromFile(FileName);
+    LoadFromStream(s);
+}
+
+}  // namespace dduv

@@ -1,0 +1,96 @@
+// The one walk over group relations. Every operation that reaches a group's members
+// (lock, flip, rotate, move, scale, style copy, journal copies, painting, hit tests,
+// deletion) goes through WalkShapeTree, and every climb to the outermost group through
+// OutermostGroup.
+//
+// Relations are list positions that a stream or a host can leave in any state: a member
+// list may name a position outside the list, repeat a member, or lead back into the
+// group itself. The walk skips positions that name no shape and visits each shape at
+// most once, so such a list can neither hang the control nor exhaust its stack (the walk
+// keeps its own stack instead of recursing).
+#pragma once
+
+#include <cstddef>
+#include <vector>
+
+#include "cad/control/DeDUV.h"
+
+namespace dduv {
+
+enum class TTreeOrder {
+    ShapeFirst,     // a shape, then its members (journal copies, rotation, link-point marks)
+    MembersFirst,   // the members, then the shape (moving, flipping, drawing, deletion)
+};
+
+// Visits Root and every shape below it through FChildren, in member order, each once.
+// IntoMembers(shape) says whether the members of a visited shape are walked (a hidden
+// shape hides its members); Visit(shape) is called for every shape reached.
+template <typename IntoMembersFn, typename VisitFn>
+void WalkShapeTree(const TDeDUV& Cad, TMyShape& Root, TTreeOrder Order, IntoMembersFn&& IntoMembers,
+                   VisitFn&& Visit) {
+    const bool shapeFirst = Order == TTreeOrder::ShapeFirst;
+    if (Root.FChildren.empty()) {   // the common case: no group, nothing to remember
+        Visit(Root);
+        return;
+    }
+    std::vector<char> seen(static_cast<size_t>(Cad.ShapeCount()), 0);
+    if (Cad.ShapeAt(Root.FIndex) == &Root) seen[static_cast<size_t>(Root.FIndex)] = 1;
+    struct Frame {
+        TMyShape* Shape;
+        size_t Next;
+        bool Enter;
+    };
+    std::vector<Frame> stack;
+    if (shapeFirst) Visit(Root);
+    stack.push_back({&Root, 0, static_cast<bool>(IntoMembers(Root))});
+    while (!stack.empty()) {
+        Frame& top = stack.back();
+        // The member list is read afresh on each step: a visit may not change relations,
+        // but a stale size must never index past the end.
+        if (top.Enter && top.Next < top.Shape->FChildren.size()) {
+            const int position = top.Shape->FChildren[top.Next++];
+            TMyShape* m = Cad.ShapeAt(position);
+            if (!m || seen[static_cast<size_t>(position)]) continue;
+            seen[static_cast<size_t>(position)] = 1;
+            if (shapeFirst) Visit(*m);
+            const bool enter = static_cast<bool>(IntoMembers(*m));
+            stack.push_back({m, 0, enter});   // may move the frames: top is not used after this
+            continue;
+        }
+        TMyShape* done = top.Shape;
+        stack.pop_back();
+        if (!shapeFirst) Visit(*done);
+    }
+}
+
+// The whole tree below Root, members always walked.
+template <typename VisitFn>
+void WalkShapeTree(const TDeDUV& Cad, TMyShape& Root, TTreeOrder Order, VisitFn&& Visit) {
+    WalkShapeTree(Cad, Root, Order, [](TMyShape&) { return true; }, Visit);
+}
+
+// The direct members of Group, in member order, each once, never Group itself.
+template <typename VisitFn>
+void ForEachMember(const TDeDUV& Cad, TMyShape& Group, VisitFn&& Visit) {
+    WalkShapeTree(Cad, Group, TTreeOrder::ShapeFirst, [&Group](TMyShape& S) { return &S == &Group; },
+                  [&](TMyShape& S) {
+                      if (&S != &Group) Visit(S);
+                  });
+}
+
+// The outermost group of Shape, following FParent; a chain that leads back into itself
+// ends at the last shape before the repeat.
+inline TMyShape* OutermostGroup(const TDeDUV& Cad, TMyShape* Shape) {
+    if (!Shape || !Cad.ShapeAt(Shape->FParent)) return Shape;
+    std::vector<char> seen(static_cast<size_t>(Cad.ShapeCount()), 0);
+    if (Cad.ShapeAt(Shape->FIndex) == Shape) seen[static_cast<size_t>(Shape->FIndex)] = 1;
+    while (TMyShape* parent = Cad.ShapeAt(Shape->FParent)) {
+        char& mark = seen[static_cast<size_t>(Shape->FParent)];
+        if (mark) break;
+        mark = 1;
+        Shape = parent;
+    }
+    return Shape;
+}
+
+}  // namespace dduv

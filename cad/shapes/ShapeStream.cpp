@@ -1,0 +1,177 @@
+// The per-shape stream records: the base record that every kind writes, then each
+// kind's extension after its parent's. Writing always produces the current version
+// ("XP.a"); reading follows the tag in the owning control's FReadVersion.
+#include "cad/Gradient.h"
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyShape.h"
+#include "cad/shapes/StreamIO.h"
+#include "toolkit/Bitmap.h"
+
+namespace dduv {
+
+namespace {
+
+// The tag a shape reads with; a shape without a control reads the current version.
+const std::string& ReadTag(const TMyShape& S) {
+    static const std::string current = kCurrentStreamTag;
+    return S.FCAD ? S.FCAD->FReadVersion : current;
+}
+
+// Points of items 8 and 9: Ext10 pairs in "XP.3" to "XP.5", Single pairs from "XP.6";
+// "XP.2" and unknown tags store the counts only.
+TPointCoding PointListCoding(int Version) {
+    if (VersionIn(Version, 3, 5)) return TPointCoding::Ext10;
+    if (VersionIn(Version, 6, kStreamVersionCurrent)) return TPointCoding::Single;
+    return TPointCoding::None;
+}
+
+constexpr int kReservedBytes = 8;          // item 27, zeros
+constexpr int kOldReservedBytes = 2;       // item 29, "XP.2" to "XP.5"
+
+void SkipBytes(TStream& Stream, int N) {
+    RequireBytes(Stream, N);
+    Stream.Seek(N, soCurrent);
+}
+
+template <typename E>
+E ReadEnum(TStream& Stream, int Count) {
+    return static_cast<E>(ReadOrdinal(Stream, Count));
+}
+
+bool ReadBool(TStream& Stream) { return ReadByte(Stream) != 0; }
+
+void WriteFont(TStream& Stream, const TFont& F) {
+    WriteStr(Stream, F.Name());
+    WriteByte(Stream, F.Charset());
+    WriteInt32(Stream, F.Color());
+    WriteInt32(Stream, F.Height());
+    WriteInt32(Stream, F.Size());
+    WriteByte(Stream, static_cast<std::uint8_t>(F.Pitch()));
+    WriteInt32(Stream, F.PixelsPerInch());
+    WriteByte(Stream, static_cast<std::uint8_t>(F.Style() & 0xFF));
+}
+
+// Name, charset, colour, height, size and pitch through the font's setters, then the
+// resolution, then the style bits.
+void ReadFont(TStream& Stream, TFont& F) {
+    F.SetName(ReadStr(Stream));
+    F.SetCharset(ReadByte(Stream));
+    F.SetColor(ReadInt32(Stream));
+    F.SetHeight(ReadInt32(Stream));
+    F.SetSize(ReadInt32(Stream));
+    F.SetPitch(ReadEnum<TFontPitch>(Stream, fpFixed + 1));
+    F.SetPixelsPerInch(ReadInt32(Stream));
+    F.SetStyle(ReadByte(Stream) & (fsBold | fsItalic | fsUnderline | fsStrikeOut));
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- base record
+
+void TMyShape::SaveToStream(TStream& Stream) {
+    WriteStr(Stream, Name());
+    WriteInt32(Stream, FShapeNo);
+    WriteInt32(Stream, FIndex);
+    WriteInt32(Stream, FLayerId);
+    WriteInt32(Stream, FParent);
+    WriteIndexList(Stream, FChildren);
+    WriteIndexList(Stream, FLinkLines);
+    WriteMyPoints(Stream, FPoints);
+    WriteMyPoints(Stream, FLinkPoints);
+    WriteMyPoint(Stream, FInfoPos);
+    WriteInt32(Stream, FTag);
+    WriteSingle(Stream, FAngle);
+    WriteBitmap(Stream, FBrush->Bitmap());
+    WriteInt32(Stream, FBrush->Color());
+    WriteByte(Stream, static_cast<std::uint8_t>(FBrush->Style()));
+    WriteStr(Stream, FCaption);
+    WriteInt32(Stream, FColorBegin);
+    WriteInt32(Stream, FColorEnd);
+    WriteFont(Stream, *FFont);
+    static constexpr std::uint8_t reserved[kReservedBytes] = {};
+    Stream.WriteBuffer(reserved, kReservedBytes);
+    WriteByte(Stream, static_cast<std::uint8_t>(FGradientStyle));
+    WriteStr(Stream, FInfo);
+    WriteInt32(Stream, FPen->Color());
+    WriteByte(Stream, static_cast<std::uint8_t>(FPen->Mode()));
+    WriteByte(Stream, static_cast<std::uint8_t>(FPen->Style()));
+    WriteInt32(Stream, FPen->Width());
+    WriteInt32(Stream, FUserData->Count());
+    for (const TUserDataRecord& r : FUserData->Data()) {
+        WriteStr(Stream, r.Name);
+        WriteStr(Stream, r.Value);
+    }
+    WriteByte(Stream, FIsFlipHorz);
+    WriteByte(Stream, FIsFlipVert);
+    WriteByte(Stream, FVisible);
+}
+
+void TMyShape::LoadFromStream(TStream& Stream) {
+    const int v = StreamVersionOf(ReadTag(*this));
+    const bool known = v != kStreamVersionUnknown;
+    SetName(ReadStr(Stream));
+    FShapeNo = ReadInt32(Stream);
+    FIndex = ReadInt32(Stream);
+    FLayerId = ReadInt32(Stream);
+    FParent = ReadInt32(Stream);
+    ReadIndexList(Stream, FChildren);
+    ReadIndexList(Stream, FLinkLines);
+    ReadMyPoints(Stream, FPoints, PointListCoding(v));
+    ReadMyPoints(Stream, FLinkPoints, PointListCoding(v));
+    if (known) FInfoPos = ReadMyPoint(Stream, v <= 5 ? TPointCoding::Ext10 : TPointCoding::Single);
+    if (VersionIn(v, 3, kStreamVersionCurrent)) {
+        SetTag(ReadInt32(Stream));
+        FAngle = v <= 5 ? ReadExt10(Stream) : ReadSingle(Stream);
+    }
+    std::unique_ptr<TBitmap> brushBitmap;
+    ReadBitmap(Stream, brushBitmap);
+    if (brushBitmap) FBrush->SetBitmap(brushBitmap.get());
+    FBrush->SetColor(ReadInt32(Stream));
+    FBrush->SetStyle(ReadEnum<TBrushStyle>(Stream, bsDiagCross + 1));
+    FCaption = ReadStr(Stream);
+    FColorBegin = ReadInt32(Stream);
+    FColorEnd = ReadInt32(Stream);
+    ReadFont(Stream, *FFont);
+    if (known && v != 7) SkipBytes(Stream, kReservedBytes);
+    FGradientStyle = ReadEnum<TGradientStyle>(Stream, gsNone + 1);
+    UpdateGradientBitmap();
+    if (VersionIn(v, 2, 5)) SkipBytes(Stream, kOldReservedBytes);
+    FInfo = ReadStr(Stream);
+    FPen->SetColor(ReadInt32(Stream));
+    FPen->SetMode(ReadEnum<TPenMode>(Stream, pmNotXor + 1));
+    FPen->SetStyle(ReadEnum<TPenStyle>(Stream, psInsideFrame + 1));
+    FPen->SetWidth(ReadInt32(Stream));
+    if (VersionIn(v, 8, kStreamVersionCurrent)) {
+        const std::int32_t n = ReadCount(Stream, 8);
+        for (std::int32_t i = 0; i < n; ++i) {
+            std::string name = ReadStr(Stream);
+            FUserData->Add(name, ReadStr(Stream));
+        }
+    }
+    if (VersionIn(v, 9, kStreamVersionCurrent)) {
+        FIsFlipHorz = ReadBool(Stream);
+        FIsFlipVert = ReadBool(Stream);
+        FVisible = ReadBool(Stream);
+    }
+}
+
+// ---------------------------------------------------------------- line family
+
+void TMyLine::SaveToStream(TStream& Stream) {
+    TMyShape::SaveToStream(Stream);
+    WriteInt32(Stream, FArrowAngle);
+    WriteByte(Stream, FArrowLength);
+    WriteByte(Stream, FArrowOffset);
+    WriteByte(Stream, static_cast<std::uint8_t>(FArrowStyle));
+}
+
+void TMyLine::LoadFromStream(TStream& Stream) {
+    TMyShape::LoadFromStream(Stream);
+    FArrowAngle = ReadInt32(Stream);
+    FArrowLength = ReadByte(Stream);
+    FArrowOffset = ReadByte(Stream);
+    FArrowStyle = ReadEnum<TArrowStyle>(Stream, ADouble + 1);
+}
+
+}  // namespace dduv

@@ -1,0 +1,244 @@
+// The shape stream's encodings. Every multi-byte value is little-endian whatever the
+// machine; every count is checked against the bytes left before anything is allocated.
+#include "cad/shapes/StreamIO.h"
+
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstring>
+#include <limits>
+
+#include "toolkit/Bitmap.h"
+#include "toolkit/SysUtils.h"
+
+namespace dduv {
+
+// ---------------------------------------------------------------- versions
+
+int StreamVersionOf(const std::string& Tag) {
+    if (Tag.size() != 4 || Tag.compare(0, 3, "XP.") != 0) return kStreamVersionUnknown;
+    const char c = Tag[3];
+    if (c >= '2' && c <= '9') return c - '0';
+    if (c == 'a') return kStreamVersionCurrent;
+    return kStreamVersionUnknown;
+}
+
+int TrimmedStreamVersionOf(const std::string& Tag) {
+    auto isBlank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    auto first = std::find_if_not(Tag.begin(), Tag.end(), isBlank);
+    auto last = std::find_if_not(Tag.rbegin(), Tag.rend(), isBlank).base();
+    return first < last ? StreamVersionOf(std::string(first, last)) : kStreamVersionUnknown;
+}
+
+// ---------------------------------------------------------------- numbers
+
+namespace {
+
+template <typename T>
+T SwapBytes(T Value) {
+    auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(Value);
+    std::reverse(bytes.begin(), bytes.end());
+    return std::bit_cast<T>(bytes);
+}
+
+template <typename T>
+void WriteLittle(TStream& Stream, T Value) {
+    if constexpr (std::endian::native == std::endian::big) Value = SwapBytes(Value);
+    Stream.WriteBuffer(&Value, sizeof Value);
+}
+
+template <typename T>
+T ReadLittle(TStream& Stream) {
+    T v;
+    Stream.ReadBuffer(&v, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = SwapBytes(v);
+    return v;
+}
+
+}  // namespace
+
+void WriteInt32(TStream& Stream, std::int32_t Value) { WriteLittle(Stream, Value); }
+void WriteInt64(TStream& Stream, std::int64_t Value) { WriteLittle(Stream, Value); }
+void WriteByte(TStream& Stream, std::uint8_t Value) { Stream.WriteBuffer(&Value, 1); }
+void WriteSingle(TStream& Stream, float Value) { WriteLittle(Stream, std::bit_cast<std::uint32_t>(Value)); }
+void WriteDouble(TStream& Stream, double Value) { WriteLittle(Stream, std::bit_cast<std::uint64_t>(Value)); }
+
+std::int32_t ReadInt32(TStream& Stream) { return ReadLittle<std::int32_t>(Stream); }
+std::int64_t ReadInt64(TStream& Stream) { return ReadLittle<std::int64_t>(Stream); }
+float ReadSingle(TStream& Stream) { return std::bit_cast<float>(ReadLittle<std::uint32_t>(Stream)); }
+double ReadDouble(TStream& Stream) { return std::bit_cast<double>(ReadLittle<std::uint64_t>(Stream)); }
+
+std::uint8_t ReadByte(TStream& Stream) {
+    std::uint8_t v;
+    Stream.ReadBuffer(&v, 1);
+    return v;
+}
+
+float Ext10ToSingle(const std::uint8_t (&Bytes)[10]) {
+    std::uint64_t significand = 0;
+    for (int i = 7; i >= 0; --i) significand = (significand << 8) | Bytes[i];
+    const unsigned signAndExponent = Bytes[8] | (static_cast<unsigned>(Bytes[9]) << 8);
+    const bool negative = (signAndExponent & 0x8000u) != 0;
+    const int exponent = static_cast<int>(signAndExponent & 0x7FFFu);
+    float magnitude;
+    if (exponent == 0x7FFF) {
+        // Infinity when the fraction below the integer bit is zero, else not a number.
+        magnitude = (significand << 1) == 0 ? std::numeric_limits<float>::infinity()
+                                            : std::numeric_limits<float>::quiet_NaN();
+    } else {
+        // Exact in long double where it has a 64-bit significand; one rounding to Single.
+        const long double v = std::ldexp(static_cast<long double>(significand), exponent - 16383 - 63);
+        magnitude = v > std::numeric_limits<float>::max() ? std::numeric_limits<float>::max()
+                                                          : static_cast<float>(v);
+    }
+    return negative ? -magnitude : magnitude;
+}
+
+float ReadExt10(TStream& Stream) {
+    std::uint8_t bytes[10];
+    Stream.ReadBuffer(bytes, 10);
+    return Ext10ToSingle(bytes);
+}
+
+int ReadOrdinal(TStream& Stream, int Count) {
+    const int v = ReadByte(Stream);
+    if (v >= Count)
+        throw EReadError("Stream read error: value " + std::to_string(v) + " is not one of the " +
+                         std::to_string(Count) + " values of its kind");
+    return v;
+}
+
+void RequireBytes(TStream& Stream, std::int64_t N) {
+    if (N < 0 || N > Stream.Size() - Stream.Position()) throw EReadError("Stream read error");
+}
+
+std::int32_t ReadCount(TStream& Stream, int BytesPerItem) {
+    const std::int32_t n = ReadInt32(Stream);
+    if (n < 0 || static_cast<std::int64_t>(n) * std::max(BytesPerItem, 1) > Stream.Size() - Stream.Position())
+        throw EReadError("Stream read error: count " + std::to_string(n) + " exceeds the data left");
+    return n;
+}
+
+// ---------------------------------------------------------------- strings
+
+void WriteText(TStream& Stream, const std::string& Text, int ByteCount) {
+    const auto n = std::min<std::int64_t>(std::max(ByteCount, 0), static_cast<std::int64_t>(Text.size()));
+    try {
+        Stream.WriteBuffer(Text.data(), n);
+    } catch (const EWriteError&) {
+        // the string stops here; the next item follows as usual
+    }
+}
+
+namespace {
+// Strings of this length or more lose their text beyond the low byte of the length.
+constexpr std::size_t kStrLimit = 256;
+}
+
+void WriteStr(TStream& Stream, const std::string& Text) {
+    const auto length = static_cast<std::int32_t>(std::min<std::size_t>(Text.size(), INT32_MAX));
+    if (auto* full = dynamic_cast<TFullTextStream*>(&Stream)) {
+        if (Text.size() >= kStrLimit) full->FFullTexts.emplace_back(full->FStrOrdinal, Text);
+        ++full->FStrOrdinal;
+    }
+    WriteInt32(Stream, length);
+    WriteText(Stream, Text, length & 0xFF);
+}
+
+std::string ReadStr(TStream& Stream) {
+    const std::int32_t length = ReadInt32(Stream);
+    const int n = length & 0xFF;
+    std::string s(static_cast<std::size_t>(n), '\0');
+    Stream.ReadBuffer(s.data(), n);
+    if (auto* full = dynamic_cast<TFullTextStream*>(&Stream)) {
+        const int ordinal = full->FStrOrdinal++;
+        // The kept text replaces the cut one only when it is the text that was cut.
+        for (const auto& [at, text] : full->FFullTexts)
+            if (at == ordinal && length >= 0 && text.size() == static_cast<std::size_t>(length) &&
+                text.compare(0, s.size(), s) == 0)
+                return text;
+    }
+    return s;
+}
+
+// ---------------------------------------------------------------- bitmaps
+
+void WriteBitmap(TStream& Stream, const TBitmap* Bitmap) {
+    if (!Bitmap || Bitmap->Empty()) {
+        WriteInt64(Stream, 0);
+        return;
+    }
+    TMemoryStream bytes;
+    Bitmap->SaveToStream(bytes);
+    WriteInt64(Stream, bytes.Size());
+    Stream.WriteBuffer(bytes.Memory(), bytes.Size());
+}
+
+void ReadBitmap(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap) {
+    Bitmap.reset();
+    try {
+        const std::int64_t size = ReadInt64(Stream);
+        if (size <= 0) return;
+        if (size > Stream.Size() - Stream.Position()) {
+            Stream.Seek(0, soEnd);   // all that was there is consumed
+            return;
+        }
+        TMemoryStream bytes;
+        bytes.SetSize(size);
+        Stream.ReadBuffer(bytes.Data().data(), size);
+        auto bitmap = std::make_unique<TBitmap>();
+        bitmap->LoadFromStream(bytes);
+        Bitmap = std::move(bitmap);
+    } catch (const std::exception&) {
+        Bitmap.reset();
+    }
+}
+
+// ---------------------------------------------------------------- points and lists
+
+TMyPoint ReadMyPoint(TStream& Stream, TPointCoding Coding) {
+    TMyPoint p;
+    if (Coding == TPointCoding::Ext10) {
+        p.x = ReadExt10(Stream);
+        p.y = ReadExt10(Stream);
+    } else if (Coding == TPointCoding::Single) {
+        p.x = ReadSingle(Stream);
+        p.y = ReadSingle(Stream);
+    }
+    return p;
+}
+
+void WriteMyPoint(TStream& Stream, const TMyPoint& P) {
+    WriteSingle(Stream, P.x);
+    WriteSingle(Stream, P.y);
+}
+
+void ReadMyPoints(TStream& Stream, TArrMyPoint& Points, TPointCoding Coding) {
+    const int bytesPerPoint = Coding == TPointCoding::Ext10 ? 20 : Coding == TPointCoding::Single ? 8 : 0;
+    const std::int32_t n = ReadCount(Stream, bytesPerPoint);
+    Points.resize(static_cast<std::size_t>(n));
+    if (Coding == TPointCoding::None) {
+        std::fill(Points.begin(), Points.end(), TMyPoint{});
+        return;
+    }
+    for (TMyPoint& p : Points) p = ReadMyPoint(Stream, Coding);
+}
+
+void WriteMyPoints(TStream& Stream, const TArrMyPoint& Points) {
+    WriteInt32(Stream, static_cast<std::int32_t>(Points.size()));
+    for (const TMyPoint& p : Points) WriteMyPoint(Stream, p);
+}
+
+void ReadIndexList(TStream& Stream, TMyShapeNo& List) {
+    const std::int32_t n = ReadCount(Stream, 4);
+    List.resize(static_cast<std::size_t>(n));
+    for (auto& i : List) i = ReadInt32(Stream);
+}
+
+void WriteIndexList(TStream& Stream, const TMyShapeNo& List) {
+    WriteInt32(Stream, static_cast<std::int32_t>(List.size()));
+    for (std::int32_t i : List) WriteInt32(Stream, i);
+}
+
+}  // namespace dduv

@@ -1,0 +1,106 @@
+// The encodings of the shape stream: little-endian integers, Singles, 80-bit
+// extended floats, the Str rule for strings, the Bmp item for bitmaps, and the
+// version tags "XP.2" to "XP.a". Reading past the end of a stream raises the
+// toolkit's EReadError; so does a count or an ordinal that the stream cannot hold.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "cad/MyTypes.h"
+#include "toolkit/Stream.h"
+
+namespace dduv {
+
+class TBitmap;
+
+// ---- Versions ----
+// A tag's version number: 2 for "XP.2" .. 9 for "XP.9", 10 for "XP.a"; 0 for any other tag.
+constexpr int kStreamVersionUnknown = 0;
+constexpr int kStreamVersionCurrent = 10;
+inline constexpr const char* kCurrentStreamTag = "XP.a";
+int StreamVersionOf(const std::string& Tag);          // exact, case-sensitive comparison
+int TrimmedStreamVersionOf(const std::string& Tag);   // blanks and control characters at both ends removed first
+// True when Version is one of the nine known ones and lies in From..To.
+inline bool VersionIn(int Version, int From, int To) {
+    return Version != kStreamVersionUnknown && Version >= From && Version <= To;
+}
+
+// ---- Numbers ----
+void WriteInt32(TStream& Stream, std::int32_t Value);
+void WriteInt64(TStream& Stream, std::int64_t Value);
+void WriteByte(TStream& Stream, std::uint8_t Value);
+void WriteSingle(TStream& Stream, float Value);
+void WriteDouble(TStream& Stream, double Value);
+std::int32_t ReadInt32(TStream& Stream);
+std::int64_t ReadInt64(TStream& Stream);
+std::uint8_t ReadByte(TStream& Stream);
+float ReadSingle(TStream& Stream);
+double ReadDouble(TStream& Stream);
+// An 80-bit extended value (64-bit significand with explicit integer bit, 15-bit exponent,
+// sign) converted to Single; finite values beyond the Single range saturate.
+float ReadExt10(TStream& Stream);
+float Ext10ToSingle(const std::uint8_t (&Bytes)[10]);
+// A Byte holding an enumeration's ordinal, which must be below Count.
+int ReadOrdinal(TStream& Stream, int Count);
+// A count of items of at least BytesPerItem bytes each (at least one byte when 0), which must
+// be non-negative and fit into what is left of the stream: no size comes from input unbounded.
+std::int32_t ReadCount(TStream& Stream, int BytesPerItem);
+// Raises EReadError unless N more bytes can be read.
+void RequireBytes(TStream& Stream, std::int64_t N);
+
+// ---- Strings (the Str rule) ----
+// Writes ByteCount bytes of Text (fewer when Text is shorter); a failing write ends the string.
+void WriteText(TStream& Stream, const std::string& Text, int ByteCount);
+// The whole Str item: the Int32 length L, then L mod 256 bytes.
+void WriteStr(TStream& Stream, const std::string& Text);
+// Reads the Int32 length L, then L mod 256 bytes.
+std::string ReadStr(TStream& Stream);
+
+// ---- Bitmaps (the Bmp item) ----
+// Int64 size S, then S bytes of a BMP file; S = 0 for no bitmap or an empty one.
+void WriteBitmap(TStream& Stream, const TBitmap* Bitmap);
+// Bitmap becomes the bitmap read, or nullptr for S <= 0. A bad or short BMP leaves it nullptr,
+// and reading goes on after the bytes consumed.
+void ReadBitmap(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap);
+
+// ---- Points ----
+enum class TPointCoding { None, Ext10, Single };
+TMyPoint ReadMyPoint(TStream& Stream, TPointCoding Coding);
+void WriteMyPoint(TStream& Stream, const TMyPoint& P);
+// Count, then Count points in Coding; with TPointCoding::None the array gets Count zero points.
+void ReadMyPoints(TStream& Stream, TArrMyPoint& Points, TPointCoding Coding);
+void WriteMyPoints(TStream& Stream, const TArrMyPoint& Points);
+// Count, then Count Int32 list positions.
+void ReadIndexList(TStream& Stream, TMyShapeNo& List);
+void WriteIndexList(TStream& Stream, const TMyShapeNo& List);
+
+// A memory stream that carries, beside the bytes, the full text of every Str item that the
+// rule cuts (256 bytes or more), keyed by the item's ordinal within one record. Drawing files
+// store these texts next to each shape record so that nothing is lost, while the record's
+// own bytes stay exactly those of the shape stream format.
+class TFullTextStream : public TMemoryStream {
+public:
+    // Starts a record: Str items are counted from 0 and the kept texts are dropped.
+    void BeginRecord() {
+        FStrOrdinal = 0;
+        FFullTexts.clear();
+    }
+    // Reading: the full texts of the record about to be read.
+    void SetFullTexts(std::vector<std::pair<int, std::string>> Texts) {
+        FStrOrdinal = 0;
+        FFullTexts = std::move(Texts);
+    }
+    const std::vector<std::pair<int, std::string>>& FullTexts() const { return FFullTexts; }
+
+private:
+    friend void WriteStr(TStream&, const std::string&);
+    friend std::string ReadStr(TStream&);
+    int FStrOrdinal = 0;
+    std::vector<std::pair<int, std::string>> FFullTexts;
+};
+
+}  // namespace dduv

@@ -1,0 +1,264 @@
+// Drawing files: a drawing with settings, layers, groups and long strings saves and
+// loads to an equal drawing that paints the same pixels; damaged, truncated or
+// impossible files raise one clear error and leave the loaded drawing untouched;
+// saving to a file puts the new file in place only once it is complete.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QImage>
+#include <QTemporaryDir>
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "cad/TestShape.h"
+#include "cad/sample_drawing.h"
+#include "cad/control/DeDUV.h"
+#include "cad/control/DrawingError.h"
+#include "cad/shapes/MyLine.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/Stream.h"
+#include "toolkit/SysUtils.h"
+
+using namespace dduv;
+using dduv::testing::BuildDrawing;
+using dduv::testing::kLongCaption;
+using dduv::testing::MakeGroup;
+
+namespace {
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes Saved(TDeDUV& cad) {
+    TMemoryStream s;
+    cad.SaveToStream(s);
+    return Bytes(s.Memory(), s.Memory() + s.Size());
+}
+
+TMemoryStream StreamOf(const Bytes& b) {
+    TMemoryStream s;
+    if (!b.empty()) s.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
+    s.SetPosition(0);
+    return s;
+}
+
+Bytes ShapeBytes(TMyShape& shape) {
+    TMemoryStream s;
+    shape.SaveToStream(s);
+    return Bytes(s.Memory(), s.Memory() + s.Size());
+}
+
+// Every shape's record bytes, every string in full and every reference; the settings.
+void ExpectSameDrawing(TDeDUV& a, TDeDUV& b) {
+    EXPECT_EQ(Saved(a), Saved(b));
+    ASSERT_EQ(a.ShapeCount(), b.ShapeCount());
+    for (int i = 0; i < a.ShapeCount(); ++i) {
+        TMyShape& x = *a.ShapeAt(i);
+        TMyShape& y = *b.ShapeAt(i);
+        SCOPED_TRACE(x.Name());
+        EXPECT_EQ(y.ClassName(), x.ClassName());
+        EXPECT_EQ(ShapeBytes(y), ShapeBytes(x));
+        EXPECT_EQ(y.Caption(), x.Caption());
+        EXPECT_EQ(y.Info(), x.Info());
+        EXPECT_EQ(y.Font().Name(), x.Font().Name());
+        EXPECT_EQ(y.Font().Height(), x.Font().Height());
+        ASSERT_EQ(y.UserData().Count(), x.UserData().Count());
+        for (int k = 0; k < x.UserData().Count(); ++k)
+            EXPECT_EQ(y.UserData().Data()[static_cast<size_t>(k)].Value, x.UserData().Data()[static_cast<size_t>(k)].Value);
+        EXPECT_EQ(y.FIndex, i);
+        EXPECT_EQ(y.FParent, x.FParent);
+        EXPECT_EQ(y.FChildren, x.FChildren);
+        EXPECT_EQ(y.FLinkLines, x.FLinkLines);
+        EXPECT_EQ(y.CAD(), &b);
+    }
+    ASSERT_EQ(b.LayerCount(), a.LayerCount());
+    for (int i = 0; i < a.LayerCount(); ++i) {
+        EXPECT_EQ(b.Layers()[static_cast<size_t>(i)].Name, a.Layers()[static_cast<size_t>(i)].Name);
+        EXPECT_EQ(b.Layers()[static_cast<size_t>(i)].Id, a.Layers()[static_cast<size_t>(i)].Id);
+        EXPECT_EQ(b.Layers()[static_cast<size_t>(i)].Visible, a.Layers()[static_cast<size_t>(i)].Visible);
+    }
+    EXPECT_EQ(b.CurrentLayer(), a.CurrentLayer());
+    EXPECT_EQ(b.FNextLayerId, a.FNextLayerId);
+    EXPECT_EQ(b.FNextShapeNo, a.FNextShapeNo);
+    EXPECT_EQ(b.PageStyle(), a.PageStyle());
+    EXPECT_EQ(b.PageOrientation(), a.PageOrientation());
+    EXPECT_EQ(b.PageWidth(), a.PageWidth());
+    EXPECT_EQ(b.Zoom(), a.Zoom());
+    EXPECT_EQ(b.Width(), a.Width());
+    EXPECT_EQ(b.Height(), a.Height());
+    EXPECT_EQ(b.TheUNIT(), a.TheUNIT());
+    EXPECT_EQ(b.Ratio(), a.Ratio());
+    EXPECT_EQ(b.GridOperation().GridType(), a.GridOperation().GridType());
+    EXPECT_EQ(b.ColorOfBackGround(), a.ColorOfBackGround());
+    EXPECT_EQ(b.BkBitmap().Image(), a.BkBitmap().Image());
+    EXPECT_EQ(b.LinkLineDrawStyle(), a.LinkLineDrawStyle());
+    EXPECT_EQ(b.Pen().Color(), a.Pen().Color());
+    EXPECT_EQ(b.Font().Height(), a.Font().Height());
+    EXPECT_EQ(b.ArrowLength(), a.ArrowLength());
+    EXPECT_EQ(b.PageHead(), a.PageHead());
+}
+
+QImage Painted(TDeDUV& cad) {
+    cad.Invalidate();
+    cad.Update();
+    return cad.Surface().Image().copy();
+}
+
+class DrawingFiles : public ::testing::Test {
+protected:
+    TDeDUV source;
+    TDeDUV target;
+    void SetUp() override {
+        BuildDrawing(source);
+        // The target holds a drawing of its own, which failed loads must leave alone; its second
+        // shape sits where the loaded group's member will be, which reading must not restyle.
+        target.AddShapeByCode(&target, SpLine, "Mine", {{5, 5}, {50, 50}}, 0, "");
+        target.AddShapeByCode(&target, SpEllipse, "Also", {{5, 5}, {50, 5}, {50, 50}, {5, 50}}, 0, "");
+    }
+    // Loading Data into the target fails with the drawing error and changes nothing.
+    void ExpectRefused(const Bytes& data, const std::string& why) {
+        const Bytes before = Saved(target);
+        TMemoryStream s = StreamOf(data);
+        try {
+            target.LoadFromStream(s);
+            ADD_FAILURE() << why << ": loaded";
+        } catch (const EDrawingError& e) {
+            EXPECT_GE(e.Offset(), 0) << why;
+            EXPECT_LE(e.Offset(), static_cast<std::int64_t>(data.size())) << why;
+            EXPECT_NE(std::string(e.what()).find("at byte " + std::to_string(e.Offset())), std::string::npos) << e.what();
+        }
+        EXPECT_EQ(Saved(target), before) << why;
+        EXPECT_EQ(target.FReadVersion, "XP.4") << why;
+        EXPECT_FALSE(target.FKeepMemberStyles) << why;
+    }
+};
+
+TEST_F(DrawingFiles, SaveAndLoadGiveAnEqualDrawing) {
+    target.SelectShapeByNo(0, true);
+    TMemoryStream s;
+    source.SaveToStream(s);
+    s.SetPosition(0);
+    target.LoadFromStream(s);
+    EXPECT_EQ(s.Position(), s.Size());
+    ExpectSameDrawing(source, target);
+    EXPECT_EQ(target.ShapeAt(0)->Caption(), kLongCaption);   // not cut to 44 characters
+    EXPECT_EQ(target.FindShapeByName("Oval")->Pen().Color(), clBlue);
+    EXPECT_EQ(target.SelectedCount(), 0);
+    EXPECT_TRUE(target.Journal().empty());
+    EXPECT_EQ(target.FReadVersion, "XP.a");
+    EXPECT_FALSE(target.FKeepMemberStyles);
+    EXPECT_TRUE(Painted(target) == Painted(source));
+}
+
+TEST_F(DrawingFiles, AnEmptyDrawingWithoutLayersRoundTrips) {
+    source.DeleteAllLayers();
+    TMemoryStream s;
+    source.SaveToStream(s);
+    s.SetPosition(0);
+    target.LoadFromStream(s);
+    EXPECT_EQ(target.ShapeCount(), 0);
+    EXPECT_EQ(target.LayerCount(), 0);
+    EXPECT_EQ(target.CurrentLayer(), -1);
+}
+
+TEST_F(DrawingFiles, TruncatedAtAnyByteTheDrawingIsRefused) {
+    const Bytes full = Saved(source);
+    for (size_t cut = 0; cut < full.size(); ++cut) {
+        ExpectRefused(Bytes(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(cut)),
+                      "cut at " + std::to_string(cut));
+        if (HasFailure()) break;
+    }
+}
+
+TEST_F(DrawingFiles, DamagedFilesAreRefused) {
+    const Bytes good = Saved(source);
+    auto patched = [&good](size_t at, std::initializer_list<std::uint8_t> with) {
+        Bytes b = good;
+        std::copy(with.begin(), with.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        return b;
+    };
+    auto find = [&good](const std::string& text) {
+        auto it = std::search(good.begin(), good.end(), text.begin(), text.end());
+        EXPECT_NE(it, good.end()) << text;
+        return static_cast<size_t>(it - good.begin());
+    };
+    ExpectRefused(patched(0, {'X'}), "magic");
+    ExpectRefused(patched(8, {2}), "container version");
+    ExpectRefused(patched(find("XP.a") + 3, {'z'}), "shape format tag");
+    ExpectRefused(patched(find("TMyEllipse") + 9, {'X'}), "class name");
+    // The record length of the first shape one byte short.
+    const size_t firstLength = find("TMyRectangle") + 12;
+    Bytes shorter = good;
+    shorter[firstLength] = static_cast<std::uint8_t>(shorter[firstLength] - 1);
+    ExpectRefused(shorter, "record length");
+    Bytes huge = good;
+    std::memset(&huge[firstLength], 0x7F, 4);
+    ExpectRefused(huge, "record length beyond the file");
+    // The zoom follows the magic, the container version, the tag, the page style and
+    // orientation and the two page sizes: a zoom whose page would need gigabytes to show, and
+    // one that is not a number.
+    for (double zoom : {40.0, -1.0, std::nan("")}) {
+        Bytes z = good;
+        std::memcpy(&z[30], &zoom, 8);
+        ExpectRefused(z, "zoom " + std::to_string(zoom));
+    }
+}
+
+// Drawings whose shapes hold impossible references, each saved as the control holds it.
+TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
+    struct Case {
+        const char* what;
+        std::function<void(TDeDUV&)> spoil;
+    };
+    const Case cases[] = {
+        {"group out of the list", [](TDeDUV& c) { c.ShapeAt(2)->FParent = 99; }},
+        {"own group", [](TDeDUV& c) { c.ShapeAt(2)->FParent = 2; }},
+        {"member without its group", [](TDeDUV& c) { c.ShapeAt(0)->FChildren.push_back(3); }},
+        {"group listing a member twice", [](TDeDUV& c) { c.ShapeAt(0)->FChildren.push_back(1); }},
+        {"groups in a circle",
+         [](TDeDUV& c) {
+             MakeGroup(*c.ShapeAt(2), {c.ShapeAt(3)});
+             MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
+         }},
+        {"link line out of the list", [](TDeDUV& c) { c.ShapeAt(2)->FLinkLines = {-1}; }},
+        {"wrong list position", [](TDeDUV& c) { c.ShapeAt(3)->FIndex = 4; }},
+        {"missing layer", [](TDeDUV& c) { c.ShapeAt(3)->FLayerId = 7; }},
+        {"number given twice", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.ShapeAt(2)->FShapeNo; }},
+        {"number not given yet", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.FNextShapeNo; }},
+        {"point not a number", [](TDeDUV& c) { c.ShapeAt(3)->FPoints[0].x = NAN; }},
+        {"infinite angle", [](TDeDUV& c) { c.ShapeAt(3)->FAngle = INFINITY; }},
+        {"invalid name", [](TDeDUV& c) { c.ShapeAt(3)->SetName("Fine"); }},   // patched below
+        {"current layer unknown", [](TDeDUV& c) { c.FCurrentLayer = 42; }},
+    };
+    for (const Case& c : cases) {
+        TDeDUV spoiled;
+        BuildDrawing(spoiled);
+        c.spoil(spoiled);
+        Bytes data = Saved(spoiled);
+        if (std::string(c.what) == "invalid name") {
+            auto it = std::search(data.begin(), data.end(), std::begin("Fine"), std::end("Fine") - 1);
+            *it = '9';   // names must not start with a digit
+        }
+        ExpectRefused(data, c.what);
+    }
+}
+
+TEST_F(DrawingFiles, SavingToAFileReplacesItWhole) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const std::string path = dir.filePath("drawing.dduv").toStdString();
+    target.SaveToFile(path);
+    source.SaveToFile(path);   // over the old file
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"drawing.dduv"});   // nothing left aside
+    TDeDUV loaded;
+    loaded.LoadFromFile(path);
+    ExpectSameDrawing(source, loaded);
+
+    EXPECT_THROW(source.SaveToFile(dir.filePath("missing/drawing.dduv").toStdString()), EWriteError);
+    EXPECT_THROW(loaded.LoadFromFile(dir.filePath("nothing.dduv").toStdString()), EReadError);
+    ExpectSameDrawing(source, loaded);
+}
+
+}  // namespace

@@ -1,0 +1,70 @@
+// A sample drawing for tests and for the fuzzers' seed corpus: every kind built so far,
+// on three layers, with a group, settings away from their defaults and strings that the
+// shape format alone would cut.
+#pragma once
+
+#include <string>
+
+#include "cad/TestShape.h"
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/MyLine.h"
+#include "toolkit/Bitmap.h"
+
+namespace dduv::testing {
+
+inline const std::string kLongCaption = [] {
+    std::string s;
+    for (int i = 0; i < 300; ++i) s += static_cast<char>('a' + i % 26);
+    return s;
+}();
+
+inline void BuildDrawing(TDeDUV& cad) {
+    cad.SetPageOrientation(poLandscape);
+    cad.SetPageStyle(B5);
+    cad.SetZoom(1.25);
+    cad.SetTheUNIT(cm);
+    cad.SetRatio(2.5);
+    cad.GridOperation().SetGridColor(0x00AA00);
+    cad.GridOperation().SetGridWidth(16);
+    cad.GridOperation().SetGridType(gPixel);
+    cad.SetColorOfBackGround(0xEEEEFF);
+    TBitmap picture(4, 3);
+    picture.ScanLine(0)[0] = 0x40;
+    cad.SetBkBitmap(picture);
+    cad.SetBkBitmapMode(Tiled);
+    cad.SetLinkLineDrawStyle(lldsFree);
+    cad.SetArrowStyle(ARight);
+    cad.SetArrowLength(44);
+    cad.Pen().SetColor(0x0000C0);
+    cad.Brush().SetColor(0xC0FFC0);
+    cad.Font().SetHeight(-17);
+    cad.SetPageHead(std::string(280, 'H'));
+
+    const double z = cad.Zoom();
+    auto at = [z](float x, float y) { return TMyPoint{static_cast<float>(x * z), static_cast<float>(y * z)}; };
+    const int box = cad.AddShapeByCode(&cad, SpRectangle, "Box", {at(20, 20), at(140, 20), at(140, 90), at(20, 90)}, 0.2, "");
+    cad.AddLayer("Second", true);
+    const int oval = cad.AddShapeByCode(&cad, SpEllipse, "Oval", {at(40, 30), at(120, 30), at(120, 80), at(40, 80)}, 0, "");
+    cad.AddShapeByCode(&cad, SpLine, "Arrow", {at(200, 40), at(320, 120)}, 0, "");
+    cad.AddShapeByCode(&cad, SpPolyLine, "Zig", {at(200, 200), at(240, 160), at(280, 220)}, 0, "");
+    cad.AddShapeByCode(&cad, SpPolygon, "Tri", {at(60, 200), at(140, 180), at(100, 260)}, 0, "");
+    cad.AddLayer("Hidden", false);
+    cad.AddShapeByCode(&cad, SpRectangle, "Ghost", {at(300, 300), at(340, 300), at(340, 330), at(300, 330)}, 0, "");
+
+    TMyShape* b = cad.FindShapeByNo(box);
+    TMyShape* o = cad.FindShapeByNo(oval);
+    MakeGroup(*b, {o});
+    b->Pen().SetColor(clRed);
+    b->SetGradientStyle(gsDiagonalLF);
+    o->Pen().SetColor(clBlue);     // the member keeps its own pen: nothing passes styles on while reading
+    b->SetCaption(kLongCaption);
+    b->SetInfo(std::string(256, 'i'));
+    b->UserData().Add("note", std::string(512, 'n'));
+    o->SetInfo("short label");
+    o->FInfoPos = {80, 100};
+    static_cast<TMyLine*>(cad.FindShapeByName("Arrow"))->SetArrowStyle(ADouble);
+    cad.FindShapeByName("Tri")->Font().SetName(std::string(300, 'F'));
+    cad.FindShapeByName("Zig")->SetVisible(false);
+}
+
+}  // namespace dduv::testing
