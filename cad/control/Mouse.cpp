@@ -47,6 +47,11 @@ TRect MovedSelectionBounds(const TDeDUV& Cad, const TPoint& Down, int X, int Y) 
     return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
+// A shape with a point that is not a number has no place on the drawing: it is never hit.
+bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt) {
+    return S.HasFinitePoints() && S.ContainsPoint(Canvas, Pt);
+}
+
 }  // namespace
 
 // The topmost shape that is not a group member and contains Pt, or nil: the shape index
@@ -56,7 +61,7 @@ TMyShape* TDeDUV::TopmostShapeAt(const TPoint& Pt) {
     TCanvas& canvas = Canvas();
     for (auto it = FCandidates.rbegin(); it != FCandidates.rend(); ++it) {
         TMyShape* s = FShapes[static_cast<size_t>(*it)];
-        if (s->ContainsPoint(canvas, Pt)) return s;
+        if (ShapeContains(*s, canvas, Pt)) return s;
     }
     return nullptr;
 }
@@ -162,8 +167,10 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     FSavedMouseAction = FMouseAction;
     TCanvas& canvas = Canvas();
 
-    // Handles of the selected shapes come first: a handle may lie over another shape.
+    // Handles of the selected shapes come first: a handle may lie over another shape. A
+    // selected shape that cannot be seen shows no handles and offers none.
     for (TMyShape* s : FSelection) {
+        if (!IsShown(s)) continue;
         FCurrentShape = s;
         ForEachMember(*this, *s, [&](TMyShape& m) {
             if (m.ContainsPoint(canvas, FDownPoint)) FSelectedChild = &m;
@@ -184,7 +191,7 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
 
     // The body of a shape that is selected already.
     for (TMyShape* s : FSelection) {
-        if (!HitTestShape(canvas, s, FDownPoint)) continue;
+        if (!IsShown(s) || !HitTestShape(canvas, s, FDownPoint)) continue;
         if (Shift & ssShift) {
             RemoveFromSelection(s);
         } else {
@@ -202,7 +209,7 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     for (auto it = FCandidates.rbegin(); it != FCandidates.rend() && !junction; ++it) {
         TMyShape* s = FShapes[static_cast<size_t>(*it)];
         if (s->InGroup() || IndexInSelection(s) >= 0) continue;
-        if (!IsLayerVisible(s->FLayerId)) continue;
+        if (!IsShown(s)) continue;
         if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
         if (!HitTestShape(canvas, s, FDownPoint)) continue;
         if (IsLineLinkLine(*s)) junction = s;
@@ -406,10 +413,11 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
     switch (FMouseAction) {
         case maSelecting:
         case maRotateSelecting: {   // rubber band: whole shapes strictly inside, no event
+            // Only what can be seen: a hidden shape picked here would be moved unseen.
             for (TMyShape* s : FShapes) {
-                if (s->InGroup()) continue;
+                if (s->InGroup() || !IsShown(s)) continue;
                 if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
-                if (ShapeInRect(FDownPoint, FCurPoint, s) && s->Visible()) AddToSelection(s);
+                if (ShapeInRect(FDownPoint, FCurPoint, s)) AddToSelection(s);
             }
             DrawSelectionHotPoints();
             Invalidate();
@@ -485,9 +493,9 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
 
 bool TDeDUV::HitTestShape(TCanvas& Canvas, TMyShape* Shape, const TPoint& P) {
     if (!Shape || !Shape->Visible()) return false;
-    if (Shape->ContainsPoint(Canvas, P)) return true;
+    if (ShapeContains(*Shape, Canvas, P)) return true;
     bool hit = false;
-    ForEachMember(*this, *Shape, [&](TMyShape& m) { hit = hit || m.ContainsPoint(Canvas, P); });
+    ForEachMember(*this, *Shape, [&](TMyShape& m) { hit = hit || ShapeContains(m, Canvas, P); });
     return hit;
 }
 

@@ -165,11 +165,12 @@ void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
 
 namespace {
 
-// A hidden shape hides its members; members are drawn under their group.
+// A hidden shape hides its members; members are drawn under their group. A shape with a
+// point that is not a number is not drawn.
 void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas) {
     const auto shown = [](TMyShape& m) { return m.Visible(); };
     WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, shown, [&](TMyShape& m) {
-        if (m.Visible()) m.Draw(Canvas);
+        if (m.Visible() && m.HasFinitePoints()) m.Draw(Canvas);
     });
 }
 
@@ -209,7 +210,10 @@ bool BoundsLargerThan(const TRect& R, const TMyRect& B, Extended Zoom) {
 
 void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
     FShapeIndex->ShapesMeeting(R, FDrawList);
-    std::erase_if(FDrawList, [this](int i) { return !IsLayerVisible(FShapes[static_cast<size_t>(i)]->FLayerId); });
+    std::erase_if(FDrawList, [this](int i) {
+        const TMyShape* s = FShapes[static_cast<size_t>(i)];
+        return !IsLayerVisible(s->FLayerId) || !s->HasFinitePoints();
+    });
     for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
     for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
 }
@@ -239,7 +243,7 @@ void TDeDUV::DrawSelectionHotPoints() {
         return;
     }
     for (TMyShape* s : FSelection)
-        if (s && IsLayerVisible(s->FLayerId) && s->Visible()) s->DrawHotPoints(screen);
+        if (IsShown(s)) s->DrawHotPoints(screen);
 }
 
 }  // namespace dduv

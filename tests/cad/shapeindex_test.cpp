@@ -102,6 +102,10 @@ TEST_F(ShapeIndexTest, PartialRepaintDrawsEveryShapeWhosePaintingMeetsTheArea) {
         ASSERT_NE(s, nullptr);
         s->Brush().SetColor(clBlue);
         if (std::string(c.What) == "wide pen only") s->Pen().SetWidth(12);
+        if (!c.Info.empty()) {
+            s->FInfoPos = {150, 203};   // the label's upper half lies inside
+            s->Changed();
+        }
         const QImage full = FullRepaint();
         EXPECT_EQ(PartialDiffers(full, R), "");
         EXPECT_EQ(cad.FDrawList == TMyShapeNo{s->FIndex}, c.TakesPart);
