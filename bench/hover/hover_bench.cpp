@@ -7,8 +7,11 @@
 // figure is the mean time per move over all moves of a round, median over rounds
 // (the two sides' rounds alternate), after a warm-up round.
 //
-// Usage: hover_bench [shapes] [moves] [rounds]. The last line printed is "ratio R" with
-// R = ours / peer.
+// The same runs at 100,000 shapes first, and each size reports the resident memory per
+// shape of each side (the process's resident size before and after building the drawing).
+//
+// Usage: hover_bench [shapes] [moves] [rounds] [large]. The last line printed is "ratio R"
+// with R = ours / peer at [shapes] (10,000); [large] 0 skips the large drawing.
 #include <QApplication>
 #include <QGraphicsLineItem>
 #include <QGraphicsPolygonItem>
@@ -21,6 +24,8 @@
 #include <functional>
 #include <random>
 #include <string>
+#include <tuple>
+#include <unistd.h>
 #include <utility>
 #include <vector>
 
@@ -89,16 +94,25 @@ std::pair<double, double> MedianMeanUs(int Rounds, size_t Moves, const std::func
     return {Median(ours), Median(peer)};
 }
 
-}  // namespace
+// Resident size of the process in bytes.
+long long ResidentBytes() {
+    long long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return resident * sysconf(_SC_PAGESIZE);
+}
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    const int shapeCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-    const int moveCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
-    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
-    const std::vector<ShapeSpec> drawing = MakeDrawing(shapeCount);
-    const std::vector<TPoint> moves = MakeMoves(moveCount);
+struct Result {
+    double Ours = 0, Peer = 0;           // microseconds per move
+    double OursBytes = 0, PeerBytes = 0; // resident bytes per shape
+};
+
+Result RunHover(int ShapeCount, int MoveCount, int Rounds) {
+    const std::vector<ShapeSpec> drawing = MakeDrawing(ShapeCount);
+    const std::vector<TPoint> moves = MakeMoves(MoveCount);
+    Result result;
 
     // Ours: the control at exactly 1920 x 1080 (its page follows the size, not the other way).
     TDeDUV cad;
@@ -106,6 +120,8 @@ int main(int argc, char** argv) {
     cad.FBusy = true;
     cad.SetBounds(0, 0, kWidth, kHeight);
     cad.FBusy = false;
+    cad.DoMouseMove(0, 0, 0);   // the index and the canvas exist before the drawing is measured
+    const long long oursBefore = ResidentBytes();
     for (size_t i = 0; i < drawing.size(); ++i) {
         const ShapeSpec& s = drawing[i];
         TPen pen;
@@ -115,9 +131,13 @@ int main(int argc, char** argv) {
     }
     cad.ClearSelection();
     cad.SetShapeTool(SpSelecting);
+    cad.DoMouseMove(0, 1, 1);   // builds the index: it is part of what the drawing costs
+    result.OursBytes = static_cast<double>(ResidentBytes() - oursBefore) / ShapeCount;
 
     // Peer: the same outlines, stacked in the same order.
     QGraphicsScene scene(0, 0, kWidth, kHeight);
+    scene.items(QPointF(0, 0));
+    const long long peerBefore = ResidentBytes();
     for (const ShapeSpec& s : drawing) {
         QPen pen(Qt::black);
         pen.setWidth(s.PenWidth);
@@ -130,10 +150,12 @@ int main(int argc, char** argv) {
             scene.addLine(QLineF(s.Points[0].x, s.Points[0].y, s.Points[1].x, s.Points[1].y), pen);
         }
     }
+    scene.items(QPointF(1, 1));   // builds the BSP index
+    result.PeerBytes = static_cast<double>(ResidentBytes() - peerBefore) / ShapeCount;
     size_t peerItems = 0;   // keeps the peer's answers alive
 
-    const auto [ours, peer] = MedianMeanUs(
-        rounds, moves.size(), [&] { for (const TPoint& p : moves) cad.DoMouseMove(0, p.X, p.Y); },
+    std::tie(result.Ours, result.Peer) = MedianMeanUs(
+        Rounds, moves.size(), [&] { for (const TPoint& p : moves) cad.DoMouseMove(0, p.X, p.Y); },
         [&] { for (const TPoint& p : moves) peerItems += static_cast<size_t>(scene.items(QPointF(p.X, p.Y)).size()); });
 
     // How often each side finds something: lines are hit within a band of 8 pixels here and
@@ -144,12 +166,30 @@ int main(int argc, char** argv) {
         oursHit += cad.FShapeUnderMouse != nullptr;
         peerHit += !scene.items(QPointF(p.X, p.Y)).isEmpty();
     }
-    std::printf("hover: %d shapes, %d moves on %d x %d, mean per move, median of %d rounds\n", shapeCount,
-                moveCount, kWidth, kHeight, rounds);
+    std::printf("hover: %d shapes, %d moves on %d x %d, mean per move, median of %d rounds\n", ShapeCount,
+                MoveCount, kWidth, kHeight, Rounds);
     std::printf("moves over a shape: ours %d, peer %d (of %d; %zu peer items in all rounds)\n", oursHit, peerHit,
-                moveCount, peerItems);
-    std::printf("ours  TDeDUV hover scan          %10.2f us/move\n", ours);
-    std::printf("peer  QGraphicsScene::items(pt)  %10.2f us/move\n", peer);
-    std::printf("ratio %.2f\n", ours / peer);
+                MoveCount, peerItems);
+    std::printf("ours  TDeDUV hover scan          %10.2f us/move\n", result.Ours);
+    std::printf("peer  QGraphicsScene::items(pt)  %10.2f us/move\n", result.Peer);
+    std::printf("memory per shape: ours %.0f bytes, peer %.0f bytes (resident size, drawing and index)\n",
+                result.OursBytes, result.PeerBytes);
+    std::printf("ratio at %d shapes %.2f\n\n", ShapeCount, result.Ours / result.Peer);
+    return result;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const int shapeCount = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int moveCount = argc > 2 ? std::max(1, std::atoi(argv[2])) : 2000;
+    const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
+    // The large drawing first: the small one's figures are the ones the last line gives.
+    const int large = argc > 4 ? std::max(0, std::atoi(argv[4])) : 100000;
+    if (large > 0) RunHover(large, moveCount, std::max(3, rounds / 3));
+    const Result r = RunHover(shapeCount, moveCount, rounds);
+    std::printf("ratio %.2f\n", r.Ours / r.Peer);
     return 0;
 }

@@ -6,9 +6,13 @@
 // side antialiases. Each figure is the median processor time of several frames after a
 // warm-up.
 //
-// Usage: paint_bench [shapes] [frames] [full|partial]. The last line printed is
-// "ratio R" with R = ours / peer for the full repaint. Naming one kind of repaint runs
-// only that one on both sides (for profiling) and prints its ratio last.
+// The same drawing with plain QPainter calls into a QImage gives the floor of Qt's
+// rasterizer on one thread, and the whole run is repeated at 100,000 shapes first.
+//
+// Usage: paint_bench [shapes] [frames] [full|partial] [large]. The last two lines printed
+// are "partial ratio R" and "ratio R" with R = ours / peer for the partial and the full
+// repaint at [shapes] (10,000). Naming one kind of repaint runs only that one on both sides
+// (for profiling); [large] 0 skips the large drawing.
 #include <QApplication>
 #include <QGraphicsLineItem>
 #include <QGraphicsPolygonItem>
@@ -84,16 +88,32 @@ double MedianMs(int Frames, const std::function<void()>& Frame) {
     return ms[ms.size() / 2];
 }
 
-}  // namespace
+// The floor: the same primitives drawn with plain QPainter calls into a QImage, in the
+// same order, pens and brushes, without any scene or control around them.
+void DrawFloor(QImage& Image, const std::vector<ShapeSpec>& Drawing) {
+    Image.fill(Qt::white);
+    QPainter p(&Image);
+    p.setRenderHint(QPainter::Antialiasing, false);
+    QPolygon poly;
+    for (const ShapeSpec& s : Drawing) {
+        p.setPen(QPen(QtColor(s.PenColor), s.PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin));
+        if (s.Polygon) {
+            poly.clear();
+            for (const TMyPoint& q : s.Points) poly << QPoint(qRound(q.x), qRound(q.y));
+            p.setBrush(QtColor(s.BrushColor));
+            p.drawPolygon(poly);
+        } else {
+            p.drawLine(qRound(s.Points[0].x), qRound(s.Points[0].y), qRound(s.Points[1].x), qRound(s.Points[1].y));
+        }
+    }
+}
 
-int main(int argc, char** argv) {
-    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    QApplication app(argc, argv);
-    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
-    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
-    const std::string only = argc > 3 ? argv[3] : "";
-    const bool runFull = only != "partial", runPartial = only != "full";
-    const std::vector<ShapeSpec> drawing = MakeDrawing(count);
+struct Ratios {
+    double Full = 0, Partial = 0;
+};
+
+Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
+    const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
     const TRect partial{kWidth / 2 - kPartial / 2, kHeight / 2 - kPartial / 2, kWidth / 2 + kPartial / 2,
                         kHeight / 2 + kPartial / 2};
 
@@ -102,6 +122,7 @@ int main(int argc, char** argv) {
     // keeps in whole millimetres holds it at exactly 1920 x 1080.
     Screen().SetPixelsPerInch(127);
     TDeDUV cad;
+    cad.SetUndoRedoSize(0);
     cad.SetBounds(0, 0, kWidth, kHeight);
     cad.GridOperation().SetGridShow(false);
     for (const ShapeSpec& s : drawing) {
@@ -109,7 +130,7 @@ int main(int argc, char** argv) {
         TMyShape* shape = no >= 0 ? cad.ShapeAt(cad.ShapeCount() - 1) : nullptr;
         if (!shape) {
             std::fprintf(stderr, "AddShapeByCode refused a shape\n");
-            return 1;
+            std::exit(1);
         }
         shape->Pen().SetColor(s.PenColor);
         shape->Pen().SetWidth(s.PenWidth);
@@ -119,16 +140,14 @@ int main(int argc, char** argv) {
     cad.Update();
     if (cad.Width() != kWidth || cad.Height() != kHeight) {
         std::fprintf(stderr, "control is %d x %d\n", cad.Width(), cad.Height());
-        return 1;
+        std::exit(1);
     }
-    auto measure = [&](bool Run, int Frames, const std::function<void()>& Frame) {
-        return Run ? MedianMs(Frames, Frame) : 0.0;
-    };
-    const double oursFull = measure(runFull, frames, [&] {
+    auto measure = [&](bool Run, int N, const std::function<void()>& Frame) { return Run ? MedianMs(N, Frame) : 0.0; };
+    const double oursFull = measure(RunFull, Frames, [&] {
         cad.Invalidate();
         cad.Update();
     });
-    const double oursPartial = measure(runPartial, frames * 4, [&] {
+    const double oursPartial = measure(RunPartial, Frames * 4, [&] {
         cad.InvalidateRect(partial);
         cad.Update();
     });
@@ -149,26 +168,47 @@ int main(int argc, char** argv) {
         }
     }
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
-    const double peerFull = measure(runFull, frames, [&] {
+    const double peerFull = measure(RunFull, Frames, [&] {
         image.fill(Qt::white);
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, false);
         scene.render(&p, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
     });
     const QRectF area(partial.Left, partial.Top, kPartial, kPartial);
-    const double peerPartial = measure(runPartial, frames * 4, [&] {
+    const double peerPartial = measure(RunPartial, Frames * 4, [&] {
         QPainter p(&image);
         p.setRenderHint(QPainter::Antialiasing, false);
         p.setClipRect(area);
         p.fillRect(area, Qt::white);
         scene.render(&p, area, area);
     });
+    const double floorFull = measure(RunFull, Frames, [&] { DrawFloor(image, drawing); });
 
-    std::printf("paint: %d shapes (polygons and lines) on %d x %d, median of %d frames\n", count, kWidth, kHeight,
-                frames);
-    std::printf("full repaint      ours %8.2f ms   peer %8.2f ms\n", oursFull, peerFull);
-    std::printf("partial %dx%d   ours %8.3f ms   peer %8.3f ms   ratio %.2f   (%zu shapes take part)\n", kPartial,
-                kPartial, oursPartial, peerPartial, oursPartial / peerPartial, drawnPartial);
-    std::printf("ratio %.2f\n", runFull ? oursFull / peerFull : oursPartial / peerPartial);
+    std::printf("paint: %d shapes (polygons and lines) on %d x %d, median of %d frames\n", Count, kWidth, kHeight,
+                Frames);
+    std::printf("full repaint      ours %8.2f ms   peer %8.2f ms   QPainter floor %8.2f ms   ours / floor %.2f\n",
+                oursFull, peerFull, floorFull, RunFull ? oursFull / floorFull : 0.0);
+    std::printf("partial %dx%d   ours %8.3f ms   peer %8.3f ms   (%zu shapes take part)\n", kPartial, kPartial,
+                oursPartial, peerPartial, drawnPartial);
+    std::printf("full ratio at %d shapes %.2f, partial ratio %.2f\n\n", Count, RunFull ? oursFull / peerFull : 0.0,
+                RunPartial ? oursPartial / peerPartial : 0.0);
+    return {RunFull ? oursFull / peerFull : 0.0, RunPartial ? oursPartial / peerPartial : 0.0};
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    QApplication app(argc, argv);
+    const int count = argc > 1 ? std::max(1, std::atoi(argv[1])) : 10000;
+    const int frames = argc > 2 ? std::max(1, std::atoi(argv[2])) : 15;
+    const std::string only = argc > 3 ? argv[3] : "";
+    const int large = argc > 4 ? std::max(0, std::atoi(argv[4])) : 100000;
+    const bool runFull = only != "partial", runPartial = only != "full";
+    // The large drawing first: the last lines give the figures of the usual one.
+    if (large > 0) RunPaint(large, std::max(3, frames / 5), runFull, runPartial);
+    const Ratios r = RunPaint(count, frames, runFull, runPartial);
+    if (runPartial) std::printf("partial ratio %.2f\n", r.Partial);
+    if (runFull) std::printf("ratio %.2f\n", r.Full);
     return 0;
 }

@@ -31,6 +31,7 @@ TColor SharedHotColor() { return gSharedHotColor; }
 // ---------------------------------------------------------------- lifecycle
 
 TDeDUV::TDeDUV(TComponent* AOwner) : TGraphicControl(AOwner) {
+    FShapeIndex = std::make_unique<TShapeIndex>(*this);
     FGridOperation = std::make_unique<TGridObject>();
     FOperateAllLayer = FHotShow = FCrossLine = FResizeEnable = FRotateEnable = true;
     FHotSize = 4;
@@ -259,6 +260,20 @@ bool TDeDUV::SetZoom(double v) {
     return true;
 }
 
+// ---------------------------------------------------------------- change notification
+
+void TDeDUV::ShapeChanged(TMyShape* AShape) {
+    if (!AShape) return;
+    if (FShapeIndex) FShapeIndex->ShapeChanged(*AShape);
+    // A link line is never an obstacle of the router; anything else may be one or be in one.
+    if (!AShape->IsLinkLine()) ++FObstacleRevision;
+}
+
+void TDeDUV::ShapeListChanged() {
+    if (FShapeIndex) FShapeIndex->ListChanged();
+    ++FObstacleRevision;
+}
+
 // ---------------------------------------------------------------- shape list
 
 TMyShape* TDeDUV::ShapeAt(int AIndex) const {
@@ -354,6 +369,7 @@ int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& A
         return -1;
     }
     TMyShape* added = FCurrentShape;
+    ShapeChanged(added);   // the host may have restyled it
     RecordAction({added}, "ACT_ADD");
     const int result = added->FShapeNo;
     // Clearing the selection may clear FCurrentShape (when the handler swapped in a selected shape).
@@ -373,6 +389,7 @@ bool TDeDUV::AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber) {
     }
     if (!AKeepLayer) AShape->FLayerId = FCurrentLayer;
     FShapes.push_back(AShape);
+    ShapeListChanged();
     if (!AKeepNumber) ++FNextShapeNo;
     return true;
 }

@@ -13,6 +13,7 @@
 
 #include "cad/MyTypes.h"
 #include "cad/control/GridObject.h"
+#include "cad/control/ShapeIndex.h"
 #include "cad/shapes/MyShape.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/GraphicControl.h"
@@ -113,6 +114,17 @@ class TDeDUV : public TGraphicControl {
 public:
     explicit TDeDUV(TComponent* AOwner = nullptr);
     ~TDeDUV() override;
+
+    // ---- Change notification ----
+    // Where the shapes lie on screen is kept in a spatial index (TShapeIndex) that hover,
+    // picking and partial repaints consult. It learns of changes only through these calls:
+    // ShapeChanged after anything that may move or restyle a shape (its points, link points,
+    // label, pen, font, arrowheads, visibility; TMyShape::Changed calls it), ShapeListChanged
+    // after adding, removing or reordering entries of FShapes directly. The control's own
+    // operations call them; code that works on shapes or on the list directly must too.
+    void ShapeChanged(TMyShape* AShape);
+    void ShapeListChanged();
+    TShapeIndex& ShapeIndex() { return *FShapeIndex; }
 
     // ---- Shape list ----
     int ShapeCount() const { return static_cast<int>(FShapes.size()); }
@@ -438,22 +450,8 @@ protected:
     void CMMouseLeave() override;
 
 private:
-    // Bounds of every shape for the hover scan, kept while no point array has been written
-    // (PointsRevision), the zoom is the same and the shape list holds the same entries.
-    struct THoverIndex {
-        std::uint64_t Revision = 0;
-        double Zoom = 0;
-        TArrMyShape Order;
-        struct Box {
-            float Left, Top, Right, Bottom;   // zoomed, grown by the kind's hit margin
-        };
-        std::vector<Box> Bounds;   // per list entry; a kind without known bounds gets an infinite box
-        bool Built = false;
-    };
-    THoverIndex FHoverIndex;
-
-    // The combines' zoomed boxes for the router, kept while no point array has been written
-    // (apart from the routed lines' own), the zoom is the same and the list holds the same entries.
+    // The combines' zoomed boxes for the router, kept while no shape other than a link line
+    // has changed (FObstacleRevision), the zoom is the same and the list holds the same entries.
     struct TObstacleIndex {
         std::uint64_t Revision = 0;
         double Zoom = 0;
@@ -467,12 +465,14 @@ private:
         bool Built = false;
     };
     TObstacleIndex FObstacleIndex;
+    std::uint64_t FObstacleRevision = 1;   // advanced when a shape that may be an obstacle changes
     bool RouteLinkLineOn(TCanvas* ACanvas, TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
                          TMyShape* EndShape, const TMyPoint& EndPt);
     const TObstacleIndex& ObstacleIndex();
     bool FAutoLinkPoints = false;
     void DropShapeUnderConstruction();
-    const THoverIndex& HoverIndex();
+    std::unique_ptr<TShapeIndex> FShapeIndex;
+    TMyShapeNo FCandidates;   // scratch list of positions for picking and hover
     TMyShape* TopmostShapeAt(const TPoint& Pt);
 
     // Mouse machine steps of the selecting states (Mouse.cpp).
@@ -512,6 +512,9 @@ private:
     void DropOldestAction();
     void TrimJournal(int KeepActions);
     void FlipTree(TMyShape* S, bool Horizontal);
+    // Moves the shape at Slots[0] to Slots.back() and each other shape at Slots[k] to
+    // Slots[k - 1], rewriting every list-position reference (Slots ascending).
+    void RotateSlotsToFront(const std::vector<int>& Slots);
     void SetLabel(TLabel*& Field, TLabel* v);
 
     // The shape being drawn with the mouse: not in the list until its completing release;

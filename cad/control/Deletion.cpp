@@ -56,6 +56,7 @@ bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
         }
         TMyShape* gone = FShapes[static_cast<size_t>(b)];
         FShapes.erase(FShapes.begin() + b);
+        ShapeListChanged();
         for (int i = b; i < ShapeCount(); ++i) FShapes[static_cast<size_t>(i)]->FIndex = i;
         if (FShapeUnderMouse == gone) FShapeUnderMouse = nullptr;
         if (FHighlightShape == gone) ClearHotHighlight();

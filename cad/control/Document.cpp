@@ -544,6 +544,7 @@ void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
     FShapes.clear();
     FShapes.reserve(Parts.Shapes.Shapes.size());
     for (auto& s : Parts.Shapes.Shapes) FShapes.push_back(s.release());
+    ShapeListChanged();
     FNextShapeNo = Parts.Shapes.NextShapeNo;
     FLayers = std::move(Parts.Layers.Layers);
     FCurrentLayer = Parts.Layers.CurrentLayer;

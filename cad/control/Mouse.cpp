@@ -10,10 +10,6 @@
 // asked to copy the surface; nothing is repainted while the button is held.
 #include <algorithm>
 #include <cmath>
-#include <typeinfo>
-
-#include <limits>
-#include <typeinfo>
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
@@ -41,102 +37,26 @@ TRect MovedSelectionBounds(const TDeDUV& Cad, const TPoint& Down, int X, int Y) 
     return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
 }
 
-// ---- hover pre-test
-//
-// The hover scan asks the shapes under the mouse, top down, on every move. Most shapes are
-// far from the mouse, so a bounds test rules them out before their own (costly) hit test.
-// The test must never reject a point the shape's ContainsPoint would accept: it is made only
-// for kinds whose hit area is known to stay within the bounds of their rounded zoomed points
-// grown by a margin, and kinds that are not listed are always asked. The bounds are
-// compared in floating point with a pixel of slack instead of being rounded.
-//
-// The scan runs over thousands of shapes on every move, so the control keeps the boxes in
-// one array (HoverIndex) and rebuilds it whenever a point array has been written since, the
-// zoom has changed or the shape list holds other entries: the answers are those of a scan
-// that asks every shape.
-
-// The box outside which Pt certainly misses S, zoomed; false when the kind's hit area is not
-// known to stay within its points' bounds (then S must always be asked).
-bool HoverBounds(const TMyShape& S, double Zoom, double& Left, double& Top, double& Right, double& Bottom) {
-    if (!(Zoom > 0)) return false;   // a zoom that reverses or collapses the drawing: no bounds
-    // Exact types only: a descendant may hit elsewhere.
-    const std::type_info& t = typeid(S);
-    const bool area = t == typeid(TMyPolygon) || t == typeid(TMyRectangle) || t == typeid(TMyEllipse);
-    const bool line = t == typeid(TMyLine) || t == typeid(TMyPolyLine);
-    const TArrMyPoint& pts = S.FPoints;
-    if (!(area || line) || pts.empty()) return false;
-    if (!S.HasFinitePoints()) {   // never hit: a box that holds no point
-        Left = Top = std::numeric_limits<double>::infinity();
-        Right = Bottom = -Left;
-        return true;
-    }
-    const int margin = area ? 1 : kLineHitBand + 1;
-    float minX = pts[0].x, maxX = minX, minY = pts[0].y, maxY = minY;
-    for (const TMyPoint& p : pts) {
-        minX = std::min(minX, p.x);
-        maxX = std::max(maxX, p.x);
-        minY = std::min(minY, p.y);
-        maxY = std::max(maxY, p.y);
-    }
-    // Zooming keeps the order of coordinates, and rounding moves a bound by at most half a
-    // pixel: one pixel of slack covers both.
-    const double slack = margin + 1;
-    Left = minX * Zoom - slack;
-    Top = minY * Zoom - slack;
-    Right = maxX * Zoom + slack;
-    Bottom = maxY * Zoom + slack;
-    return true;
-}
-
-bool MayContain(const TMyShape& S, double Zoom, const TPoint& Pt) {
-    double l, t, r, b;
-    if (!HoverBounds(S, Zoom, l, t, r, b)) return true;
-    return Pt.X >= l && Pt.X <= r && Pt.Y >= t && Pt.Y <= b;
+// A shape with a point that is not a number has no place on the drawing: it is never hit.
+bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt) {
+    return S.HasFinitePoints() && S.ContainsPoint(Canvas, Pt);
 }
 
 }  // namespace
 
-const TDeDUV::THoverIndex& TDeDUV::HoverIndex() {
-    THoverIndex& x = FHoverIndex;
-    if (x.Built && x.Revision == PointsRevision() && x.Zoom == FZoom && x.Order == FShapes) return x;
-    constexpr float kAll = std::numeric_limits<float>::infinity();
-    // Boxes are held in single precision, half a pixel wider still, so that rounding to
-    // float can only widen them: the array is read on every move and half the size reads faster.
-    constexpr double kFloatSlack = 0.5;
-    x.Order = FShapes;
-    x.Bounds.resize(FShapes.size());
-    for (size_t i = 0; i < FShapes.size(); ++i) {
-        double l, t, r, b;
-        x.Bounds[i] = HoverBounds(*FShapes[i], FZoom, l, t, r, b)
-                          ? THoverIndex::Box{static_cast<float>(l - kFloatSlack), static_cast<float>(t - kFloatSlack),
-                                             static_cast<float>(r + kFloatSlack), static_cast<float>(b + kFloatSlack)}
-                          : THoverIndex::Box{-kAll, -kAll, kAll, kAll};
-    }
-    x.Revision = PointsRevision();   // reading the points above wrote nothing
-    x.Zoom = FZoom;
-    x.Built = true;
-    return x;
-}
-
-// The topmost shape that is not a group member and contains Pt, or nil.
+// The topmost shape that is not a group member and contains Pt, or nil: the shape index
+// names the shapes whose extent holds Pt, and only those are asked, from the top down.
 TMyShape* TDeDUV::TopmostShapeAt(const TPoint& Pt) {
-    const THoverIndex& x = HoverIndex();
+    FShapeIndex->ShapesAt(Pt, FCandidates);
     TCanvas& canvas = Canvas();
-    const float px = static_cast<float>(Pt.X), py = static_cast<float>(Pt.Y);
-    for (size_t i = x.Bounds.size(); i-- > 0;) {
-        const THoverIndex::Box& b = x.Bounds[i];
-        if (px < b.Left || px > b.Right || py < b.Top || py > b.Bottom) continue;
-        TMyShape* s = x.Order[i];
-        if (!s->InGroup() && s->HasFinitePoints() && s->ContainsPoint(canvas, Pt)) return s;
+    for (auto it = FCandidates.rbegin(); it != FCandidates.rend(); ++it) {
+        TMyShape* s = FShapes[static_cast<size_t>(*it)];
+        if (ShapeContains(*s, canvas, Pt)) return s;
     }
     return nullptr;
 }
 
 namespace {
-
-bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt, double Zoom) {
-    return S.HasFinitePoints() && MayContain(S, Zoom, Pt) && S.ContainsPoint(Canvas, Pt);
-}
 
 // ---- group resizing
 
@@ -276,10 +196,12 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     }
 
     // Any other shape, topmost first; a junction point under the mouse beats everything.
+    // Only shapes whose extent holds the point can be hit.
     TMyShape* topmost = nullptr;
     TMyShape* junction = nullptr;
-    for (int i = ShapeCount() - 1; i >= 0 && !junction; --i) {
-        TMyShape* s = FShapes[static_cast<size_t>(i)];
+    FShapeIndex->ShapesAt(FDownPoint, FCandidates);
+    for (auto it = FCandidates.rbegin(); it != FCandidates.rend() && !junction; ++it) {
+        TMyShape* s = FShapes[static_cast<size_t>(*it)];
         if (s->InGroup() || IndexInSelection(s) >= 0) continue;
         if (!IsShown(s)) continue;
         if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
@@ -504,6 +426,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             if (!s->IsLinkLine()) FDownPoint = s->RoundedZoomedPoint(s->FHotIndex);
             ConstrainResize(Shift, s, FCurPoint, FDownPoint);
             ApplyResize(s, PointToMyPoint(FDownPoint), PointToMyPoint(FCurPoint));
+            ShapeChanged(s);
             RerouteLinkLines(s);
             Invalidate();
             FireEvent(OnShapeMouseResized, s, from(), to());
@@ -534,6 +457,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             if (FCurrentShape) {
                 const Extended z = FZoom;
                 FCurrentShape->FInfoPos = {static_cast<float>(FCurPoint.X / z), static_cast<float>(FCurPoint.Y / z)};
+                ShapeChanged(FCurrentShape);
             }
             FMouseAction = FSavedMouseAction;
             Invalidate();
@@ -563,9 +487,9 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
 
 bool TDeDUV::HitTestShape(TCanvas& Canvas, TMyShape* Shape, const TPoint& P) {
     if (!Shape || !Shape->Visible()) return false;
-    if (ShapeContains(*Shape, Canvas, P, FZoom)) return true;
+    if (ShapeContains(*Shape, Canvas, P)) return true;
     bool hit = false;
-    ForEachMember(*this, *Shape, [&](TMyShape& m) { hit = hit || ShapeContains(m, Canvas, P, FZoom); });
+    ForEachMember(*this, *Shape, [&](TMyShape& m) { hit = hit || ShapeContains(m, Canvas, P); });
     return hit;
 }
 

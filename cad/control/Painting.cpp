@@ -2,9 +2,15 @@
 // colour, background picture, grid, shapes, link-point marks), copied to the surface
 // in one step, and the handles of the selection are drawn on the surface on top.
 //
-// Shapes draw at point x Zoom in control pixels, while buffer pixel (0, 0) is control
-// pixel (R.Left, R.Top). Rather than drawing through a transformed canvas, the shapes
-// that take part are shifted in place into buffer coordinates and shifted back after.
+// The buffer covers the whole control, and a repaint of R renders into it in place: the
+// background, picture and grid clipped to R, the shapes that take part whole. Every figure
+// is thus rasterized exactly as a full repaint rasterizes it, so a partial repaint gives
+// the pixels of a full one in R: no stored point is shifted, labels and marks round the
+// same way and hatches stay anchored to the control. Neither shifting by whole pixels nor
+// clipping the shapes would be exact: wide strokes and round joins are computed in
+// floating point and scanned from the top of the clip, and either can move an edge pixel.
+// Only R of the buffer reaches the surface; what the shapes paint beyond it is never shown.
+// The shapes that take part are those whose extent, as the shape index holds it, meets R.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -41,7 +47,7 @@ void TDeDUV::Paint() {
     TCanvas& screen = Canvas();
     const TRect R = screen.ClipRect();
     PaintRect(R);
-    screen.CopyRect(R, *FBuffer, TRect{0, 0, FBuffer->Width(), FBuffer->Height()});
+    screen.CopyRect(R, *FBuffer, R);
     DrawSelectionHotPoints();
     FireEvent(OnPaint, this);
 }
@@ -49,11 +55,14 @@ void TDeDUV::Paint() {
 void TDeDUV::PaintRect(const TRect& R) {
     // 32-bit pixels: the surface has the same layout, so the final copy is a plain blit.
     if (FBuffer->PixelFormat() != pf32bit) FBuffer->SetPixelFormat(pf32bit);
-    FBuffer->SetSize(R.Right - R.Left, R.Bottom - R.Top);
+    FBuffer->SetSize(Width(), Height());   // kept from paint to paint while the size stays
+    TCanvas& canvas = FBuffer->Canvas();
+    canvas.SetClipRect(R);
     FillBackground(*FBuffer);
-    DrawBackgroundBitmap(*FBuffer, -R.Left, -R.Top);
-    DrawGrid(*FBuffer, R);
-    DrawShapes(FBuffer->Canvas(), R);
+    DrawBackgroundBitmap(*FBuffer, 0, 0);
+    DrawGrid(*FBuffer, ClientRect());
+    canvas.ResetClipRect();
+    DrawShapes(canvas, R);
 }
 
 // ---------------------------------------------------------------- background
@@ -62,7 +71,7 @@ void TDeDUV::FillBackground(TBitmap& ABitmap) {
     TCanvas& c = ABitmap.Canvas();
     c.Brush().SetColor(FColorOfBackGround);
     c.Brush().SetStyle(bsSolid);
-    c.FillRect(TRect{0, 0, ABitmap.Width(), ABitmap.Height()});
+    c.FillRect(c.ClipRect());   // the whole bitmap unless a clip limits it
 }
 
 void TDeDUV::DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY) {
@@ -88,11 +97,12 @@ void TDeDUV::DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY) 
             break;
         case Tiled: {
             // Tiles start at the control's top-left corner whatever part is repainted, in
-            // columns 0 .. W div bw and rows 0 .. H div bh; those that miss the buffer would
+            // columns 0 .. W div bw and rows 0 .. H div bh; those that miss the clip would
             // be clipped away, so only the ones over it are drawn.
+            const TRect clip = c.ClipRect();
             int i0, i1, j0, j1;
-            TilesOver(ox, bw, ABitmap.Width(), W / bw, i0, i1);
-            TilesOver(oy, bh, ABitmap.Height(), H / bh, j0, j1);
+            TilesOver(ox - clip.Left, bw, clip.Right - clip.Left, W / bw, i0, i1);
+            TilesOver(oy - clip.Top, bh, clip.Bottom - clip.Top, H / bh, j0, j1);
             for (int i = i0; i <= i1; ++i)
                 for (int j = j0; j <= j1; ++j)
                     copyTo({ox + i * bw, oy + j * bh, ox + (i + 1) * bw, oy + (j + 1) * bh});
@@ -116,21 +126,28 @@ void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
     c.Pen().SetStyle(psSolid);
     c.Pen().SetWidth(p);
     c.Pen().SetMode(pmCopy);
+    // Positions whose mark cannot reach the clip would be clipped away: the loops start at
+    // the first that can and stop after the last.
+    const TRect clip = c.ClipRect();
+    const int reach = std::max(p, 1);
+    auto first = [](int From, int Step, int Limit) { return Limit <= From ? From : From + (Limit - From) / Step * Step; };
+    const int x0 = first(-tx, gw, clip.Left - reach), y0 = first(-ty, gh, clip.Top - reach);
+    const int xEnd = std::min(bw, clip.Right + reach), yEnd = std::min(bh, clip.Bottom + reach);
     if (g.GridType() == gPixel) {
         c.Brush().SetColor(g.GridColor());
         c.Brush().SetStyle(bsSolid);
-        for (int x = -tx; x <= bw; x += gw)
-            for (int y = -ty; y <= bh; y += gh) {
+        for (int x = x0; x <= xEnd; x += gw)
+            for (int y = y0; y <= yEnd; y += gh) {
                 c.Rectangle(x - p, y - p, x + p, y + p);
-                c.SetPixel(x, y, g.GridColor());
+                if (PtInRect(clip, {x, y})) c.SetPixel(x, y, g.GridColor());   // pixels ignore the clip
             }
         return;
     }
-    for (int x = -tx; x <= bw; x += gw) {
+    for (int x = x0; x <= xEnd; x += gw) {
         c.MoveTo(x, 0);
         c.LineTo(x, bh);
     }
-    for (int y = -ty; y <= bh; y += gh) {
+    for (int y = y0; y <= yEnd; y += gh) {
         c.MoveTo(0, y);
         c.LineTo(bw, y);
     }
@@ -139,11 +156,6 @@ void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
 // ---------------------------------------------------------------- shapes
 
 namespace {
-
-// Members first, then the shape itself.
-void OffsetTree(const TDeDUV& Cad, TMyShape& S, Extended dx, Extended dy) {
-    WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) { m.OffsetBy(dx, dy); });
-}
 
 // A hidden shape hides its members; members are drawn under their group. A shape with a
 // point that is not a number is not drawn.
@@ -192,91 +204,14 @@ bool BoundsLargerThan(const TRect& R, const TMyRect& B, Extended Zoom) {
     return std::abs(R.Right - R.Left) < w * Zoom || std::abs(R.Top - R.Bottom) < h * Zoom;
 }
 
-// ShapeHasPointInRect or ShapeLargerThanRect in a single walk over the points, which
-// stops at the first point inside.
-bool TakesPart(const TRect& R, const TArrMyPoint& Points, double Zoom) {
-    if (Points.empty()) return false;   // no point inside, and 0 by 0 is never larger
-    const OpenRect inside(R);
-    const bool unzoomed = Zoom == 1.0;
-    TMyRect b{Points[0].x, Points[0].y, Points[0].x, Points[0].y};
-    for (const TMyPoint& p : Points) {
-        const TMyPoint z = ZoomedForTest(p, Zoom, unzoomed);
-        if (inside.Holds(z.x, z.y)) return true;
-        b.Left = std::min(b.Left, p.x);
-        b.Top = std::min(b.Top, p.y);
-        b.Right = std::max(b.Right, p.x);
-        b.Bottom = std::max(b.Bottom, p.y);
-    }
-    return BoundsLargerThan(R, b, Zoom);
-}
-
 }  // namespace
 
 void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
-    FDrawList.clear();
-    for (int i = 0; i < ShapeCount(); ++i) {
-        TMyShape* s = FShapes[static_cast<size_t>(i)];
-        if (s->FParent != -1 || !IsLayerVisible(s->FLayerId) || !s->HasFinitePoints()) continue;
-        if (TakesPart(R, s->FPoints, FZoom)) FDrawList.push_back(i);   // the two tests, fused
-    }
-    const Extended dx = -static_cast<Extended>(R.Left) / FZoom;
-    const Extended dy = -static_cast<Extended>(R.Top) / FZoom;
-    // Shifts the drawn shapes into buffer coordinates and, whatever happens while they
-    // draw, back again. Shifting back by the opposite amount is not exact in single
-    // precision (0.1 would come back as 0.10000038 and drift further with every partial
-    // repaint), so the stored geometry is saved before the shift and restored after.
-    // A shape may change its own geometry while it draws (a connector tidies its route);
-    // restoring would throw that change away, so such a shape is shifted back instead.
-    // A repaint from the top-left corner needs no shift at all.
-    struct ShiftScope {
-        struct Saved {
-            TMyShape* Shape;
-            TArrMyPoint Points, LinkPoints;
-            TMyPoint InfoPos;
-            TArrMyPoint ShiftedPoints, ShiftedLinkPoints;
-            TMyPoint ShiftedInfoPos;
-            bool StillShifted() const {
-                return Shape->FPoints == ShiftedPoints && Shape->FLinkPoints == ShiftedLinkPoints &&
-                       Shape->FInfoPos == ShiftedInfoPos;
-            }
-        };
-        TDeDUV& Cad;
-        Extended X, Y;
-        std::vector<Saved> Geometry;
-        ShiftScope(TDeDUV& C, Extended AX, Extended AY) : Cad(C), X(AX), Y(AY) {
-            if (X == 0 && Y == 0) return;
-            for (int i : Cad.FDrawList) SaveTree(*Cad.FShapes[static_cast<size_t>(i)]);
-            for (int i : Cad.FDrawList) OffsetTree(Cad, *Cad.FShapes[static_cast<size_t>(i)], X, Y);
-            for (Saved& g : Geometry) {
-                g.ShiftedPoints = g.Shape->FPoints;
-                g.ShiftedLinkPoints = g.Shape->FLinkPoints;
-                g.ShiftedInfoPos = g.Shape->FInfoPos;
-            }
-        }
-        void SaveTree(TMyShape& S) {
-            WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [this](TMyShape& m) {
-                Geometry.push_back({&m, m.FPoints, m.FLinkPoints, m.FInfoPos, {}, {}, {}});
-            });
-        }
-        ~ShiftScope() {
-            // Decided for every entry before any is undone: a shape listed twice must be
-            // treated the same way both times.
-            std::vector<char> untouched(Geometry.size());
-            for (size_t k = 0; k < Geometry.size(); ++k) untouched[k] = Geometry[k].StillShifted();
-            for (size_t k = 0; k < Geometry.size(); ++k) {
-                Saved& g = Geometry[k];
-                if (!untouched[k]) {
-                    g.Shape->OffsetBy(-X, -Y);
-                    continue;
-                }
-                g.Shape->FPoints = std::move(g.Points);
-                g.Shape->FLinkPoints = std::move(g.LinkPoints);
-                g.Shape->FInfoPos = g.InfoPos;
-            }
-        }
-        ShiftScope(const ShiftScope&) = delete;
-        ShiftScope& operator=(const ShiftScope&) = delete;
-    } shifted(*this, dx, dy);
+    FShapeIndex->ShapesMeeting(R, FDrawList);
+    std::erase_if(FDrawList, [this](int i) {
+        const TMyShape* s = FShapes[static_cast<size_t>(i)];
+        return !IsLayerVisible(s->FLayerId) || !s->HasFinitePoints();
+    });
     for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
     for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
 }

@@ -136,7 +136,7 @@ void StoreZoomed(TMyShape& S, const TPointList& Zoomed) {
 
 const TDeDUV::TObstacleIndex& TDeDUV::ObstacleIndex() {
     TObstacleIndex& x = FObstacleIndex;
-    if (x.Built && x.Revision == PointsRevision() && x.Zoom == FZoom && x.Order == FShapes) return x;
+    if (x.Built && x.Revision == FObstacleRevision && x.Zoom == FZoom && x.Order == FShapes) return x;
     x.Order = FShapes;
     x.Combines.clear();
     for (TMyShape* s : FShapes) {
@@ -146,7 +146,7 @@ const TDeDUV::TObstacleIndex& TDeDUV::ObstacleIndex() {
         RoundMyRect(box, rounded);
         x.Combines.push_back({s, box, rounded});
     }
-    x.Revision = PointsRevision();
+    x.Revision = FObstacleRevision;
     x.Zoom = FZoom;
     x.Built = true;
     return x;
@@ -248,10 +248,8 @@ bool TDeDUV::RouteLinkLineOn(TCanvas* ACanvas, TMyLinkLine* Line, TMyShape* Star
     }
 
     if (route.R.size() < 2) return false;
-    const std::uint64_t before = PointsRevision();
+    // The routed line is never an obstacle, so the obstacles stay as they are.
     StoreZoomed(*Line, route.R);
-    // The routed line is never an obstacle: what the index holds is still true.
-    if (FObstacleIndex.Built && FObstacleIndex.Revision == before) FObstacleIndex.Revision = PointsRevision();
     if (ACanvas) DrawRoute(*ACanvas, route.R);
     return true;
 }

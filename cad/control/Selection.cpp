@@ -49,11 +49,45 @@ bool TDeDUV::SelectShapeByNo(int AShapeNo, bool AExclusive) {
     return true;
 }
 
+// The shape climbs past every top-level shape above it, as if exchanged with each in turn,
+// in one pass: the top-level positions from its own up turn round by one, the shape takes
+// the last and each of the others the one before its own; members between stay.
 void TDeDUV::BringToFront(TMyShape* AShape, bool ARecord) {
     if (!AShape) return;
-    while (TMyShape* t = NextTopLevelShape(AShape->FIndex)) SwapShapes(AShape, t);
+    if (ShapeAt(AShape->FIndex) == AShape) {
+        std::vector<int> slots{AShape->FIndex};
+        for (int i = AShape->FIndex + 1; i < ShapeCount(); ++i)
+            if (FShapes[static_cast<size_t>(i)]->FParent == -1) slots.push_back(i);
+        if (slots.size() > 1) RotateSlotsToFront(slots);
+    }
     Invalidate();
     if (ARecord) RecordAction({AShape}, "ACT_BRINGTOFRONT");
+}
+
+void TDeDUV::RotateSlotsToFront(const std::vector<int>& Slots) {
+    // Where each position's shape goes.
+    std::vector<int> moved(FShapes.size());
+    for (size_t i = 0; i < moved.size(); ++i) moved[i] = static_cast<int>(i);
+    for (size_t k = 1; k < Slots.size(); ++k) moved[static_cast<size_t>(Slots[k])] = Slots[k - 1];
+    moved[static_cast<size_t>(Slots.front())] = Slots.back();
+    auto follow = [&moved](int v) { return v >= 0 && static_cast<size_t>(v) < moved.size() ? moved[static_cast<size_t>(v)] : v; };
+    for (TMyShape* s : FShapes) {
+        // Link ends are rewritten through their own hook, exchange by exchange as the climb goes.
+        if (s->IsLinkLine())
+            for (size_t k = 1; k < Slots.size(); ++k) s->SwapLinkEnds(Slots[k - 1], Slots[k]);
+        s->FParent = follow(s->FParent);
+        for (int& i : s->FLinkLines) i = follow(i);
+        for (int& i : s->FChildren) i = follow(i);
+    }
+    TMyShape* climbing = FShapes[static_cast<size_t>(Slots.front())];
+    for (size_t k = 1; k < Slots.size(); ++k) {
+        TMyShape* t = FShapes[static_cast<size_t>(Slots[k])];
+        FShapes[static_cast<size_t>(Slots[k - 1])] = t;
+        t->FIndex = Slots[k - 1];
+    }
+    FShapes[static_cast<size_t>(Slots.back())] = climbing;
+    climbing->FIndex = Slots.back();
+    ShapeListChanged();
 }
 
 void TDeDUV::SwapShapes(TMyShape* A, TMyShape* B) {
@@ -70,6 +104,7 @@ void TDeDUV::SwapShapes(TMyShape* A, TMyShape* B) {
     A->FIndex = b;
     FShapes[static_cast<size_t>(a)] = B;
     B->FIndex = a;
+    ShapeListChanged();
 }
 
 void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
@@ -77,6 +112,7 @@ void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
         if (m.FLocked) return;
         if (Horizontal) m.FlipHorz();
         else m.FlipVert();
+        ShapeChanged(&m);
         RerouteLinkLines(&m);
     });
 }
@@ -100,8 +136,9 @@ void TDeDUV::SetLockedTree(TMyShape* AShape, bool AValue) {
 
 void TDeDUV::RotateTree(TMyShape* Shape, const TMyPoint& Centre, double Angle) {
     if (!Shape) return;
-    WalkShapeTree(*this, *Shape, TTreeOrder::ShapeFirst, [&Centre, Angle](TMyShape& m) {
+    WalkShapeTree(*this, *Shape, TTreeOrder::ShapeFirst, [this, &Centre, Angle](TMyShape& m) {
         if (!m.FLocked) m.Rotate(Centre, Angle);
+        ShapeChanged(&m);
     });
 }
 
@@ -115,8 +152,9 @@ void TDeDUV::ScaleTree(TMyShape* Shape, const TMyPoint& Origin, const TMyPoint& 
 
 void TDeDUV::MoveTree(TMyShape* Shape, double dx, double dy) {
     if (!Shape) return;
-    WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) {
+    WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [this, dx, dy](TMyShape& m) {
         if (!m.FLocked) m.MoveBy(dx, dy);
+        ShapeChanged(&m);
     });
 }
 

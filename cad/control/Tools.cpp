@@ -180,6 +180,7 @@ void TDeDUV::CompleteShapeUnderConstruction() {
     ClearSelection();
     AddToSelection(shape);
     shape->AfterCreate(FDownPoint, FCurPoint);
+    ShapeChanged(shape);
     FCurrentShape = shape;
     FireEvent(OnShapeAdded, FCurrentShape, ShapeCount());
     FCurrentShape = nullptr;
@@ -240,6 +241,7 @@ void TDeDUV::RemovePointsAt(const TPoint& P) {
         } else if (n > 2) {
             DeleteMyPoint(q, poly->FPoints);
         }
+        ShapeChanged(poly);
     }
     Invalidate();
 }
@@ -252,7 +254,9 @@ void TDeDUV::AddPointsAt(const TPoint& P) {
         auto* poly = dynamic_cast<TMyPolyLine*>(s);
         int index = -1;
         if (!poly || !poly->SegmentAt(index, P)) continue;
-        if (InsertMyPoint(stored, index, poly->FPoints)) Invalidate();
+        if (!InsertMyPoint(stored, index, poly->FPoints)) continue;
+        ShapeChanged(poly);
+        Invalidate();
     }
 }
 

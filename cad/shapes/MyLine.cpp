@@ -104,6 +104,31 @@ void TMyLine::DrawArrowHeadsAndInfo(TCanvas& Canvas) {
     DrawInfo(Canvas);
 }
 
+bool TMyLine::GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    if (!IsExactly<TMyLine>() && !IsExactly<TMyPolyLine>()) return false;
+    AddLineExtent(Canvas, Extent);
+    return true;
+}
+
+void TMyLine::AddLineExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    // The hit band reaches kLineHitBand pixels beside a segment, past neither end.
+    AddPointsExtent(Extent, std::max<Extended>(PenAndHandleMargin(), kLineHitBand + 2));
+    const int n = PointCount();
+    if (n >= 2 && FArrowStyle != ANone) {
+        const Extended margin = std::max(FPen->Width(), 1) + 2;
+        auto addHead = [&](int End, int From) {
+            TMyPoint e, f, tip, barbs[2];
+            GetZoomedPoint(End, e);
+            GetZoomedPoint(From, f);
+            ArrowHeadPoints(e, f, tip, barbs);
+            for (const TMyPoint& p : {tip, barbs[0], barbs[1]}) Extent.AddPoint(p.x, p.y, margin);
+        };
+        if (FArrowStyle == ALeft || FArrowStyle == ADouble) addHead(n - 1, n - 2);
+        if (FArrowStyle == ARight || FArrowStyle == ADouble) addHead(0, 1);
+    }
+    AddCommonExtent(Canvas, Extent);
+}
+
 void TMyLine::ArrowHeadPoints(const TMyPoint& EndPt, const TMyPoint& FromPt, TMyPoint& Tip,
                               TMyPoint (&Barbs)[2]) const {
     // The offset is in screen pixels: the tip stays the same distance inside at every zoom.
@@ -212,6 +237,14 @@ void TMyPolygon::Draw(TCanvas& Canvas) {
     const TArrPoint outline = RoundedZoomedPoints();
     DrawPolygonShape(Canvas, outline, true, static_cast<int>(outline.size()));
     DrawInfo(Canvas);
+}
+
+// The outline, its fill and the region hit test all lie within the points.
+bool TMyPolygon::GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    if (!IsExactly<TMyPolygon>()) return false;
+    AddPointsExtent(Extent, PenAndHandleMargin());
+    AddCommonExtent(Canvas, Extent);
+    return true;
 }
 
 // The closing copy of point 0 gets no handle of its own.

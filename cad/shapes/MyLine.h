@@ -34,6 +34,7 @@ public:
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void AssignShape(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
+    bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
 
@@ -51,13 +52,13 @@ public:
 
     // ---- Published properties (setters only store) ----
     int ArrowAngle() const { return FArrowAngle; }
-    void SetArrowAngle(int v) { FArrowAngle = v; }
+    void SetArrowAngle(int v) { FArrowAngle = v; Changed(); }
     unsigned char ArrowLength() const { return FArrowLength; }
-    void SetArrowLength(unsigned char v) { FArrowLength = v; }
+    void SetArrowLength(unsigned char v) { FArrowLength = v; Changed(); }
     unsigned char ArrowOffset() const { return FArrowOffset; }
-    void SetArrowOffset(unsigned char v) { FArrowOffset = v; }
+    void SetArrowOffset(unsigned char v) { FArrowOffset = v; Changed(); }
     TArrowStyle ArrowStyle() const { return FArrowStyle; }
-    void SetArrowStyle(TArrowStyle v) { FArrowStyle = v; }
+    void SetArrowStyle(TArrowStyle v) { FArrowStyle = v; Changed(); }
 
     int FArrowAngle = 10;              // degrees between each barb and the line
     unsigned char FArrowLength = 30;   // barb length in pixels at zoom 1
@@ -76,6 +77,8 @@ protected:
     void DrawArrowHeads(TCanvas& Canvas);
     // The arrowheads, then the Info label.
     void DrawArrowHeadsAndInfo(TCanvas& Canvas);
+    // The extent of the segments with their hit band, handles and arrowheads, and the label.
+    void AddLineExtent(TCanvas& Canvas, TPixelExtent& Extent);
 };
 
 class TMyPolyLine : public TMyLine {
@@ -99,6 +102,7 @@ public:
     void MoveHotPoint(const TMyPoint& FromPt, const TMyPoint& ToPt) override;
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void Draw(TCanvas& Canvas) override;
+    bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
 };
 
 }  // namespace dduv

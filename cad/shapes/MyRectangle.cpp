@@ -131,6 +131,24 @@ void TMyRectangle::RoundedZoomedCorners(TPoint (&Corners)[4]) const {
     }
 }
 
+// ---------------------------------------------------------------- TMyRectangle: extent
+
+void TMyRectangle::AddBoxExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    const Extended margin = PenAndHandleMargin();
+    for (int i = 0; i < kCornerCount; ++i) {
+        TMyPoint z;
+        GetZoomedPoint(i, z);
+        Extent.AddPoint(z.x, z.y, margin);
+    }
+    AddCommonExtent(Canvas, Extent);
+}
+
+bool TMyRectangle::GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    if (!IsExactly<TMyRectangle>()) return false;
+    AddBoxExtent(Canvas, Extent);
+    return true;
+}
+
 // ---------------------------------------------------------------- TMyRectangle: creation
 
 // The first press gives P0; the second gives the opposite corner P2, and P1 and P3 complete
@@ -299,6 +317,22 @@ TArrPoint TMyEllipse::ZoomedOutline(int dx, int dy) const {
     const TMyPoint c = Scaled(Centre(), z);
     return EllipseOutline(static_cast<Extended>(c.x) + dx, static_cast<Extended>(c.y) + dy,
                           z * GetUnrotatedWidth() / 2, z * GetUnrotatedHeight() / 2, FAngle);
+}
+
+// The outline is measured as drawn: its half-axes come from the rounded unrotated size, so at
+// a high zoom it may stand a little outside the box.
+bool TMyEllipse::GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    if (!IsExactly<TMyEllipse>() || !HasCorners()) return false;
+    // Parallel diagonals have no centre; drawing reports that itself.
+    TMyPoint p[kCornerCount];
+    for (int i = 0; i < kCornerCount; ++i) GetPoint(i, p[i]);
+    const Extended cross = (static_cast<Extended>(p[2].x) - p[0].x) * (static_cast<Extended>(p[3].y) - p[1].y) -
+                           (static_cast<Extended>(p[2].y) - p[0].y) * (static_cast<Extended>(p[3].x) - p[1].x);
+    if (!(std::fabs(cross) > 1e-6L)) return false;
+    AddBoxExtent(Canvas, Extent);
+    const Extended margin = std::max(FPen->Width(), 1) + 2;
+    for (const TPoint& q : ZoomedOutline()) Extent.AddPoint(q.X, q.Y, margin);
+    return true;
 }
 
 void TMyEllipse::Draw(TCanvas& Canvas) {

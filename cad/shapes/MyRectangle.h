@@ -47,6 +47,7 @@ public:
     void Draw(TCanvas& Canvas) override;
     void GetRotateCentre(TMyPoint& C) override;
     void GetRotateCentreZoomed(TMyPoint& C) override;
+    bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
 
     // ---- Box geometry (unzoomed) ----
     // The intersection of the diagonals P0-P2 and P1-P3.
@@ -64,6 +65,9 @@ protected:
     // Area measurement text for an area of Q square drawing pixels, in the control's unit.
     std::string AreaText(Extended Q) const;
     bool HasCorners() const { return PointCount() >= 4; }
+    // The four corners as drawn (a missing one counts as the origin, as drawing takes it),
+    // with the pen and handles around them, and the label.
+    void AddBoxExtent(TCanvas& Canvas, TPixelExtent& Extent);
 };
 
 class TMyEllipse : public TMyRectangle {
@@ -76,6 +80,7 @@ public:
     void DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPoint& EndPt) override;
     void UpdateMeasureInfo(std::string& S) override;
     void Draw(TCanvas& Canvas) override;
+    bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
 
     // The outline Draw fills and strokes: about the zoomed centre shifted by (dx, dy) screen pixels.
     TArrPoint ZoomedOutline(int dx = 0, int dy = 0) const;

@@ -46,19 +46,26 @@ TMyShape::TMyShape(TDeDUV* AOwner)
     }
     FPen->OnChange = [this](TObject* Sender) { StyleChanged(Sender); };
     FBrush->OnChange = [this](TObject* Sender) { StyleChanged(Sender); };
+    FFont->OnChange = [this](TObject*) { Changed(); };   // the label's size follows the font
     FGradientBitmap->SetPixelFormat(pf24bit);
 }
 
 TMyShape::~TMyShape() {
     FChildren.clear();
     FLinkLines.clear();
-    ClearPoints();
+    FPoints.clear();
     // The style objects must not call back into a half-destroyed shape.
     FPen->OnChange = nullptr;
     FBrush->OnChange = nullptr;
+    FFont->OnChange = nullptr;
 }
 
 double TMyShape::Zoom() const { return FCAD ? FCAD->Zoom() : 1.0; }
+
+void TMyShape::Changed() {
+    if (FExtentCache.State == TExtentCache::Valid) FExtentCache.State = TExtentCache::Stale;
+    if (FCAD) FCAD->ShapeChanged(this);
+}
 
 void TMyShape::ChangeName(const std::string& NewName) {
     TComponent::ChangeName(NewName);
@@ -85,11 +92,13 @@ void TMyShape::GetZoomedPoint(int Index, TMyPoint& P) const {
 void TMyShape::SetZoomedPoint(int Index, const TMyPoint& P) {
     const Extended z = Zoom();
     FPoints[static_cast<size_t>(Index)] = {static_cast<float>(P.x / z), static_cast<float>(P.y / z)};
+    Changed();
 }
 
 void TMyShape::AddZoomedPoint(const TMyPoint& P) {
     const Extended z = Zoom();
     AppendMyPoint({static_cast<float>(P.x / z), static_cast<float>(P.y / z)}, FPoints);
+    Changed();
 }
 
 void TMyShape::MovePoint(int Index, Extended dx, Extended dy) {
@@ -97,6 +106,7 @@ void TMyShape::MovePoint(int Index, Extended dx, Extended dy) {
     TMyPoint& p = FPoints[static_cast<size_t>(Index)];
     p.x = static_cast<float>(p.x + dx / z);
     p.y = static_cast<float>(p.y + dy / z);
+    Changed();
 }
 
 void TMyShape::GetLinkPoint(int Index, TMyPoint& P) const {
@@ -114,16 +124,19 @@ void TMyShape::MoveLinkPoint(int Index, Extended dx, Extended dy) {
     TMyPoint& p = FLinkPoints[static_cast<size_t>(Index)];
     p.x = static_cast<float>(p.x + dx / z);
     p.y = static_cast<float>(p.y + dy / z);
+    Changed();
 }
 
 int TMyShape::AddLinkPoint(const TMyPoint& P) {
     FLinkPoints.push_back(P);
+    Changed();   // the new mark is painted
     return LinkPointCount() - 1;
 }
 
 bool TMyShape::RemoveLinkPoint(int Index) {
     if (!ValidPointIndex(Index, FLinkPoints)) return false;
     DeleteMyPoint(Index, FLinkPoints);
+    Changed();
     if (!FCAD) return true;
     if (FCAD->FHighlightShape == this) FCAD->ClearHotHighlight();
     for (int line : TMyShapeNo(FLinkLines))
@@ -175,6 +188,7 @@ void TMyShape::OffsetBy(Extended dx, Extended dy) {
     for (auto& p : FPoints) shift(p);
     for (auto& p : FLinkPoints) shift(p);
     shift(FInfoPos);
+    Changed();
 }
 
 // ---------------------------------------------------------------- virtual operations
@@ -192,6 +206,7 @@ void TMyShape::MoveBy(double dx, double dy) {
     FRotateCentre.y = static_cast<float>(FRotateCentre.y + dy / z);
     FInfoPos.x = static_cast<float>(FInfoPos.x + dx / z);
     FInfoPos.y = static_cast<float>(FInfoPos.y + dy / z);
+    Changed();
 }
 
 void TMyShape::DrawDragOutline(TCanvas&, const TPoint&, const TPoint&) {}
@@ -201,6 +216,7 @@ void TMyShape::AfterCreate(const TPoint&, const TPoint&) {
     TMyPoint br;
     GetBottomRight(br);
     FInfoPos = {FRotateCentre.x, static_cast<float>(static_cast<Extended>(br.y) + 10)};
+    Changed();
 }
 
 void TMyShape::DrawHotPoints(TCanvas&) {}
@@ -226,6 +242,7 @@ void TMyShape::Rotate(const TMyPoint& Centre, double AAngle) {
     RotateMyPoint(FInfoPos, Centre, FInfoPos, a);
     FAngle = static_cast<float>(static_cast<Extended>(FAngle) + AAngle);
     NormalizeAngle(FAngle);
+    Changed();
 }
 
 void TMyShape::DrawRotating(TCanvas&, const TMyPoint&, Extended) {}
@@ -267,6 +284,7 @@ void TMyShape::CopyFrom(const TMyShape& Source, bool WithRelations) {
     if (!FPoints.empty()) GetBoundsCentre(FRotateCentre);
     FInfoPos = Source.FInfoPos;
     FUserData->Assign(*Source.FUserData);
+    Changed();
 }
 
 void TMyShape::AssignShape(const TMyShape& Source) {
@@ -299,6 +317,7 @@ void TMyShape::FlipHorz() {
     for (auto& p : FLinkPoints) mirror(p);
     if (FAngle != 0) FAngle = static_cast<float>(kPi - FAngle);
     FIsFlipHorz = !FIsFlipHorz;
+    Changed();
     if (FCAD) FCAD->Invalidate();
 }
 
@@ -309,6 +328,7 @@ void TMyShape::FlipVert() {
     for (auto& p : FLinkPoints) mirror(p);
     if (FAngle != 0) FAngle = -FAngle;
     FIsFlipVert = !FIsFlipVert;
+    Changed();
     if (FCAD) FCAD->Invalidate();
 }
 
@@ -390,6 +410,7 @@ void TMyShape::ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, doub
     for (auto& p : FPoints) scale(p);
     scale(FInfoPos);
     GetBoundsCentre(FRotateCentre);
+    Changed();
 }
 
 // ---------------------------------------------------------------- relations
@@ -410,6 +431,7 @@ void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
 // pass the style on in turn would recurse once per level and never end on a member list
 // that leads back into the group.
 void TMyShape::StyleChanged(TObject*) {
+    Changed();   // a wider pen paints further out
     if (!FCAD || FCAD->FKeepMemberStyles || FChildren.empty()) return;
     const TFlagHold hold(FCAD->FKeepMemberStyles);
     WalkShapeTree(*FCAD, *this, TTreeOrder::ShapeFirst, [this](TMyShape& m) {
@@ -553,6 +575,81 @@ void TMyShape::SetLocked(bool v) {
     } else {
         FLocked = v;
     }
+}
+
+// ---------------------------------------------------------------- extent
+
+namespace {
+
+// Pixel coordinates saturate here: far enough out for any control, and sums stay in range.
+constexpr Extended kFarPixel = 1 << 30;
+
+int SaturatedPixel(Extended V) { return static_cast<int>(std::clamp(V, -kFarPixel, kFarPixel)); }
+
+}  // namespace
+
+void TPixelExtent::AddRect(const TRect& R) {
+    if (Unbounded || R.Left >= R.Right || R.Top >= R.Bottom) return;
+    if (Empty) {
+        Box = R;
+        Empty = false;
+        return;
+    }
+    Box = {std::min(Box.Left, R.Left), std::min(Box.Top, R.Top), std::max(Box.Right, R.Right),
+           std::max(Box.Bottom, R.Bottom)};
+}
+
+void TPixelExtent::AddPoint(Extended X, Extended Y, Extended Margin) {
+    if (!std::isfinite(X) || !std::isfinite(Y) || !std::isfinite(Margin)) {
+        SetUnbounded();   // a point nobody can place may be drawn anywhere
+        return;
+    }
+    // Drawing rounds the point to the nearest pixel, half a pixel either way at most.
+    const Extended reach = Margin + 0.5L;
+    AddRect({SaturatedPixel(std::floor(X - reach)), SaturatedPixel(std::floor(Y - reach)),
+             SaturatedPixel(std::ceil(X + reach) + 1), SaturatedPixel(std::ceil(Y + reach) + 1)});
+}
+
+void TPixelExtent::Add(const TPixelExtent& Other) {
+    if (Other.Unbounded) SetUnbounded();
+    else if (!Other.Empty) AddRect(Other.Box);
+}
+
+bool TMyShape::GetZoomedExtent(TCanvas&, TPixelExtent&) { return false; }
+
+Extended TMyShape::PenAndHandleMargin() const {
+    const int hot = FCAD ? FCAD->HotSize() : 4;
+    // A geometric pen reaches half its width out, a square cap half the diagonal.
+    return std::max<Extended>(std::max(FPen->Width(), 1), hot) + 2;
+}
+
+void TMyShape::AddPointsExtent(TPixelExtent& Extent, Extended Margin, int Count) const {
+    const Extended z = Zoom();
+    const size_t n = Count < 0 ? FPoints.size() : std::min(FPoints.size(), static_cast<size_t>(Count));
+    for (size_t i = 0; i < n; ++i) Extent.AddPoint(FPoints[i].x * z, FPoints[i].y * z, Margin);
+}
+
+void TMyShape::AddCommonExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    const Extended z = Zoom();
+    const Extended ix = FInfoPos.x * z, iy = FInfoPos.y * z;
+    if (!FInfo.empty()) {
+        // The Info handle: a diamond of the handle size about the label position.
+        Extent.AddPoint(ix, iy, (FCAD ? FCAD->HotSize() : 4) + 2);
+        if (FCaptionShow) {
+            // The label is centred on its position in the measured extent; it is drawn in the
+            // shape's own style (bold is wider than the measure) and glyphs may overhang, so
+            // the box is grown by a generous share of the text height and width.
+            TSize ext;
+            MeasureRotatedText(Canvas, FInfo, *FFont, 0, z, ext);
+            const Extended mx = ext.cx / 4.0L + ext.cy + 2, my = ext.cy / 2.0L + 2;
+            const Extended x = RoundToInt(RoundToInt(z * FInfoPos.x) - ext.cx / 2.0L);
+            const Extended y = RoundToInt(RoundToInt(z * FInfoPos.y) - ext.cy / 2.0L);
+            Extent.AddPoint(x - mx, y - my, 0);
+            Extent.AddPoint(x + ext.cx + mx, y + ext.cy + my, 0);
+        }
+    }
+    // Link-point marks: crosses reaching 2.5 pixels out.
+    for (const TMyPoint& p : FLinkPoints) Extent.AddPoint(p.x * z, p.y * z, 4);
 }
 
 }  // namespace dduv

@@ -5,9 +5,11 @@
 // declares the virtual operations through which the control edits any kind.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "cad/Gradient.h"
@@ -40,6 +42,20 @@ public:
 
 private:
     TArrUserDataRecord FData;
+};
+
+// The whole control pixels a shape may paint or answer a hit test at: a box grown point by
+// point, its right and bottom edges outside. It starts empty; Unbounded says that the shape
+// may reach anywhere.
+struct TPixelExtent {
+    TRect Box{0, 0, 0, 0};
+    bool Empty = true;
+    bool Unbounded = false;
+    // Adds the pixels within Margin of the zoomed point (X, Y), wherever rounding puts it.
+    void AddPoint(Extended X, Extended Y, Extended Margin);
+    void AddRect(const TRect& R);
+    void Add(const TPixelExtent& Other);
+    void SetUnbounded() { Unbounded = true; Empty = false; }
 };
 
 class TMyShape : public TComponent {
@@ -79,6 +95,22 @@ public:
     virtual void LoadFromStream(TStream& Stream);
     virtual void SaveToStream(TStream& Stream);
 
+    // ---- Where the shape lies on screen ----
+    // Grows Extent (zoomed control pixels) to hold every pixel Draw, DrawLinkPoints and
+    // DrawHotPoints can paint and every point ContainsPoint can accept. Returns False when
+    // the kind cannot tell; the control then treats the shape as reaching everywhere, so a
+    // kind that does not override this is always asked. Canvas is for measuring text only.
+    // An override answers for its own class exactly: a descendant that paints or hits
+    // elsewhere gets False until it overrides this too (see IsExactly).
+    virtual bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent);
+
+    // Tells the owning control that this shape's geometry, label or style has changed, so
+    // that what the control keeps about where its shapes lie is measured again. Every
+    // mutator of this base class calls it; code that writes the point arrays, FInfoPos or
+    // drawing settings of a shape directly must call it afterwards. It only marks the
+    // shape, so calling it often costs little.
+    void Changed();
+
     // ---- Kind queries ----
     // True for the rectangle and every kind built on it (four corner handles, square under Shift).
     virtual bool IsRectangleFamily() const { return false; }
@@ -99,13 +131,13 @@ public:
     int PointCount() const { return static_cast<int>(FPoints.size()); }
     void GetPoint(int Index, TMyPoint& P) const;
     void GetZoomedPoint(int Index, TMyPoint& P) const;
-    void SetPoint(int Index, const TMyPoint& P) { FPoints[static_cast<size_t>(Index)] = P; }
-    void SetPointX(int Index, float X) { FPoints[static_cast<size_t>(Index)].x = X; }
-    void SetPointY(int Index, float Y) { FPoints[static_cast<size_t>(Index)].y = Y; }
+    void SetPoint(int Index, const TMyPoint& P) { FPoints[static_cast<size_t>(Index)] = P; Changed(); }
+    void SetPointX(int Index, float X) { FPoints[static_cast<size_t>(Index)].x = X; Changed(); }
+    void SetPointY(int Index, float Y) { FPoints[static_cast<size_t>(Index)].y = Y; Changed(); }
     void SetZoomedPoint(int Index, const TMyPoint& P);
     void AddZoomedPoint(const TMyPoint& P);
     void MovePoint(int Index, Extended dx, Extended dy);
-    void ClearPoints() { FPoints.clear(); }
+    void ClearPoints() { FPoints.clear(); Changed(); }
     // False when a point is NaN or infinite: such a shape has no place on the drawing, so
     // painting and hit tests pass it by (code cannot add one; a host may still write one).
     bool HasFinitePoints() const;
@@ -113,9 +145,9 @@ public:
     int LinkPointCount() const { return static_cast<int>(FLinkPoints.size()); }
     void GetLinkPoint(int Index, TMyPoint& P) const;
     void GetZoomedLinkPoint(int Index, TMyPoint& P) const;
-    void SetLinkPoint(int Index, const TMyPoint& P) { FLinkPoints[static_cast<size_t>(Index)] = P; }
-    void SetLinkPointX(int Index, float X) { FLinkPoints[static_cast<size_t>(Index)].x = X; }
-    void SetLinkPointY(int Index, float Y) { FLinkPoints[static_cast<size_t>(Index)].y = Y; }
+    void SetLinkPoint(int Index, const TMyPoint& P) { FLinkPoints[static_cast<size_t>(Index)] = P; Changed(); }
+    void SetLinkPointX(int Index, float X) { FLinkPoints[static_cast<size_t>(Index)].x = X; Changed(); }
+    void SetLinkPointY(int Index, float Y) { FLinkPoints[static_cast<size_t>(Index)].y = Y; Changed(); }
     void MoveLinkPoint(int Index, Extended dx, Extended dy);
     // Adds a link point (unzoomed) where link lines can attach; returns its index.
     int AddLinkPoint(const TMyPoint& P);
@@ -190,11 +222,11 @@ public:
     float Angle() const { return FAngle; }
     void SetAngle(float a);                 // relative: rotates by a (see Rotate)
     TBrush& Brush() { return *FBrush; }
-    void SetBrush(const TBrush& v) { FBrush->Assign(v); }
+    void SetBrush(const TBrush& v) { FBrush->Assign(v); }   // reaches StyleChanged
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& v) { FCaption = v; }
     bool CaptionShow() const { return FCaptionShow; }
-    void SetCaptionShow(bool v) { FCaptionShow = v; }
+    void SetCaptionShow(bool v) { FCaptionShow = v; Changed(); }
     TColor ColorBegin() const { return FColorBegin; }
     void SetColorBegin(TColor v);
     TColor ColorEnd() const { return FColorEnd; }
@@ -204,7 +236,7 @@ public:
     TGradientStyle GradientStyle() const { return FGradientStyle; }
     void SetGradientStyle(TGradientStyle v);
     const std::string& Info() const { return FInfo; }
-    virtual void SetInfo(const std::string& v) { FInfo = v; }
+    virtual void SetInfo(const std::string& v) { FInfo = v; Changed(); }
     bool IsFlipHorz() const { return FIsFlipHorz; }
     void SetIsFlipHorz(bool v);             // performs one flip whatever v is
     bool IsFlipVert() const { return FIsFlipVert; }
@@ -218,7 +250,7 @@ public:
     void SetTag(int v) { FTag = v; }
     TUserData& UserData() { return *FUserData; }
     bool Visible() const { return FVisible; }
-    void SetVisible(bool v) { FVisible = v; }
+    void SetVisible(bool v) { FVisible = v; Changed(); }
 
     TDeDUV* CAD() const { return FCAD; }
     double Zoom() const;
@@ -254,6 +286,18 @@ public:
     TMyPoint FInfoPos;
     TArrMyPoint FPoints;
 
+    // What the control's shape index last measured of this shape: its extent with the
+    // extents of its members added. It lives with the shape so that it survives any
+    // reordering of the list; Changed() makes it stale. Epoch ties it to the zoom and
+    // handle size it was measured at (0: never measured).
+    struct TExtentCache {
+        enum TState : unsigned char { Stale, Valid };
+        TPixelExtent Extent;
+        std::uint32_t Epoch = 0;
+        TState State = Stale;
+    };
+    TExtentCache FExtentCache;
+
 protected:
     void ChangeName(const std::string& NewName) override;
     // The common handle rule: every handle whose rounded zoomed position lies within HotSize of Pt
@@ -262,6 +306,18 @@ protected:
     // The same rule for kinds whose handles are exactly their points.
     int HotPointAtPoints(const TPoint& Pt);
     void CopyFrom(const TMyShape& Source, bool WithRelations);
+
+    // The parts of the extent every kind shares: the Info label and its handle, and the
+    // link-point marks.
+    void AddCommonExtent(TCanvas& Canvas, TPixelExtent& Extent);
+    // Each zoomed point of the shape, with Margin pixels around it.
+    void AddPointsExtent(TPixelExtent& Extent, Extended Margin, int Count = -1) const;
+    // Pixels around a point that the pen and the handles may cover: the larger of the
+    // pen's reach and the handle's, plus rounding.
+    Extended PenAndHandleMargin() const;
+    // Whether this object is of class T itself, not of a descendant.
+    template <typename T>
+    bool IsExactly() const { return typeid(*this) == typeid(T); }
 };
 
 // Square hit test around a handle at integer position (x, y) with half-size H:

@@ -556,7 +556,7 @@ TEST_F(MouseTest, ShiftDragOfARotatedRectangleCornerKeepsItSquareInItsFrame) {
 
 namespace {
 
-// The hover scan keeps shape boxes between moves; every way of changing what lies under the
+// The shape index keeps shape boxes between moves; every way of changing what lies under the
 // mouse must show at the next move.
 TEST_F(MouseTest, HoverFollowsEveryChangeOfGeometryOrStacking) {
     TMyShape* a = Square(100, 100, 40, "A");
@@ -565,6 +565,7 @@ TEST_F(MouseTest, HoverFollowsEveryChangeOfGeometryOrStacking) {
     EXPECT_EQ(cad.FShapeUnderMouse, a);
 
     for (TMyPoint& p : b->FPoints) p.x -= 200;   // a direct write to the points: B moves over A...
+    b->Changed();                                 // ...which such code must announce
     Move(121, 121);
     EXPECT_EQ(cad.FShapeUnderMouse, b);   // ...and it is on top
 

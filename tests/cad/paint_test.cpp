@@ -157,7 +157,7 @@ TEST_F(Painting, TilesStartAtTheControlCornerWhateverIsRepainted) {
 
 // ---------------------------------------------------------------- taking part
 
-TEST(PaintParticipation, PointsStrictlyInsideOrShapesLargerThanTheRect) {
+TEST(PaintParticipation, PointInsideAndLargerThanTheRectTests) {
     TDeDUV cad;
     struct Case {
         std::vector<TMyPoint> Points;
@@ -184,10 +184,6 @@ TEST(PaintParticipation, PointsStrictlyInsideOrShapesLargerThanTheRect) {
         s->FPoints = c.Points;
         EXPECT_EQ(cad.ShapeHasPointInRect(R, s), c.HasPoint);
         EXPECT_EQ(cad.ShapeLargerThanRect(R, s), c.Larger);
-        // A repaint of R draws exactly the shapes that pass either test.
-        cad.InvalidateRect(R);
-        cad.Update();
-        EXPECT_EQ(cad.FDrawList.size(), c.HasPoint || c.Larger ? 1u : 0u);
         cad.DeleteShape(s->FShapeNo, false);
     }
 }
@@ -247,22 +243,23 @@ TEST_F(Painting, MembersDrawOnlyThroughTheirGroupBeforeIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"C"}));
 }
 
-TEST_F(Painting, PartialRepaintDrawsShapesShiftedIntoTheBufferAndShiftsThemBack) {
+TEST_F(Painting, PartialRepaintDrawsShapesWhereTheyAreThroughTheCanvasOrigin) {
     TProbe* a = AddProbe("A", {{50, 60}});
     TProbe* g = AddProbe("G", {{40, 40}, {80, 80}});
     MakeGroup(*g, {a});
     a->FLinkPoints.push_back({45, 45});
-    TProbe* outside = AddProbe("Far", {{300, 300}, {310, 310}});
+    a->Changed();
+    TMyPolygon* outside = AddSquare(300, 300, 10);
+    ASSERT_NE(outside, nullptr);
     cad.SetZoom(2);
     cad.Update();
     log.clear();
-    outside->DrawnAt = {-1, -1};
     RepaintRect({30, 30, 200, 200});
     EXPECT_EQ(log, (std::vector<std::string>{"A", "G"}));
-    EXPECT_FLOAT_EQ(a->DrawnAt.x, 35);
-    EXPECT_FLOAT_EQ(a->DrawnAt.y, 45);
-    EXPECT_FLOAT_EQ(g->DrawnAt.x, 25);
-    EXPECT_EQ(outside->DrawnAt.x, -1);
+    EXPECT_EQ(cad.FDrawList, TMyShapeNo{g->FIndex});   // the far square stays out
+    EXPECT_FLOAT_EQ(a->DrawnAt.x, 50);
+    EXPECT_FLOAT_EQ(a->DrawnAt.y, 60);
+    EXPECT_FLOAT_EQ(g->DrawnAt.x, 40);
     EXPECT_EQ(a->FPoints[0], (TMyPoint{50, 60}));
     EXPECT_EQ(a->FLinkPoints[0], (TMyPoint{45, 45}));
     EXPECT_EQ(g->FPoints[1], (TMyPoint{80, 80}));
