@@ -218,8 +218,9 @@ void ReadDrawingSettings(TStream& S, TDrawingSettings& D) {
     D.PageHeight = static_cast<unsigned>(h);
     D.Zoom = zoom;
     const long double pixelsPerMm = static_cast<long double>(zoom) * Screen().PixelsPerInch() / 25.4L;
-    const long double pixels = (w * pixelsPerMm + 1) * (h * pixelsPerMm + 1);
-    if (!(pixels <= kMaxSurfacePixels)) Fail("a page too large to show at its zoom", pageAt);
+    const long double across = w * pixelsPerMm + 1, down = h * pixelsPerMm + 1;
+    if (!(across * down <= kMaxSurfacePixels) || !(across <= MaxBitmapSide) || !(down <= MaxBitmapSide))
+        Fail("a page too large to show at its zoom", pageAt);
     const std::int64_t ratioAt = S.Position();
     D.Ratio = ReadDouble(S);
     if (!std::isfinite(D.Ratio)) Fail("a drawing ratio that is not a number", ratioAt);

@@ -204,6 +204,12 @@ TEST_F(DrawingFiles, DamagedFilesAreRefused) {
         std::memcpy(&z[30], &zoom, 8);
         ExpectRefused(z, "zoom " + std::to_string(zoom));
     }
+    // A page of few pixels in all that is still wider than any surface can be.
+    Bytes thin = good;
+    const std::int32_t wide = 300'000, none = 0;
+    std::memcpy(&thin[22], &wide, 4);
+    std::memcpy(&thin[26], &none, 4);
+    ExpectRefused(thin, "a page wider than a surface");
 }
 
 // Drawings whose shapes hold impossible references, each saved as the control holds it.
