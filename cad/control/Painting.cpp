@@ -74,12 +74,16 @@ void TDeDUV::FillBackground(TBitmap& ABitmap) {
 }
 
 void TDeDUV::DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY) {
+    DrawBackgroundPicture(ABitmap.Canvas(), AOffsetX, AOffsetY, Width(), Height(),
+                          TRect{0, 0, ABitmap.Width(), ABitmap.Height()});
+}
+
+void TDeDUV::DrawBackgroundPicture(TCanvas& ACanvas, int AOffsetX, int AOffsetY, int W, int H, const TRect& Target) {
     if (!FBkBitmap || FBkBitmap->Empty()) return;
     const int bw = FBkBitmap->Width(), bh = FBkBitmap->Height();
     if (bw <= 0 || bh < 1) return;
     const int ox = AOffsetX, oy = AOffsetY;
-    const int W = Width(), H = Height();
-    TCanvas& c = ABitmap.Canvas();
+    TCanvas& c = ACanvas;
     const TRect source{0, 0, bw, bh};
     auto copyTo = [&](const TRect& Dest) { c.CopyRect(Dest, *FBkBitmap, source); };
     switch (FBkBitmapMode) {
@@ -99,8 +103,8 @@ void TDeDUV::DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY) 
             // columns 0 .. W div bw and rows 0 .. H div bh; those that miss the buffer would
             // be clipped away, so only the ones over it are drawn.
             int i0, i1, j0, j1;
-            TilesOver(ox, bw, ABitmap.Width(), W / bw, i0, i1);
-            TilesOver(oy, bh, ABitmap.Height(), H / bh, j0, j1);
+            TilesOver(ox, bw, Target.Width(), W / bw, i0, i1);
+            TilesOver(oy, bh, Target.Height(), H / bh, j0, j1);
             for (int i = i0; i <= i1; ++i)
                 for (int j = j0; j <= j1; ++j)
                     copyTo({ox + i * bw, oy + j * bh, ox + (i + 1) * bw, oy + (j + 1) * bh});
@@ -214,12 +218,21 @@ bool TakesPart(const TRect& R, const TArrMyPoint& Points, double Zoom) {
 }  // namespace
 
 void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
-    FDrawList.clear();
+    FDrawList = ShapesTakingPart(R);
+    DrawListedShapes(ACanvas, R, true);
+}
+
+TMyShapeNo TDeDUV::ShapesTakingPart(const TRect& R) const {
+    TMyShapeNo list;
     for (int i = 0; i < ShapeCount(); ++i) {
         TMyShape* s = FShapes[static_cast<size_t>(i)];
         if (s->FParent != -1 || !IsLayerVisible(s->FLayerId)) continue;
-        if (TakesPart(R, s->FPoints, FZoom)) FDrawList.push_back(i);   // the two tests, fused
+        if (TakesPart(R, s->FPoints, FZoom)) list.push_back(i);   // the two tests, fused
     }
+    return list;
+}
+
+void TDeDUV::DrawListedShapes(TCanvas& ACanvas, const TRect& R, bool AMarks) {
     const Extended dx = -static_cast<Extended>(R.Left) / FZoom;
     const Extended dy = -static_cast<Extended>(R.Top) / FZoom;
     // Shifts the drawn shapes into buffer coordinates and, whatever happens while they
@@ -279,6 +292,7 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
         ShiftScope& operator=(const ShiftScope&) = delete;
     } shifted(*this, dx, dy);
     for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
+    if (!AMarks) return;
     for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
 }
 

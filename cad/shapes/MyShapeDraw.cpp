@@ -41,6 +41,13 @@ void FillRegionWith(TCanvas& Canvas, const TRegion& Region, const TBrush& Brush)
 
 TPoint RoundedPoint(Extended x, Extended y) { return {RoundToInt(x), RoundToInt(y)}; }
 
+// A colour as Canvas puts it on paper: a monochrome printer prints its grey, everything
+// else the colour itself. Pens, geometric pens and fills all go through it, so that a
+// shape prints in one grey on a monochrome printer, outline and inside alike.
+TColor PrintedColor(const TCanvas& Canvas, TColor c) {
+    return IsPrinterCanvas(Canvas) && IsMonochromePrinter() ? GreyOf(c) : c;
+}
+
 }  // namespace
 
 void TMyShape::ApplyPenAndBrush(TCanvas& Canvas) {
@@ -54,9 +61,8 @@ void TMyShape::ApplyPenAndBrush(TCanvas& Canvas) {
         return;
     }
     Canvas.Brush().SetStyle(FBrush->Style());
-    const bool mono = IsMonochromePrinter();
-    Canvas.Pen().SetColor(mono ? GreyOf(FPen->Color()) : FPen->Color());
-    Canvas.Brush().SetColor(mono ? GreyOf(FBrush->Color()) : FBrush->Color());
+    Canvas.Pen().SetColor(PrintedColor(Canvas, FPen->Color()));
+    Canvas.Brush().SetColor(PrintedColor(Canvas, FBrush->Color()));
     if (FBrush->Style() == bsClear) Canvas.Brush().SetStyle(bsClear);
     Canvas.Pen().SetStyle(FPen->Style());
     Canvas.Pen().SetWidth(FPen->Width());
@@ -74,7 +80,7 @@ std::optional<TGeometricPen> TMyShape::SelectGeometricPen(TCanvas& Canvas, TPenS
     TGeometricPen pen;
     pen.Style = Style;
     pen.Width = Width;
-    pen.Color = Color;
+    pen.Color = PrintedColor(Canvas, Color);
     pen.EndCap = pecSquare;
     pen.Join = pjRound;
     return Canvas.SelectGeometricPen(pen);
@@ -97,7 +103,15 @@ void TMyShape::DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool F
             GetTopLeft(tl);
             Canvas.Draw(RoundToInt(z * tl.x), RoundToInt(z * tl.y), *picture);
         }
-        FillRegionWith(Canvas, region, *FBrush);
+        const TColor printed = PrintedColor(Canvas, FBrush->Color());
+        if (printed == FBrush->Color()) {
+            FillRegionWith(Canvas, region, *FBrush);
+        } else {
+            TBrush grey;
+            grey.Assign(*FBrush);
+            grey.SetColor(printed);
+            FillRegionWith(Canvas, region, grey);
+        }
         if (gradient) Canvas.SelectClipRgn(nullptr);
     }
     Canvas.BeginPath();
