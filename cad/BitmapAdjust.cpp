@@ -34,9 +34,14 @@ void CopyTransparency(const TBitmap& From, TBitmap& To) {
     To.SetTransparent(From.Transparent());
 }
 
+// A bitmap without width or height has no scan lines to change.
+bool HasPixels(const TBitmap& B) { return B.Width() > 0 && B.Height() > 0 && !B.Empty(); }
+
 // Applies F to every byte of every pixel, row by row.
 template <typename TByteFn>
 void ForEachByte(TBitmap& B, TByteFn F) {
+    if (!HasPixels(B))
+        return;
     const int Bytes = 3 * B.Width();
     for (int r = 0; r < B.Height(); ++r) {
         std::uint8_t* Row = B.ScanLine(r);
@@ -48,7 +53,7 @@ void ForEachByte(TBitmap& B, TByteFn F) {
 }  // namespace
 
 void MirrorBitmap(TBitmap& B, bool Horz, bool Vert) {
-    if (!Horz && !Vert)
+    if ((!Horz && !Vert) || !HasPixels(B))
         return;
     const int W = B.Width();
     const int H = B.Height();
@@ -64,7 +69,7 @@ void MirrorBitmap(TBitmap& B, bool Horz, bool Vert) {
 }
 
 void GrayScaleBitmap(TBitmap& B, bool On) {
-    if (!On)
+    if (!On || !HasPixels(B))
         return;
     const int W = B.Width();
     for (int r = 0; r < B.Height(); ++r) {
@@ -81,16 +86,21 @@ void GrayScaleBitmap(TBitmap& B, bool On) {
 void BrightenBitmap(TBitmap& B, int Amount) {
     if (Amount == 0)
         return;
-    ForEachByte(B, [Amount](std::uint8_t V) { return ClampByte(V + Amount); });
+    // Beyond a full byte every value ends at 0 or 255 anyway; the bound keeps the sum in range.
+    const int A = std::clamp(Amount, -255, 255);
+    ForEachByte(B, [A](std::uint8_t V) { return ClampByte(V + A); });
 }
 
 void ContrastBitmap(TBitmap& B, int Amount) {
     if (Amount == 0)
         return;
     // Bytes move away from 127 in proportion to their distance from it (towards
-    // it for a negative Amount); truncation toward zero keeps 127 fixed.
-    ForEachByte(B, [Amount](std::uint8_t V) {
-        const int D = (std::abs(127 - V) * Amount) / 255;
+    // it for a negative Amount); truncation toward zero keeps 127 fixed. From 256 x 255 on,
+    // every byte but 127 moves a full byte or more: the bound changes no result and keeps
+    // the product in range.
+    const int A = std::clamp(Amount, -256 * 255, 256 * 255);
+    ForEachByte(B, [A](std::uint8_t V) {
+        const int D = (std::abs(127 - V) * A) / 255;
         return ClampByte(V > 127 ? V + D : V - D);
     });
 }

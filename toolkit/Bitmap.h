@@ -15,6 +15,10 @@ namespace dduv {
 class TCanvas;
 class TStream;
 
+// The largest side a bitmap may have in the BMP form, for writing and reading alike:
+// whatever the toolkit saves, it reads back.
+constexpr int MaxBitmapSide = 1 << 16;
+
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 enum TTransparentMode { tmAuto, tmFixed };
 

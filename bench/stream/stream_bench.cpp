@@ -260,10 +260,19 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "shape counts differ after loading\n");
         return 1;
     }
+    // What both loads share: making the shape objects of the drawing's classes and freeing them.
+    std::vector<double> making;
+    for (int r = 0; r < rounds; ++r)
+        making.push_back(Millis([&] {
+            std::vector<std::unique_ptr<TMyShape>> shapes;
+            shapes.reserve(static_cast<size_t>(count));
+            for (int i = 0; i < count; ++i) shapes.push_back(ours.CreateShapeByClassName(kKinds[i % 5], &ours));
+        }));
     const double os = Median(oursSave), ol = Median(oursLoad), ps = Median(peerSave), pl = Median(peerLoad);
     std::printf("shapes %d, rounds %d (median processor time)\n", count, rounds);
     std::printf("ours:       save %8.1f ms  load %8.1f ms  (%lld bytes)\n", os, ol, static_cast<long long>(ourBytes));
     std::printf("QDataStream: save %8.1f ms  load %8.1f ms  (%lld bytes)\n", ps, pl, static_cast<long long>(peerBytes));
+    std::printf("making and freeing the shapes alone: %.1f ms\n", Median(making));
     std::printf("ratio %.2f\n", (os + ol) / (ps + pl));
     return 0;
 }

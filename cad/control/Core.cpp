@@ -316,6 +316,9 @@ static bool PointCountFits(TDrawTool ATool, size_t n) {
 int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& AName,
                            const std::vector<TMyPoint>& APoints, Extended AAngle, const std::string& AInfo) {
     if (!PointCountFits(ATool, APoints.size())) return -1;
+    // A NaN or infinite number places nothing anywhere: refused like a wrong point count.
+    const auto finite = [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    if (!std::all_of(APoints.begin(), APoints.end(), finite) || !std::isfinite(AAngle)) return -1;
     std::unique_ptr<TMyShape> shape = CreateShapeOfTool(ATool, AOwner ? AOwner : this);
     if (!shape) return -1;   // a kind that is not built yet
     if (ATool == SpText) shape->SetInfo(AInfo);
@@ -325,6 +328,9 @@ int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& A
     shape->SetName(AName);   // raises EComponentError for an invalid name; the shape is then dropped
     shape->FShapeNo = FNextShapeNo;
     shape->FIndex = ShapeCount();
+    // Rotation centre and label place as a shape drawn with the mouse gets them, so that the
+    // angle, and later turns and flips, go about the shape's own centre.
+    shape->AfterCreate(MyPointToPoint(APoints.front()), MyPointToPoint(APoints.back()));
     shape->SetAngle(static_cast<float>(AAngle));
     FCurrentShape = shape.get();
     if (!AppendShape(shape.get(), false, false)) {

@@ -134,6 +134,10 @@ public:
     int LayerCount() const { return static_cast<int>(FLayers.size()); }
     int IndexOfLayer(int ALayerId) const;
     bool IsLayerVisible(int ALayerId) const;
+    // Visible, on a visible layer: what painting shows and the mouse may pick.
+    bool IsShown(const TMyShape* AShape) const {
+        return AShape && AShape->Visible() && IsLayerVisible(AShape->FLayerId);
+    }
     const std::vector<LayerRec>& Layers() const { return FLayers; }
     int CurrentLayer() const { return FCurrentLayer; }
     bool DeleteShape(int AShapeNo, bool ARecord);

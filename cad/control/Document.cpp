@@ -8,7 +8,8 @@
 //   current layer id, next layer id
 //   next shape number, shape count, then per shape: class name (Text), record length (Int32),
 //   the shape's own stream record, then the full texts of its cut strings: count, then
-//   (ordinal of the Str item in the record, Text) pairs
+//   (ordinal of the Str item in the record, Text) pairs, then its font height (Int32: the
+//   record's font size in whole points would round it)
 //   "DEND"
 // Text is an Int32 length and that many bytes: the container's own strings are never cut.
 //
@@ -388,6 +389,7 @@ void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
             WriteInt32(S, ordinal);
             WriteText32(S, text);
         }
+        WriteInt32(S, shape->Font().Height());
     }
 }
 
@@ -407,6 +409,7 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
         const int ordinal = ReadInt32(S);
         texts.emplace_back(ordinal, ReadText32(S));
     }
+    const std::int32_t fontHeight = ReadInt32(S);
     const std::int64_t after = S.Position();
     S.SetFullTexts(std::move(texts));
     S.SetPosition(recordAt);
@@ -424,6 +427,7 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
              recordAt);
     S.SetFullTexts({});
     S.SetPosition(after);
+    shape->Font().SetHeight(fontHeight);
     return shape;
 }
 
@@ -500,7 +504,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         FReadVersion = tag;
         FKeepMemberStyles = true;
         shapes.NextShapeNo = ReadInt32(s);
-        const std::int32_t n = ReadCount(s, 12);
+        const std::int32_t n = ReadCount(s, 16);
         shapes.Shapes.reserve(static_cast<size_t>(n));
         shapes.Offsets.reserve(static_cast<size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
@@ -531,7 +535,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
 // Nothing here can fail: the old drawing goes, the new one takes its place.
 void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
     ClearSelection();
-    FCurrentShape = FShapeUnderConstruction.get();
+    if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;   // a shape being drawn stays
     FSelectedChild = nullptr;
     FShapeUnderMouse = nullptr;
     ClearHotHighlight();

@@ -67,7 +67,7 @@ bool TDeDUV::OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const
     for (TMyShape* s : FSelection) {
         TMyShape* top = OutermostGroup(*this, s);
         if (!top || ShapeAt(top->FIndex) != top || taken[static_cast<size_t>(top->FIndex)]) continue;
-        if (!IsLayerVisible(top->FLayerId) || !top->Visible()) continue;
+        if (!IsLayerVisible(top->FLayerId) || !top->Visible() || !top->HasFinitePoints()) continue;
         taken[static_cast<size_t>(top->FIndex)] = 1;
     }
     TArrMyShape chosen;

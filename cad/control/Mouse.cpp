@@ -75,6 +75,11 @@ bool HoverBounds(const TMyShape& S, double Zoom, double& Left, double& Top, doub
     const bool line = t == typeid(TMyLine) || t == typeid(TMyPolyLine);
     const TArrMyPoint& pts = S.FPoints;
     if (!(area || line) || pts.empty()) return false;
+    if (!S.HasFinitePoints()) {   // never hit: a box that holds no point
+        Left = Top = std::numeric_limits<double>::infinity();
+        Right = Bottom = -Left;
+        return true;
+    }
     const int margin = area ? 1 : kLineHitBand + 1;
     float minX = pts[0].x, maxX = minX, minY = pts[0].y, maxY = minY;
     for (const TMyPoint& p : pts) {
@@ -132,7 +137,7 @@ TMyShape* TDeDUV::TopmostShapeAt(const TPoint& Pt) {
         const THoverIndex::Box& b = x.Bounds[i];
         if (px < b.Left || px > b.Right || py < b.Top || py > b.Bottom) continue;
         TMyShape* s = x.Order[i];
-        if (!s->InGroup() && s->ContainsPoint(canvas, Pt)) return s;
+        if (!s->InGroup() && s->HasFinitePoints() && s->ContainsPoint(canvas, Pt)) return s;
     }
     return nullptr;
 }
@@ -140,7 +145,7 @@ TMyShape* TDeDUV::TopmostShapeAt(const TPoint& Pt) {
 namespace {
 
 bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt, double Zoom) {
-    return MayContain(S, Zoom, Pt) && S.ContainsPoint(Canvas, Pt);
+    return S.HasFinitePoints() && MayContain(S, Zoom, Pt) && S.ContainsPoint(Canvas, Pt);
 }
 
 // ---- group resizing
@@ -242,8 +247,10 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     FSavedMouseAction = FMouseAction;
     TCanvas& canvas = Canvas();
 
-    // Handles of the selected shapes come first: a handle may lie over another shape.
+    // Handles of the selected shapes come first: a handle may lie over another shape. A
+    // selected shape that cannot be seen shows no handles and offers none.
     for (TMyShape* s : FSelection) {
+        if (!IsShown(s)) continue;
         FCurrentShape = s;
         ForEachMember(*this, *s, [&](TMyShape& m) {
             if (m.ContainsPoint(canvas, FDownPoint)) FSelectedChild = &m;
@@ -264,7 +271,7 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
 
     // The body of a shape that is selected already.
     for (TMyShape* s : FSelection) {
-        if (!HitTestShape(canvas, s, FDownPoint)) continue;
+        if (!IsShown(s) || !HitTestShape(canvas, s, FDownPoint)) continue;
         if (Shift & ssShift) {
             RemoveFromSelection(s);
         } else {
@@ -280,7 +287,7 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     for (int i = ShapeCount() - 1; i >= 0 && !junction; --i) {
         TMyShape* s = FShapes[static_cast<size_t>(i)];
         if (s->InGroup() || IndexInSelection(s) >= 0) continue;
-        if (!IsLayerVisible(s->FLayerId)) continue;
+        if (!IsShown(s)) continue;
         if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
         if (!HitTestShape(canvas, s, FDownPoint)) continue;
         if (IsLineLinkLine(*s)) junction = s;
@@ -484,10 +491,11 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
     switch (FMouseAction) {
         case maSelecting:
         case maRotateSelecting: {   // rubber band: whole shapes strictly inside, no event
+            // Only what can be seen: a hidden shape picked here would be moved unseen.
             for (TMyShape* s : FShapes) {
-                if (s->InGroup()) continue;
+                if (s->InGroup() || !IsShown(s)) continue;
                 if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
-                if (ShapeInRect(FDownPoint, FCurPoint, s) && s->Visible()) AddToSelection(s);
+                if (ShapeInRect(FDownPoint, FCurPoint, s)) AddToSelection(s);
             }
             DrawSelectionHotPoints();
             Invalidate();

@@ -157,11 +157,12 @@ void OffsetTree(const TDeDUV& Cad, TMyShape& S, Extended dx, Extended dy) {
     WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) { m.OffsetBy(dx, dy); });
 }
 
-// A hidden shape hides its members; members are drawn under their group.
+// A hidden shape hides its members; members are drawn under their group. A shape with a
+// point that is not a number is not drawn.
 void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas) {
     const auto shown = [](TMyShape& m) { return m.Visible(); };
     WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, shown, [&](TMyShape& m) {
-        if (m.Visible()) m.Draw(Canvas);
+        if (m.Visible() && m.HasFinitePoints()) m.Draw(Canvas);
     });
 }
 
@@ -226,7 +227,7 @@ TMyShapeNo TDeDUV::ShapesTakingPart(const TRect& R) const {
     TMyShapeNo list;
     for (int i = 0; i < ShapeCount(); ++i) {
         TMyShape* s = FShapes[static_cast<size_t>(i)];
-        if (s->FParent != -1 || !IsLayerVisible(s->FLayerId)) continue;
+        if (s->FParent != -1 || !IsLayerVisible(s->FLayerId) || !s->HasFinitePoints()) continue;
         if (TakesPart(R, s->FPoints, FZoom)) list.push_back(i);   // the two tests, fused
     }
     return list;
@@ -321,7 +322,7 @@ void TDeDUV::DrawSelectionHotPoints() {
         return;
     }
     for (TMyShape* s : FSelection)
-        if (s && IsLayerVisible(s->FLayerId) && s->Visible()) s->DrawHotPoints(screen);
+        if (IsShown(s)) s->DrawHotPoints(screen);
 }
 
 }  // namespace dduv

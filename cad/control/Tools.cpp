@@ -124,7 +124,13 @@ void TDeDUV::CompleteShapeUnderConstruction() {
         ResetToBoundingBoxCorners(*shape);
     }
 
-    if (!AppendShape(shape, false, false)) return;   // no layer: reported by AppendShape
+    if (!AppendShape(shape, false, false)) {
+        // No layer: reported by AppendShape. The shape is dropped with its points, so that
+        // the next press starts a new one instead of extending it.
+        FCurrentShape = nullptr;
+        FShapeUnderConstruction.reset();
+        return;
+    }
     FShapeUnderConstruction.release();                // owned by the list now
     RecordAction({shape}, "ACT_ADD");
     ClearSelection();

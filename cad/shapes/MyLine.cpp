@@ -112,10 +112,8 @@ void TMyLine::ArrowHeadPoints(const TMyPoint& EndPt, const TMyPoint& FromPt, TMy
     MoveAlongLine(EndPt, FromPt, FArrowOffset, moved);
     Tip = moved[0];
     const float halfAngle = static_cast<float>(FArrowAngle * kPi / 180);
-    // The barb helper takes a byte; very long barbs at high zoom stop growing at 255 pixels
-    // instead of wrapping round to short ones.
-    const int length = std::clamp(RoundToInt(Zoom() * FArrowLength), 0, 255);
-    ArrowBarbs(Tip, FromPt, static_cast<unsigned char>(length), Barbs, halfAngle);
+    // Whole pixels at every zoom: barbs keep growing with the zoom, however long they get.
+    ArrowBarbs(Tip, FromPt, RoundToInt(Zoom() * FArrowLength), Barbs, halfAngle);
 }
 
 void TMyLine::DrawArrowHead(TCanvas& Canvas, const TMyPoint& EndPt, const TMyPoint& FromPt) {

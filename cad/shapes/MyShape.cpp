@@ -71,6 +71,11 @@ void TMyShape::GetPoint(int Index, TMyPoint& P) const {
     P = ValidPointIndex(Index, FPoints) ? FPoints[static_cast<size_t>(Index)] : TMyPoint{};
 }
 
+bool TMyShape::HasFinitePoints() const {
+    return std::all_of(FPoints.begin(), FPoints.end(),
+                       [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
 void TMyShape::GetZoomedPoint(int Index, TMyPoint& P) const {
     TMyPoint q;
     GetPoint(Index, q);

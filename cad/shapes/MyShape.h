@@ -103,6 +103,9 @@ public:
     void AddZoomedPoint(const TMyPoint& P);
     void MovePoint(int Index, Extended dx, Extended dy);
     void ClearPoints() { FPoints.clear(); }
+    // False when a point is NaN or infinite: such a shape has no place on the drawing, so
+    // painting and hit tests pass it by (code cannot add one; a host may still write one).
+    bool HasFinitePoints() const;
 
     int LinkPointCount() const { return static_cast<int>(FLinkPoints.size()); }
     void GetLinkPoint(int Index, TMyPoint& P) const;

@@ -60,6 +60,7 @@ inline void BuildDrawing(TDeDUV& cad) {
     b->SetCaption(kLongCaption);
     b->SetInfo(std::string(256, 'i'));
     b->UserData().Add("note", std::string(512, 'n'));
+    o->Font().SetHeight(-14);   // 10.5 points: the record's size in whole points would make it 13 pixels
     o->SetInfo("short label");
     o->FInfoPos = {80, 100};
     static_cast<TMyLine*>(cad.FindShapeByName("Arrow"))->SetArrowStyle(ADouble);
