@@ -7,6 +7,16 @@
 // from one new rectangle to another (reporting the attachment on standard output),
 // saves the form's client area as PNG and exits; message boxes then go to standard
 // error instead of blocking.
+//
+// Export and print without menus, also headless:
+//   --export FILE [--selected] [--dpi N]   the page (or the shapes selected, e.g. by --click)
+//                                          as PNG, SVG or PDF by FILE's extension; PNG at N
+//                                          dots per inch
+//   --print-pdf FILE [--mono]              prints the page through the printer path into a
+//                                          PDF (--mono: as a monochrome printer would)
+//   --print                                prints the page on the system's default printer
+// Each shows the form (which adds its shapes), does its work, reports a failure on
+// standard error and exits 0 on success, 1 on failure.
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -17,6 +27,8 @@
 #include "cad/shapes/MyLinkLine.h"
 #include "demo/Unit1.h"
 #include "toolkit/Environment.h"
+#include "toolkit/PdfPrintDevice.h"
+#include "toolkit/qt/QtPrintDevice.h"
 
 using namespace dduv;
 
@@ -27,6 +39,13 @@ struct Options {
     std::optional<QPoint> Click;
     std::optional<TDrawTool> Tool;
     bool Connect = false;
+    std::optional<std::string> Export;
+    bool Selected = false;
+    int Dpi = 0;
+    std::optional<std::string> PrintPdf;
+    bool Mono = false;
+    bool Print = false;
+    bool Headless() const { return Screenshot || Export || PrintPdf || Print; }
 };
 
 std::optional<TDrawTool> ToolNamed(const char* Name) {
@@ -54,12 +73,56 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             o.Click = QPoint(x, y);
         } else if (std::strcmp(argv[i], "--connect") == 0) {
             o.Connect = true;
+        } else if (std::strcmp(argv[i], "--export") == 0 && i + 1 < argc) {
+            o.Export = argv[++i];
+        } else if (std::strcmp(argv[i], "--selected") == 0) {
+            o.Selected = true;
+        } else if (std::strcmp(argv[i], "--dpi") == 0 && i + 1 < argc) {
+            char end = 0;
+            if (std::sscanf(argv[++i], "%d%c", &o.Dpi, &end) != 1) return std::nullopt;
+        } else if (std::strcmp(argv[i], "--print-pdf") == 0 && i + 1 < argc) {
+            o.PrintPdf = argv[++i];
+        } else if (std::strcmp(argv[i], "--mono") == 0) {
+            o.Mono = true;
+        } else if (std::strcmp(argv[i], "--print") == 0) {
+            o.Print = true;
         } else {
             return std::nullopt;
         }
     }
-    if ((o.Click || o.Connect) && !o.Screenshot) return std::nullopt;
+    if ((o.Click || o.Connect) && !o.Headless()) return std::nullopt;
+    if ((o.Selected || o.Dpi != 0) && !o.Export) return std::nullopt;
+    if (o.Mono && !o.PrintPdf) return std::nullopt;
     return o;
+}
+
+// Runs the export and print options on the shown form; false when one failed.
+bool ExportAndPrint(const Options& O, TDeDUV& Cad) {
+    bool ok = true;
+    auto report = [&ok](const char* What, const TExportResult& R) {
+        if (R) return;
+        std::fprintf(stderr, "%s failed: %s\n", What, R.Message.c_str());
+        ok = false;
+    };
+    if (O.Export) {
+        report("export", Cad.ExportToFile(*O.Export, O.Selected, O.Dpi));
+    }
+    if (O.PrintPdf) {
+        Printer().SetDevice(std::make_unique<TPdfPrintDevice>(*O.PrintPdf, !O.Mono));
+        report("printing", Cad.Print("DeDUV demo"));
+    }
+    if (O.Print) {
+        std::string error;
+        if (auto device = TQtPrintDevice::DefaultPrinter(error)) {
+            Printer().SetDevice(std::move(device));
+            report("printing", Cad.Print("DeDUV demo"));
+        } else {
+            std::fprintf(stderr, "printing failed: %s\n", error.c_str());
+            ok = false;
+        }
+    }
+    Printer().SetDevice(nullptr);
+    return ok;
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
@@ -98,11 +161,14 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: demo [--tool text|image|rectangle|ellipse|line|polyline|polygon] "
-                             "[--screenshot FILE [--click X,Y] [--connect]]\n");
+        std::fprintf(stderr,
+                     "usage: demo [--tool text|image|rectangle|ellipse|line|polyline|polygon]\n"
+                     "            [--click X,Y] [--connect] [--screenshot FILE]\n"
+                     "            [--export FILE.png|.svg|.pdf [--selected] [--dpi N]]\n"
+                     "            [--print-pdf FILE.pdf [--mono]] [--print]\n");
         return 2;
     }
-    const bool headless = options->Screenshot.has_value();
+    const bool headless = options->Headless();
     Application().SetMessageHandler([headless](const TMessageRequest& m) {
         if (headless) {
             std::fprintf(stderr, "%s: %s\n", m.Caption.c_str(), m.Text.c_str());
@@ -126,10 +192,9 @@ int main(int argc, char** argv) {
         QApplication::processEvents();
     }
     if (options->Connect && !ConnectTwoRectangles(form)) return 1;
-    const bool saved = form.grab().save(*options->Screenshot, "PNG");
-    if (!saved) {
+    if (options->Screenshot && !form.grab().save(*options->Screenshot, "PNG")) {
         std::fprintf(stderr, "could not save %s\n", qPrintable(*options->Screenshot));
         return 1;
     }
-    return 0;
+    return ExportAndPrint(*options, *form.DeDUV1()) ? 0 : 1;
 }

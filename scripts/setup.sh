@@ -6,7 +6,7 @@ top=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$top/build}
 shift || true
 
-packages=(g++ cmake make qt6-base-dev libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
+packages=(g++ cmake make qt6-base-dev qt6-svg-dev poppler-utils libgl-dev libgtest-dev libgmock-dev libbenchmark-dev
           fonts-dejavu-core xvfb xauth clang libclang-rt-14-dev)
 missing=()
 for p in "${packages[@]}"; do

@@ -29,6 +29,7 @@
 #include "Bitmap.h"
 #include "Raster_p.h"
 #include "Rounding.h"
+#include "SysUtils.h"
 
 namespace dduv {
 
@@ -237,10 +238,11 @@ struct FontKey {
 }  // namespace
 
 struct TCanvas::Impl {
-    explicit Impl(TCanvas& C) : Owner(C) {}
+    explicit Impl(TCanvas& C) : Owner(C), Painter(OwnPainter) {}
 
     TCanvas& Owner;
-    QPainter Painter;
+    QPainter OwnPainter;
+    QPainter& Painter;
 
     // What the open painter holds; forgotten whenever it is opened or handed out.
     bool StateKnown = false;
@@ -289,8 +291,12 @@ struct TCanvas::Impl {
 
     bool Begin() {
         if (!Painter.isActive()) {
-            QImage& image = *Owner.FTarget.FImage;
-            if (image.isNull() || !Painter.begin(&image)) return false;
+            if (Owner.FTarget) {
+                QImage& image = *Owner.FTarget->FImage;
+                if (image.isNull() || !Painter.begin(&image)) return false;
+            } else if (!Painter.begin(Owner.FDevice)) {
+                return false;
+            }
             StateKnown = false;
         }
         if (!StateKnown) ResetState();
@@ -310,7 +316,7 @@ struct TCanvas::Impl {
         Painter.setBrush(Qt::NoBrush);
         BrushSet = false;
         FontApplied = false;
-        Painter.resetTransform();
+        Painter.setTransform(BaseTransform());
         TransformIdentity = true;
         StateKnown = true;
         ApplyClip();
@@ -321,16 +327,25 @@ struct TCanvas::Impl {
         StateKnown = false;
     }
 
+    // Only bitmaps have raster operations and plain source copies; other devices draw over.
     void UseMode(QPainter::CompositionMode Mode) {
+        if (!Owner.FTarget) Mode = QPainter::CompositionMode_SourceOver;
         if (Mode == AppliedMode) return;
         Painter.setCompositionMode(Mode);
         AppliedMode = Mode;
     }
 
-    // Everything but text draws in pixels.
+    // Canvas units to device pixels.
+    QTransform BaseTransform() const { return QTransform::fromScale(Owner.FScale, Owner.FScale); }
+
+    // Whether canvas units are the target's own pixels: only then are lines set and regions
+    // filled pixel by pixel.
+    bool PixelExact() const { return Owner.FTarget && Owner.FScale == 1.0; }
+
+    // Everything but text draws in canvas units, unrotated.
     void UseIdentity() {
         if (TransformIdentity) return;
-        Painter.resetTransform();
+        Painter.setTransform(BaseTransform());
         TransformIdentity = true;
     }
 
@@ -477,7 +492,14 @@ struct TCanvas::Impl {
 
     // ---- clip ----
 
-    QRect ImageRect() const { return Owner.FTarget.FImage->rect(); }
+    // The target's area in canvas units.
+    QRect ImageRect() const {
+        const QSize pixels = Owner.FTarget ? Owner.FTarget->FImage->size()
+                                           : QSize(Owner.FDevice->width(), Owner.FDevice->height());
+        if (Owner.FScale == 1.0) return QRect(QPoint(0, 0), pixels);
+        return QRect(0, 0, static_cast<int>(std::ceil(pixels.width() / Owner.FScale)),
+                     static_cast<int>(std::ceil(pixels.height() / Owner.FScale)));
+    }
 
     QRect ClipRectInImage() const {
         if (!HasClipRect) return ImageRect();
@@ -536,7 +558,7 @@ struct TCanvas::Impl {
     // The canvas's own pen is one pixel wide and no geometric pen replaces it. Its lines are
     // set pixel by pixel, start included and end left out whichever way they run (Qt's flat
     // caps leave out the end that comes last from left to right instead).
-    bool ThinLines() const { return !GeometricPen && Owner.FPen.Width() <= 1; }
+    bool ThinLines() const { return PixelExact() && !GeometricPen && Owner.FPen.Width() <= 1; }
 
     // Adds the pixels of the line A-B without B to Runs, merging neighbours along a row or a
     // column; Phase walks the dash pattern in pixels and goes on from line to line.
@@ -749,7 +771,16 @@ struct TCanvas::Impl {
 
 // ---- construction ----
 
-TCanvas::TCanvas(TBitmap& Target) : FTarget(Target), FImpl(std::make_unique<Impl>(*this)) {}
+TCanvas::TCanvas(TBitmap& Target, double Scale)
+    : FTarget(&Target), FDevice(nullptr), FScale(Scale > 0 ? Scale : 1.0), FImpl(std::make_unique<Impl>(*this)) {}
+
+TCanvas::TCanvas(QPaintDevice& Device, double Scale)
+    : FTarget(nullptr), FDevice(&Device), FScale(Scale > 0 ? Scale : 1.0), FImpl(std::make_unique<Impl>(*this)) {}
+
+TBitmap& TCanvas::Target() {
+    if (!FTarget) throw EInvalidOperation("The canvas does not draw on a bitmap");
+    return *FTarget;
+}
 
 TCanvas::~TCanvas() = default;
 
@@ -762,6 +793,8 @@ QPainter& TCanvas::Painter() {
     FImpl->StateKnown = false;
     return FImpl->Painter;
 }
+
+bool TCanvas::Ready() { return FImpl->Begin(); }
 
 // QPainter on a QImage writes straight into its pixels, so nothing is ever pending.
 void TCanvas::Flush() {}
@@ -1017,7 +1050,7 @@ void TCanvas::CopyRect(const TRect& Dest, TBitmap& Source, const TRect& SourceRe
     d.UseIdentity();
     // Copying within the target reads from a snapshot, so the copy never sees its own output.
     const QImage& image = *Source.FImage;
-    if (&Source == &FTarget)
+    if (&Source == FTarget)
         StretchImage(d.Painter, Dest, image.copy(), SourceRect);
     else
         StretchImage(d.Painter, Dest, image, SourceRect);
@@ -1039,19 +1072,29 @@ void TCanvas::StretchDraw(const TRect& R, const TBitmap& Graphic) {
     }
     d.UseMode(QPainter::CompositionMode_Source);
     const QImage& image = *Graphic.FImage;
-    StretchImage(d.Painter, R, &Graphic == &FTarget ? image.copy() : image, all);
+    StretchImage(d.Painter, R, &Graphic == FTarget ? image.copy() : image, all);
 }
 
 // ---- pixels ----
 
 TColor TCanvas::Pixel(int X, int Y) const {
-    const QImage& image = *FTarget.FImage;
+    if (!FImpl->PixelExact()) return -1;   // no pixels to read, or not in canvas units
+    const QImage& image = *FTarget->FImage;
     if (image.isNull() || X < 0 || Y < 0 || X >= image.width() || Y >= image.height()) return -1;
     return PixelOf(image, X, Y);
 }
 
 void TCanvas::SetPixel(int X, int Y, TColor C) {
-    QImage& image = *FTarget.FImage;
+    if (!FImpl->PixelExact()) {
+        // A unit square in the colour, through the painter.
+        Impl& d = *FImpl;
+        if (!d.Begin()) return;
+        d.UseMode(QPainter::CompositionMode_SourceOver);
+        d.UseIdentity();
+        d.Painter.fillRect(QRectF(X, Y, 1, 1), QtColorOf(C));
+        return;
+    }
+    QImage& image = *FTarget->FImage;
     if (image.isNull() || X < 0 || Y < 0 || X >= image.width() || Y >= image.height()) return;
     const TColor rgb = ColorToRGB(C);
     uchar* p = image.scanLine(Y) + static_cast<qsizetype>(X) * (image.depth() / 8);
@@ -1080,7 +1123,7 @@ void TCanvas::TextOut(int X, int Y, const std::string& Text) {
     }
     if (!d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
-    d.Painter.setTransform(turn);
+    d.Painter.setTransform(turn * d.BaseTransform());
     d.TransformIdentity = false;
     if (FBkMode == bkOpaque && FBrush.Style() == bsSolid)
         d.Painter.fillRect(QRect(0, 0, metrics.horizontalAdvance(text), metrics.height()), QtColorOf(FBrush.Color()));
@@ -1232,8 +1275,8 @@ void TCanvas::FillRgn(const TRegion& Region) {
     const QRegion& region = Region.RegionWithin(d.ClipRectInImage());
     if (region.isEmpty()) return;
     // A plain solid brush under no clip region is written into the pixels directly.
-    if (!d.ClipRegion && !FBrush.Bitmap() && FBrush.Style() == bsSolid &&
-        FillRectsDirect(*FTarget.FImage, region.begin(), region.rectCount(), d.ClipRectInImage(), FBrush.Color()))
+    if (d.PixelExact() && !d.ClipRegion && !FBrush.Bitmap() && FBrush.Style() == bsSolid &&
+        FillRectsDirect(*FTarget->FImage, region.begin(), region.rectCount(), d.ClipRectInImage(), FBrush.Color()))
         return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseBrush();

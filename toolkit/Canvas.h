@@ -3,6 +3,12 @@
 // or not-XOR mode restores every pixel), rectangles and ellipses that leave
 // the box's right and bottom edges out, GDI-style paths, regions and
 // geometric pens, fonts with an escapement and transparent text.
+//
+// The same canvas also draws on any other Qt paint device (a PDF or SVG generator, a
+// printer): there the figures are drawn as vectors, and the raster operations, which
+// such devices do not have, draw as plain copies. A canvas may be scaled: its units
+// are then Scale device pixels each (exports and printing draw in screen pixels and
+// let the scale map them to the target's resolution).
 #pragma once
 
 #include <memory>
@@ -14,6 +20,7 @@
 #include "Region.h"
 #include "Types.h"
 
+class QPaintDevice;
 class QPainter;
 class QPainterPath;
 
@@ -39,7 +46,11 @@ enum TPathPointType : unsigned char { PT_MOVETO = 6, PT_LINETO = 2, PT_BEZIERTO 
 
 class TCanvas {
 public:
-    explicit TCanvas(TBitmap& Target);
+    // On a bitmap. With a Scale other than 1 it draws like a vector device into the pixels.
+    explicit TCanvas(TBitmap& Target, double Scale = 1.0);
+    // On any paint device; the canvas opens its painter on it when it first draws and ends
+    // it when destroyed (for a PDF or printer device that completes the document).
+    TCanvas(QPaintDevice& Device, double Scale);
     ~TCanvas();
     TCanvas(const TCanvas&) = delete;
     TCanvas& operator=(const TCanvas&) = delete;
@@ -47,7 +58,9 @@ public:
     TPen& Pen() { return FPen; }
     TBrush& Brush() { return FBrush; }
     TFont& Font() { return FFont; }
-    TBitmap& Target() { return FTarget; }
+    TBitmap& Target();                // the bitmap drawn on; throws on a canvas over another device
+    bool HasBitmap() const { return FTarget != nullptr; }
+    double Scale() const { return FScale; }
 
     // Clip rectangle: the whole bitmap unless set (the painting pipeline sets it to the dirty area).
     TRect ClipRect() const;
@@ -112,13 +125,18 @@ public:
     std::optional<TGeometricPen> SelectGeometricPen(const std::optional<TGeometricPen>& Pen);
 
     QPainter& Painter();              // for toolkit code that needs Qt directly
+    // Opens the painter now; false when the target cannot be painted on (a device that
+    // failed to start its document, an empty bitmap).
+    bool Ready();
     void Flush();                     // ends pending drawing so the bitmap's pixels are current
 
 private:
     friend class TBitmap;
     void EndPainting();               // the target's image is about to change
     struct Impl;
-    TBitmap& FTarget;
+    TBitmap* FTarget;                 // nullptr: FDevice
+    QPaintDevice* FDevice;
+    double FScale;
     TPen FPen;
     TBrush FBrush;
     TFont FFont;

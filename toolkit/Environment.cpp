@@ -1,4 +1,4 @@
-// The process-wide screen, printer and application objects.
+// The process-wide screen and application objects (the printer has its own source).
 #include "Environment.h"
 
 #include <QCoreApplication>
@@ -12,50 +12,6 @@ namespace dduv {
 TScreen& Screen() {
     static TScreen screen;
     return screen;
-}
-
-// ---- Printer ----
-
-namespace {
-
-// An A4 page at 96 pixels per inch.
-constexpr int DefaultPageWidth = 794;
-constexpr int DefaultPageHeight = 1123;
-
-// The printer's page holds a canvas with Qt fonts, which must be released while Qt is
-// still up: the instance is dropped from the application's destructor, and only made
-// again if someone asks after that.
-std::unique_ptr<TPrinter>& PrinterInstance() {
-    static std::unique_ptr<TPrinter> instance;
-    return instance;
-}
-
-void ReleasePrinter() { PrinterInstance().reset(); }
-
-}  // namespace
-
-TPrinter::TPrinter() : FPage(std::make_unique<TBitmap>(DefaultPageWidth, DefaultPageHeight, pf24bit)) {}
-
-TPrinter::~TPrinter() = default;
-
-TCanvas& TPrinter::Canvas() { return FPage->Canvas(); }
-int TPrinter::PageWidth() const { return FPage->Width(); }
-int TPrinter::PageHeight() const { return FPage->Height(); }
-void TPrinter::SetPageSize(int w, int h) { FPage->SetSize(w > 0 ? w : 1, h > 0 ? h : 1); }
-
-TPrinter& Printer() {
-    auto& instance = PrinterInstance();
-    if (!instance) {
-        instance = std::make_unique<TPrinter>();
-        qAddPostRoutine(ReleasePrinter);
-    }
-    return *instance;
-}
-
-bool IsPrinterCanvas(const TCanvas& C) {
-    // Asking must not bring a printer into being.
-    const auto& instance = PrinterInstance();
-    return instance && &instance->Canvas() == &C;
 }
 
 // ---- Application ----

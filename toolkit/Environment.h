@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Printer.h"
 #include "Types.h"
 
 namespace dduv {
@@ -24,23 +25,6 @@ private:
 };
 TScreen& Screen();
 
-// A page-sized canvas standing in for the default printer; NumColors 2 simulates a monochrome one.
-class TPrinter {
-public:
-    TPrinter();
-    ~TPrinter();
-    TCanvas& Canvas();
-    int NumColors() const { return FNumColors; }
-    void SetNumColors(int v) { FNumColors = v; }
-    int PageWidth() const;
-    int PageHeight() const;
-    void SetPageSize(int w, int h);
-private:
-    std::unique_ptr<TBitmap> FPage;
-    int FNumColors = 1 << 24;
-};
-TPrinter& Printer();
-bool IsPrinterCanvas(const TCanvas& C);
 
 // Message box flags and results (the common subset).
 constexpr int MB_OK = 0x0, MB_OKCANCEL = 0x1, MB_YESNO = 0x4;

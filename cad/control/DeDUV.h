@@ -58,6 +58,13 @@ struct TSavedShape {
     std::string Action;
 };
 
+// The outcome of an export or a print: Ok, or a message that says what went wrong.
+struct TExportResult {
+    bool Ok = false;
+    std::string Message;
+    explicit operator bool() const { return Ok; }
+};
+
 // The hot colour in which every control draws handles: one value for the whole program.
 TColor SharedHotColor();
 
@@ -253,6 +260,19 @@ public:
     bool ShapeHasPointInRect(const TRect& R, TMyShape* AShape) const;
     bool ShapeLargerThanRect(const TRect& R, TMyShape* AShape) const;
     void DrawSelectionHotPoints();
+
+    // ---- Export and printing (Export.cpp, Printing.cpp) ----
+    // The page, or only the selected shapes (with their groups), without grid, handles or
+    // marks, at the drawing's real size whatever the zoom. The format follows the file
+    // name's extension: .png, .svg or .pdf. DotsPerInch is the PNG's resolution, 0 for the
+    // screen's. A failed export leaves no file behind.
+    TExportResult ExportToFile(const std::string& FileName, bool SelectedOnly = false, int DotsPerInch = 0);
+    TExportResult ExportPNG(const std::string& FileName, bool SelectedOnly = false, int DotsPerInch = 0);
+    TExportResult ExportSVG(const std::string& FileName, bool SelectedOnly = false);
+    TExportResult ExportPDF(const std::string& FileName, bool SelectedOnly = false);
+    // Prints the page on the printer object's device (Printer().SetDevice), laid out from
+    // the page properties: head, foot, border, background, orientation.
+    TExportResult Print(const std::string& Title = "");
 
     // ---- Mouse machine: selecting, moving, sizing, rotating ----
     bool HitTestShape(TCanvas& Canvas, TMyShape* Shape, const TPoint& P);
@@ -502,6 +522,31 @@ private:
     void WriteDrawingShapes(TFullTextStream& S);
     std::unique_ptr<TMyShape> ReadDrawingShape(TFullTextStream& S);
     void ReplaceDrawing(TDrawingParts& Parts);
+
+    // Painting steps shared with the exports: the top-level shapes whose painting meets R, and
+    // drawing the listed ones (FDrawList) with Origin at the canvas's top-left corner, with or
+    // without link-point marks.
+    void ShapesTakingPart(const TRect& R, TMyShapeNo& Out) const;
+    void DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMarks);
+    // The background picture for a control of W x H pixels whose origin is at (AOffsetX,
+    // AOffsetY) on the canvas; only the tiles over the canvas's clip are drawn.
+    void DrawBackgroundPicture(TCanvas& ACanvas, int AOffsetX, int AOffsetY, int W, int H);
+
+    // Exports and printing draw at zoom 1: the zoom is set without resizing the control and
+    // put back however the output ends.
+    struct TOutputZoom {
+        explicit TOutputZoom(TDeDUV& C);
+        ~TOutputZoom();
+        TOutputZoom(const TOutputZoom&) = delete;
+        TOutputZoom& operator=(const TOutputZoom&) = delete;
+        TDeDUV& Cad;
+        double Saved;
+    };
+    // The area (control pixels at zoom 1) and the top-level shapes of an output; false when
+    // only the selection is asked for and nothing visible is selected.
+    bool OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const;
+    void DrawOutput(TCanvas& Canvas, const TRect& Area, const TMyShapeNo& Tops, bool Background);
+    void PrintPage(TCanvas& Canvas);
 
     void ApplyPageSize();              // control size from the page size, under FBusy
     int PixelsFromMillimetres(unsigned mm) const;

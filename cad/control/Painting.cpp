@@ -75,12 +75,15 @@ void TDeDUV::FillBackground(TBitmap& ABitmap) {
 }
 
 void TDeDUV::DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY) {
+    DrawBackgroundPicture(ABitmap.Canvas(), AOffsetX, AOffsetY, Width(), Height());
+}
+
+void TDeDUV::DrawBackgroundPicture(TCanvas& ACanvas, int AOffsetX, int AOffsetY, int W, int H) {
     if (!FBkBitmap || FBkBitmap->Empty()) return;
     const int bw = FBkBitmap->Width(), bh = FBkBitmap->Height();
     if (bw <= 0 || bh < 1) return;
     const int ox = AOffsetX, oy = AOffsetY;
-    const int W = Width(), H = Height();
-    TCanvas& c = ABitmap.Canvas();
+    TCanvas& c = ACanvas;
     const TRect source{0, 0, bw, bh};
     auto copyTo = [&](const TRect& Dest) { c.CopyRect(Dest, *FBkBitmap, source); };
     switch (FBkBitmapMode) {
@@ -157,6 +160,11 @@ void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
 
 namespace {
 
+// Members first, then the shape itself.
+void OffsetTree(const TDeDUV& Cad, TMyShape& S, Extended dx, Extended dy) {
+    WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) { m.OffsetBy(dx, dy); });
+}
+
 // A hidden shape hides its members; members are drawn under their group. A shape with a
 // point that is not a number is not drawn.
 void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas) {
@@ -207,12 +215,79 @@ bool BoundsLargerThan(const TRect& R, const TMyRect& B, Extended Zoom) {
 }  // namespace
 
 void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
-    FShapeIndex->ShapesMeeting(R, FDrawList);
-    std::erase_if(FDrawList, [this](int i) {
+    ShapesTakingPart(R, FDrawList);
+    DrawListedShapes(ACanvas, TPoint{0, 0}, true);
+}
+
+void TDeDUV::ShapesTakingPart(const TRect& R, TMyShapeNo& Out) const {
+    FShapeIndex->ShapesMeeting(R, Out);
+    std::erase_if(Out, [this](int i) {
         const TMyShape* s = FShapes[static_cast<size_t>(i)];
         return !IsLayerVisible(s->FLayerId) || !s->HasFinitePoints();
     });
+}
+
+void TDeDUV::DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMarks) {
+    const Extended dx = -static_cast<Extended>(Origin.X) / FZoom;
+    const Extended dy = -static_cast<Extended>(Origin.Y) / FZoom;
+    // An output whose area does not start at the control's corner (the selected shapes
+    // alone) shifts the drawn shapes to its origin and, whatever happens while they draw,
+    // back again; the screen never needs this. Shifting back by the opposite amount is not
+    // exact in single precision (0.1 would come back as 0.10000038 and drift further with
+    // every output), so the stored geometry is saved before the shift and restored after.
+    // A shape may change its own geometry while it draws (a connector tidies its route);
+    // restoring would throw that change away, so such a shape is shifted back instead.
+    struct ShiftScope {
+        struct Saved {
+            TMyShape* Shape;
+            TArrMyPoint Points, LinkPoints;
+            TMyPoint InfoPos;
+            TArrMyPoint ShiftedPoints, ShiftedLinkPoints;
+            TMyPoint ShiftedInfoPos;
+            bool StillShifted() const {
+                return Shape->FPoints == ShiftedPoints && Shape->FLinkPoints == ShiftedLinkPoints &&
+                       Shape->FInfoPos == ShiftedInfoPos;
+            }
+        };
+        TDeDUV& Cad;
+        Extended X, Y;
+        std::vector<Saved> Geometry;
+        ShiftScope(TDeDUV& C, Extended AX, Extended AY) : Cad(C), X(AX), Y(AY) {
+            if (X == 0 && Y == 0) return;
+            for (int i : Cad.FDrawList) SaveTree(*Cad.FShapes[static_cast<size_t>(i)]);
+            for (int i : Cad.FDrawList) OffsetTree(Cad, *Cad.FShapes[static_cast<size_t>(i)], X, Y);
+            for (Saved& g : Geometry) {
+                g.ShiftedPoints = g.Shape->FPoints;
+                g.ShiftedLinkPoints = g.Shape->FLinkPoints;
+                g.ShiftedInfoPos = g.Shape->FInfoPos;
+            }
+        }
+        void SaveTree(TMyShape& S) {
+            WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [this](TMyShape& m) {
+                Geometry.push_back({&m, m.FPoints, m.FLinkPoints, m.FInfoPos, {}, {}, {}});
+            });
+        }
+        ~ShiftScope() {
+            // Decided for every entry before any is undone: a shape listed twice must be
+            // treated the same way both times.
+            std::vector<char> untouched(Geometry.size());
+            for (size_t k = 0; k < Geometry.size(); ++k) untouched[k] = Geometry[k].StillShifted();
+            for (size_t k = 0; k < Geometry.size(); ++k) {
+                Saved& g = Geometry[k];
+                if (!untouched[k]) {
+                    g.Shape->OffsetBy(-X, -Y);
+                    continue;
+                }
+                g.Shape->FPoints = std::move(g.Points);
+                g.Shape->FLinkPoints = std::move(g.LinkPoints);
+                g.Shape->FInfoPos = g.InfoPos;
+            }
+        }
+        ShiftScope(const ShiftScope&) = delete;
+        ShiftScope& operator=(const ShiftScope&) = delete;
+    } shifted(*this, dx, dy);
     for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
+    if (!AMarks) return;
     for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
 }
 

@@ -26,6 +26,13 @@ TColor GreyOf(TColor c) {
 
 TPoint RoundedPoint(Extended x, Extended y) { return {RoundToInt(x), RoundToInt(y)}; }
 
+// A colour as Canvas puts it on paper: a monochrome printer prints its grey, everything
+// else the colour itself. Pens, geometric pens and fills all go through it, so that a
+// shape prints in one grey on a monochrome printer, outline and inside alike.
+TColor PrintedColor(const TCanvas& Canvas, TColor c) {
+    return IsPrinterCanvas(Canvas) && IsMonochromePrinter() ? GreyOf(c) : c;
+}
+
 }  // namespace
 
 // The canvas brush is borrowed only when it differs, which on screen it never does.
@@ -53,9 +60,8 @@ void TMyShape::ApplyPenAndBrush(TCanvas& Canvas) {
         return;
     }
     Canvas.Brush().SetStyle(FBrush->Style());
-    const bool mono = IsMonochromePrinter();
-    Canvas.Pen().SetColor(mono ? GreyOf(FPen->Color()) : FPen->Color());
-    Canvas.Brush().SetColor(mono ? GreyOf(FBrush->Color()) : FBrush->Color());
+    Canvas.Pen().SetColor(PrintedColor(Canvas, FPen->Color()));
+    Canvas.Brush().SetColor(PrintedColor(Canvas, FBrush->Color()));
     if (FBrush->Style() == bsClear) Canvas.Brush().SetStyle(bsClear);
     Canvas.Pen().SetStyle(FPen->Style());
     Canvas.Pen().SetWidth(FPen->Width());
@@ -73,7 +79,7 @@ std::optional<TGeometricPen> TMyShape::SelectGeometricPen(TCanvas& Canvas, TPenS
     TGeometricPen pen;
     pen.Style = Style;
     pen.Width = Width;
-    pen.Color = Color;
+    pen.Color = PrintedColor(Canvas, Color);
     pen.EndCap = pecSquare;
     pen.Join = pjRound;
     return Canvas.SelectGeometricPen(pen);
@@ -107,7 +113,15 @@ void TMyShape::DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool F
                 Canvas.Draw(static_cast<int>(x + part.Left), static_cast<int>(y + part.Top), *picture);
             }
         }
-        FillRegionWith(Canvas, region, *FBrush);
+        const TColor printed = PrintedColor(Canvas, FBrush->Color());
+        if (printed == FBrush->Color()) {
+            FillRegionWith(Canvas, region, *FBrush);
+        } else {
+            TBrush grey;
+            grey.Assign(*FBrush);
+            grey.SetColor(printed);
+            FillRegionWith(Canvas, region, grey);
+        }
         if (gradient) Canvas.SelectClipRgn(nullptr);
     }
     Canvas.BeginPath();

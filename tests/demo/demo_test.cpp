@@ -2,6 +2,7 @@
 // a mouse release, and the program's headless screenshot mode.
 #include <QApplication>
 #include <QImage>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
@@ -130,6 +131,33 @@ TEST(DemoProgram, ConnectModeDrawsALinkLineBetweenTwoRectanglesWithTheMouse) {
     EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
     EXPECT_NE(demo.readAllStandardOutput().toStdString().find(": BoxA -> BoxB"), std::string::npos);
     EXPECT_FALSE(QImage(file).isNull());
+}
+
+// The export and print options: files by extension, a clear failure and exit code 1 for
+// an unknown extension, and no file left behind by it.
+TEST(DemoProgram, ExportsAndPrintsFromTheCommandLine) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    auto run = [](const QStringList& args, QString* err) {
+        QProcess demo;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("QT_QPA_PLATFORM", "offscreen");
+        demo.setProcessEnvironment(env);
+        demo.start(DDUV_DEMO_PATH, args);
+        if (!demo.waitForFinished(60000)) return -1;
+        *err = QString::fromLocal8Bit(demo.readAllStandardError());
+        return demo.exitCode();
+    };
+    QString err;
+    EXPECT_EQ(run({"--export", dir.filePath("page.svg"), "--print-pdf", dir.filePath("printed.pdf")}, &err), 0)
+        << err.toStdString();
+    EXPECT_TRUE(QFileInfo(dir.filePath("page.svg")).size() > 0);
+    EXPECT_TRUE(QFileInfo(dir.filePath("printed.pdf")).size() > 0);
+    EXPECT_EQ(run({"--export", dir.filePath("page.png"), "--dpi", "192"}, &err), 0) << err.toStdString();
+    EXPECT_EQ(QImage(dir.filePath("page.png")).width(), 2 * 631);
+    EXPECT_EQ(run({"--export", dir.filePath("page.bmp")}, &err), 1);
+    EXPECT_TRUE(err.contains("Unknown export format")) << err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.filePath("page.bmp")));
 }
 
 }  // namespace

@@ -1,0 +1,213 @@
+// Exports: the page, or only the selected shapes, as PNG (at a chosen resolution), SVG
+// and PDF. An export draws what the page shows without anything of the interaction:
+// no grid, handles, link-point marks, previews or selection. It draws at zoom 1, so a
+// drawing has its real size whatever the view's zoom: the canvas's units are control
+// pixels at zoom 1, mapped to the target's resolution by the canvas's scale.
+//
+// Files are written beside their target and put in its place only when complete: an
+// export that fails leaves no file behind and an existing file as it was.
+#include <QImageWriter>
+#include <QPagedPaintDevice>
+#include <QSaveFile>
+#include <QSvgGenerator>
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <exception>
+#include <utility>
+
+#include "cad/control/DeDUV.h"
+#include "cad/control/ShapeTree.h"
+#include "toolkit/Bitmap.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/Environment.h"
+#include "toolkit/PdfPrintDevice.h"
+#include "toolkit/Rounding.h"
+
+namespace dduv {
+
+namespace {
+
+// Resolutions a PNG export accepts, and the largest picture it makes (4 bytes a pixel).
+constexpr int MaxDotsPerInch = 2400;
+constexpr long long MaxExportPixels = 256LL * 1024 * 1024;
+constexpr int MaxExportSide = 32767;
+// Room around the selected shapes' points for pen widths, arrow heads and labels.
+constexpr int SelectionMargin = 10;
+
+TExportResult Failed(std::string Message) { return TExportResult{false, std::move(Message)}; }
+
+std::string LowerExtension(const std::string& FileName) {
+    const size_t slash = FileName.find_last_of("/\\");
+    const size_t dot = FileName.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) return {};
+    std::string ext = FileName.substr(dot + 1);
+    std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+    return ext;
+}
+
+std::string CannotWrite(const std::string& FileName, const QSaveFile& File) {
+    return "Cannot write " + FileName + ": " + File.errorString().toStdString();
+}
+
+}  // namespace
+
+TDeDUV::TOutputZoom::TOutputZoom(TDeDUV& C) : Cad(C), Saved(C.FZoom) { Cad.FZoom = 1.0; }
+TDeDUV::TOutputZoom::~TOutputZoom() { Cad.FZoom = Saved; }
+
+bool TDeDUV::OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const {
+    Tops.clear();
+    if (!SelectedOnly) {
+        Area = TRect{0, 0, PixelsFromMillimetres(FPageWidth), PixelsFromMillimetres(FPageHeight)};
+        ShapesTakingPart(Area, Tops);
+        return true;
+    }
+    // The outermost groups of the selected shapes, in stacking order, each once.
+    std::vector<char> taken(FShapes.size(), 0);
+    for (TMyShape* s : FSelection) {
+        TMyShape* top = OutermostGroup(*this, s);
+        if (!top || ShapeAt(top->FIndex) != top || taken[static_cast<size_t>(top->FIndex)]) continue;
+        if (!IsLayerVisible(top->FLayerId) || !top->Visible() || !top->HasFinitePoints()) continue;
+        taken[static_cast<size_t>(top->FIndex)] = 1;
+    }
+    TArrMyShape chosen;
+    for (size_t i = 0; i < taken.size(); ++i)
+        if (taken[i]) {
+            Tops.push_back(static_cast<int>(i));
+            chosen.push_back(FShapes[i]);
+        }
+    if (Tops.empty()) return false;
+    const TMyRect b = ShapesBounds(chosen, static_cast<int>(chosen.size()) - 1);
+    int margin = SelectionMargin;
+    for (TMyShape* s : chosen) margin = std::max(margin, SelectionMargin + s->Pen().Width());
+    Area = TRect{RoundToInt(std::floor(b.Left)) - margin, RoundToInt(std::floor(b.Top)) - margin,
+                 RoundToInt(std::ceil(b.Right)) + margin, RoundToInt(std::ceil(b.Bottom)) + margin};
+    return true;
+}
+
+void TDeDUV::DrawOutput(TCanvas& Canvas, const TRect& Area, const TMyShapeNo& Tops, bool Background) {
+    if (Background) {
+        const TRect all{0, 0, Area.Width(), Area.Height()};
+        Canvas.Brush().SetColor(FColorOfBackGround);
+        Canvas.Brush().SetStyle(bsSolid);
+        Canvas.FillRect(all);
+        DrawBackgroundPicture(Canvas, -Area.Left, -Area.Top, PixelsFromMillimetres(FPageWidth),
+                              PixelsFromMillimetres(FPageHeight));
+    }
+    // The output's shapes stand in for the last paint's list while they draw (connectors
+    // read it), and the paint's list comes back afterwards, however the drawing ends.
+    struct ListSwap {
+        TMyShapeNo& List;
+        TMyShapeNo Saved;
+        ListSwap(TMyShapeNo& L, const TMyShapeNo& Tops) : List(L), Saved(std::exchange(L, Tops)) {}
+        ~ListSwap() { List = std::move(Saved); }
+        ListSwap(const ListSwap&) = delete;
+        ListSwap& operator=(const ListSwap&) = delete;
+    } swapped(FDrawList, Tops);
+    DrawListedShapes(Canvas, TPoint{Area.Left, Area.Top}, false);
+}
+
+TExportResult TDeDUV::ExportToFile(const std::string& FileName, bool SelectedOnly, int DotsPerInch) {
+    const std::string ext = LowerExtension(FileName);
+    if (ext == "png") return ExportPNG(FileName, SelectedOnly, DotsPerInch);
+    if (ext == "svg") return ExportSVG(FileName, SelectedOnly);
+    if (ext == "pdf") return ExportPDF(FileName, SelectedOnly);
+    return Failed("Unknown export format \"" + (ext.empty() ? FileName : "." + ext) +
+                  "\": the file name must end in .png, .svg or .pdf");
+}
+
+TExportResult TDeDUV::ExportPNG(const std::string& FileName, bool SelectedOnly, int DotsPerInch) {
+    const int ppi = Screen().PixelsPerInch();
+    const int dpi = DotsPerInch == 0 ? ppi : DotsPerInch;
+    if (dpi < 1 || dpi > MaxDotsPerInch)
+        return Failed("The resolution must be 1 to " + std::to_string(MaxDotsPerInch) + " dots per inch");
+    try {
+        const TOutputZoom zoom(*this);
+        TRect area;
+        TMyShapeNo tops;
+        if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
+        const double scale = static_cast<double>(dpi) / ppi;
+        const long long w = std::llround(area.Width() * scale), h = std::llround(area.Height() * scale);
+        if (w < 1 || h < 1 || w > MaxExportSide || h > MaxExportSide || w * h > MaxExportPixels)
+            return Failed("The picture would be " + std::to_string(w) + " x " + std::to_string(h) +
+                          " pixels: choose a lower resolution");
+        TBitmap picture(static_cast<int>(w), static_cast<int>(h), pf32bit);
+        {
+            TCanvas canvas(picture, scale);
+            DrawOutput(canvas, area, tops, true);
+        }
+        QSaveFile file(QString::fromStdString(FileName));
+        if (!file.open(QIODevice::WriteOnly)) return Failed(CannotWrite(FileName, file));
+        QImage image = picture.Image();
+        // Dots per metre, so viewers show the picture at the chosen resolution.
+        image.setDotsPerMeterX(RoundToInt(dpi / 0.0254L));
+        image.setDotsPerMeterY(RoundToInt(dpi / 0.0254L));
+        QImageWriter writer(&file, "png");
+        if (!writer.write(image)) {
+            file.cancelWriting();
+            return Failed("Cannot write " + FileName + ": " + writer.errorString().toStdString());
+        }
+        if (!file.commit()) return Failed(CannotWrite(FileName, file));
+    } catch (const std::exception& e) {
+        return Failed(std::string("The export failed: ") + e.what());
+    }
+    return TExportResult{true, {}};
+}
+
+TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) {
+    try {
+        const TOutputZoom zoom(*this);
+        TRect area;
+        TMyShapeNo tops;
+        if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
+        QSaveFile file(QString::fromStdString(FileName));
+        if (!file.open(QIODevice::WriteOnly)) return Failed(CannotWrite(FileName, file));
+        QSvgGenerator svg;
+        svg.setOutputDevice(&file);
+        svg.setSize(QSize(area.Width(), area.Height()));
+        svg.setViewBox(QRect(0, 0, area.Width(), area.Height()));
+        svg.setResolution(Screen().PixelsPerInch());   // width and height in real units
+        svg.setTitle(QString::fromStdString(Name()));
+        {
+            TCanvas canvas(svg, 1.0);
+            if (!canvas.Ready()) {
+                file.cancelWriting();
+                return Failed("Cannot write " + FileName + ": the SVG could not be started");
+            }
+            DrawOutput(canvas, area, tops, true);
+        }
+        if (!file.commit()) return Failed(CannotWrite(FileName, file));
+    } catch (const std::exception& e) {
+        return Failed(std::string("The export failed: ") + e.what());
+    }
+    return TExportResult{true, {}};
+}
+
+TExportResult TDeDUV::ExportPDF(const std::string& FileName, bool SelectedOnly) {
+    try {
+        const TOutputZoom zoom(*this);
+        TRect area;
+        TMyShapeNo tops;
+        if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
+        const double mmPerPixel = 25.4 / Screen().PixelsPerInch();
+        const TPaperSetup paper{area.Width() * mmPerPixel, area.Height() * mmPerPixel};
+        TPdfPrintDevice pdf(FileName);
+        std::string error;
+        QPagedPaintDevice* device = pdf.BeginDoc(Name(), paper, error);
+        if (!device) return Failed(error);
+        {
+            TCanvas canvas(*device, ScreenToDeviceScale(*device));
+            if (!canvas.Ready()) {
+                pdf.Abort();
+                return Failed("Cannot write " + FileName + ": the PDF could not be started");
+            }
+            DrawOutput(canvas, area, tops, true);
+        }
+        if (!pdf.EndDoc(error)) return Failed(error);
+    } catch (const std::exception& e) {
+        return Failed(std::string("The export failed: ") + e.what());
+    }
+    return TExportResult{true, {}};
+}
+
+}  // namespace dduv
