@@ -1,12 +1,12 @@
-# cmake --install: the three libraries, their public headers in the source layout under
+# cmake --install: the four libraries, their public headers in the source layout under
 # include/DeDUV (so "#include "cad/control/DeDUV.h"" works unchanged in a host), and the
-# CMake package DeDUV with imported targets DeDUV::dduv_toolkit, DeDUV::dduv and
-# DeDUV::dduv_widgets.
+# CMake package DeDUV with imported targets DeDUV::dduv_toolkit, DeDUV::dduv,
+# DeDUV::dduv_widgets and DeDUV::dduv_strsedit.
 include(CMakePackageConfigHelpers)
 
 set(DDUV_CONFIG_DIR ${CMAKE_INSTALL_LIBDIR}/cmake/DeDUV)
 
-install(TARGETS dduv_toolkit dduv dduv_widgets
+install(TARGETS dduv_toolkit dduv dduv_widgets dduv_strsedit
   EXPORT DeDUVTargets
   ARCHIVE DESTINATION ${CMAKE_INSTALL_LIBDIR}
   LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR}
@@ -14,7 +14,7 @@ install(TARGETS dduv_toolkit dduv dduv_widgets
   INCLUDES DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/DeDUV)
 
 # Headers only; private ones (*_p.h) are machinery of the libraries' own sources.
-install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolkit ${PROJECT_SOURCE_DIR}/cad
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/toolkit ${PROJECT_SOURCE_DIR}/cad ${PROJECT_SOURCE_DIR}/StrsEdit
   DESTINATION ${CMAKE_INSTALL_INCLUDEDIR}/DeDUV
   FILES_MATCHING PATTERN "*.h" PATTERN "*_p.h" EXCLUDE)
 

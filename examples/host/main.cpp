@@ -1,5 +1,6 @@
 // A minimal host: a window with one drawing control and a few shapes. The user can
-// select, move, size and rotate them with the mouse. With `--screenshot FILE` it
+// select, move, size and rotate them with the mouse; text boxes get their lines from the
+// string list editor. With `--screenshot FILE` it
 // shows the window, saves it as PNG and exits (for headless checks).
 #include <QApplication>
 #include <QMainWindow>
@@ -7,6 +8,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "StrsEdit/StrsEdit.h"
 #include "cad/control/DeDUV.h"
 #include "toolkit/Environment.h"
 #include "toolkit/qt/ControlWidget.h"
@@ -44,7 +46,11 @@ int main(int argc, char** argv) {
     QMainWindow window;
     window.setWindowTitle("DeDUV host");
     auto* scroll = new QScrollArea(&window);
-    scroll->setWidget(new dduv::TControlWidget(&cad));
+    auto* view = new dduv::TControlWidget(&cad);
+    view->StringsEditor = [](QWidget*, dduv::TStrings& lines, const std::string&) {
+        return dduv::TfrmStrings::Execute(lines);
+    };
+    scroll->setWidget(view);
     window.setCentralWidget(scroll);
     window.resize(800, 600);
     AddSampleShapes(cad);
