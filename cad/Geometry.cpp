@@ -274,6 +274,64 @@ void MoveAlongLine(const TMyPoint& P1, const TMyPoint& P2, int D, TMyPoint (&R)[
     BarbsAt(P1, P2, D, 0.0f, R);
 }
 
+// ---- Distances ----
+
+namespace {
+
+// Distance from P to the segment A-B, in extended precision.
+Extended SegmentDistance(const TPoint& A, const TPoint& B, const TPoint& P) {
+    const Extended ax = A.X, ay = A.Y;
+    const Extended dx = static_cast<Extended>(B.X) - ax, dy = static_cast<Extended>(B.Y) - ay;
+    const Extended px = static_cast<Extended>(P.X) - ax, py = static_cast<Extended>(P.Y) - ay;
+    const Extended len2 = dx * dx + dy * dy;
+    const Extended t = len2 > 0 ? std::clamp((px * dx + py * dy) / len2, Extended{0}, Extended{1}) : 0;
+    return std::hypot(px - t * dx, py - t * dy);
+}
+
+}  // namespace
+
+// The rounding is the one of MyPointDistance: a distance of 9.5 counts as 10.
+bool NearPolyline(const TArrPoint& Vertices, const TPoint& Pt, int Distance) {
+    if (Vertices.empty()) return false;
+    if (Vertices.size() == 1) return RoundToInt64(SegmentDistance(Vertices[0], Vertices[0], Pt)) < Distance;
+    for (size_t i = 0; i + 1 < Vertices.size(); ++i)
+        if (RoundToInt64(SegmentDistance(Vertices[i], Vertices[i + 1], Pt)) < Distance) return true;
+    return false;
+}
+
+// One pass of Sutherland-Hodgman per edge of R. Points are kept in extended precision
+// between the passes and rounded once at the end.
+TArrPoint ClipOutlineToRect(const TArrPoint& Vertices, const TRect& R) {
+    struct P {
+        Extended x, y;
+    };
+    std::vector<P> pts;
+    pts.reserve(Vertices.size());
+    for (const TPoint& v : Vertices) pts.push_back({static_cast<Extended>(v.X), static_cast<Extended>(v.Y)});
+    // Keeps the side where Inside(p) holds; Cross gives the crossing of the edge a-b with the line.
+    auto clip = [&pts](auto Inside, auto Cross) {
+        std::vector<P> out;
+        for (size_t i = 0; i < pts.size(); ++i) {
+            const P& a = pts[i];
+            const P& b = pts[(i + 1) % pts.size()];
+            const bool ina = Inside(a), inb = Inside(b);
+            if (ina) out.push_back(a);
+            if (ina != inb) out.push_back(Cross(a, b));
+        }
+        pts.swap(out);
+    };
+    auto atX = [](const P& a, const P& b, Extended x) { return P{x, a.y + (b.y - a.y) * (x - a.x) / (b.x - a.x)}; };
+    auto atY = [](const P& a, const P& b, Extended y) { return P{a.x + (b.x - a.x) * (y - a.y) / (b.y - a.y), y}; };
+    const Extended l = R.Left, t = R.Top, r = R.Right, b = R.Bottom;
+    clip([l](const P& p) { return p.x >= l; }, [&](const P& p, const P& q) { return atX(p, q, l); });
+    clip([r](const P& p) { return p.x <= r; }, [&](const P& p, const P& q) { return atX(p, q, r); });
+    clip([t](const P& p) { return p.y >= t; }, [&](const P& p, const P& q) { return atY(p, q, t); });
+    clip([b](const P& p) { return p.y <= b; }, [&](const P& p, const P& q) { return atY(p, q, b); });
+    TArrPoint result(pts.size());
+    for (size_t i = 0; i < pts.size(); ++i) result[i] = {RoundToInt(pts[i].x), RoundToInt(pts[i].y)};
+    return result;
+}
+
 // ---- Point arrays ----
 
 bool ValidPointIndex(int Index, const TArrMyPoint& A) {

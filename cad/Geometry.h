@@ -47,6 +47,13 @@ bool IsBottomLeftOf(const TMyPoint& A, const TMyPoint& B);
 bool IsTopLeftOf(const TMyPoint& A, const TMyPoint& B);
 bool IsTopRightOf(const TMyPoint& A, const TMyPoint& B);
 bool IsBottomRightOf(const TMyPoint& A, const TMyPoint& B);
+// Whether Pt lies at a rounded distance below Distance from the chain of straight pieces
+// through Vertices (a single vertex counts as a point).
+bool NearPolyline(const TArrPoint& Vertices, const TPoint& Pt, int Distance);
+// The part of the closed outline Vertices that lies within R (right and bottom included),
+// as an outline whose parts outside R run along R's edges: every pixel inside R keeps the
+// number of windings it had. Crossings are rounded to pixels.
+TArrPoint ClipOutlineToRect(const TArrPoint& Vertices, const TRect& R);
 bool ValidPointIndex(int Index, const TArrMyPoint& A);
 bool AppendMyPoint(const TMyPoint& P, TArrMyPoint& A);
 bool InsertMyPoint(const TMyPoint& P, int Index, TArrMyPoint& A);

@@ -541,7 +541,19 @@ struct TCanvas::Impl {
         const int dx = std::abs(B.x() - A.x()), dy = std::abs(B.y() - A.y());
         const int sx = B.x() < A.x() ? -1 : 1, sy = B.y() < A.y() ? -1 : 1;
         const int steps = std::max(dx, dy);
-        for (int i = 0; i < steps; ++i, ++Phase) {
+        // Only the steps whose major coordinate falls on the image are walked: a line that
+        // runs far outside costs no more than its visible part. The dash phase still
+        // advances over the steps left out.
+        const QRect image = ImageRect();
+        const bool alongX = dx >= dy;
+        const long long from = alongX ? A.x() : A.y();
+        const long long lo = alongX ? image.left() : image.top();
+        const long long hi = alongX ? image.right() : image.bottom();
+        const long long dir = alongX ? sx : sy;
+        const long long first = std::clamp(dir > 0 ? lo - from : from - hi, 0LL, static_cast<long long>(steps));
+        const long long last = std::clamp(dir > 0 ? hi - from + 1 : from - lo + 1, first, static_cast<long long>(steps));
+        Phase = static_cast<int>((Phase + first) % dashes.Period);
+        for (int i = static_cast<int>(first); i < last; ++i, ++Phase) {
             if (!dashes.On(Phase)) continue;
             // The minor coordinate rounded half up, in integers.
             const long long minor = (2LL * i * std::min(dx, dy) + steps) / (2LL * steps);
@@ -549,6 +561,7 @@ struct TCanvas::Impl {
             const int y = A.y() + sy * (dx >= dy ? static_cast<int>(minor) : i);
             AddRunPixel(x, y);
         }
+        Phase = static_cast<int>((Phase + (steps - last)) % dashes.Period);
     }
 
     void AddRunPixel(int X, int Y) {

@@ -23,6 +23,14 @@ std::string Format(const char* fmt, ...) {
     return out;
 }
 
+std::string Trim(const std::string& S) {
+    auto blank = [](char c) { return static_cast<unsigned char>(c) <= ' '; };
+    size_t first = 0, last = S.size();
+    while (first < last && blank(S[first])) ++first;
+    while (last > first && blank(S[last - 1])) --last;
+    return S.substr(first, last - first);
+}
+
 namespace {
 bool IsIdentStart(char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';

@@ -18,6 +18,9 @@ class EInvalidOperation : public Exception { public: using Exception::Exception;
 // printf-style formatting into a std::string ("%9.2f" and friends).
 std::string Format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
+// S without its leading and trailing blanks and control characters.
+std::string Trim(const std::string& S);
+
 // True for a letter or underscore followed by letters, digits or underscores.
 bool IsValidIdent(const std::string& s);
 

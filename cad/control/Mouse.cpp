@@ -36,12 +36,6 @@ bool IsGroupKind(const TMyShape& S) {
 // Junction points win a press over any larger shape they sit on.
 bool IsLineLinkLine(const TMyShape& S) { return S.ClassName() == "TMyLineLinkLine"; }
 
-TPoint RoundedZoomedPoint(const TMyShape& S, int Index) {
-    TMyPoint z;
-    S.GetZoomedPoint(Index, z);
-    return MyPointToPoint(z);
-}
-
 // The selection's rounded zoomed bounds, shifted by the mouse movement so far: what the move
 // would make of them, for snapping a corner of it.
 TRect MovedSelectionBounds(const TDeDUV& Cad, const TPoint& Down, int X, int Y) {
@@ -250,7 +244,7 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
         });
         if (s->HotPointAt(FDownPoint) >= 0) {
             // The drag is measured from the handle itself, not from where it was grabbed.
-            if (!s->IsLinkLine()) FDownPoint = RoundedZoomedPoint(*s, s->FHotIndex);
+            if (!s->IsLinkLine()) FDownPoint = s->RoundedZoomedPoint(s->FHotIndex);
             if (FMouseAction == maSelecting && FResizeEnable) FMouseAction = maResizing;
             else if (FMouseAction == maRotateSelecting && FRotateEnable) FMouseAction = maRotating;
             return;
@@ -499,7 +493,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             if (!s) break;
             SnapPoint(FCurPoint.X, FCurPoint.Y);
             RecordAction({s}, "ACT_CHANGE");
-            if (!s->IsLinkLine()) FDownPoint = RoundedZoomedPoint(*s, s->FHotIndex);
+            if (!s->IsLinkLine()) FDownPoint = s->RoundedZoomedPoint(s->FHotIndex);
             ConstrainResize(Shift, s, FCurPoint, FDownPoint);
             ApplyResize(s, PointToMyPoint(FDownPoint), PointToMyPoint(FCurPoint));
             RerouteLinkLines(s);

@@ -16,11 +16,6 @@ namespace dduv {
 
 namespace {
 
-void Segment(TCanvas& Canvas, const TPoint& A, const TPoint& B) {
-    Canvas.MoveTo(A.X, A.Y);
-    Canvas.LineTo(B.X, B.Y);
-}
-
 // Whether Pt lies within the tolerance band of the segment A-B. Axis-parallel segments get a
 // rectangle grown sideways only; a sloped segment must first contain Pt in its bounding box
 // (no tolerance there), then Pt must lie within the band measured along the flatter axis.
@@ -54,18 +49,6 @@ TMyLine::TMyLine(TDeDUV* AOwner) : TMyShape(AOwner) {
     }
 }
 
-TPoint TMyLine::RoundedZoomedPoint(int Index) const {
-    TMyPoint z;
-    GetZoomedPoint(Index, z);
-    return MyPointToPoint(z);
-}
-
-TPoint TMyLine::ShiftedZoomedPoint(int Index, int dx, int dy) const {
-    TMyPoint z;
-    GetZoomedPoint(Index, z);
-    return {RoundToInt(static_cast<Extended>(z.x) + dx), RoundToInt(static_cast<Extended>(z.y) + dy)};
-}
-
 void TMyLine::AssignShape(const TMyShape& Source) {
     TMyShape::AssignShape(Source);
     if (&Source == this) return;
@@ -80,6 +63,13 @@ void TMyLine::AssignShape(const TMyShape& Source) {
 // ---- drawing
 
 void TMyLine::Draw(TCanvas& Canvas) {
+    const auto oldPen = DrawChainAndArrowHeads(Canvas);
+    ApplyPenAndBrush(Canvas);
+    DrawInfo(Canvas);
+    Canvas.SelectGeometricPen(oldPen);
+}
+
+std::optional<TGeometricPen> TMyLine::DrawChainAndArrowHeads(TCanvas& Canvas) {
     ApplyPenAndBrush(Canvas);
     const auto oldPen = SelectGeometricPen(Canvas, FPen->Style(), FPen->Width(), FPen->Color());
     const int n = PointCount();
@@ -100,9 +90,7 @@ void TMyLine::Draw(TCanvas& Canvas) {
         if (FArrowStyle == ALeft || FArrowStyle == ADouble) DrawArrowHead(Canvas, last, beforeLast);
         if (FArrowStyle == ARight || FArrowStyle == ADouble) DrawArrowHead(Canvas, first, second);
     }
-    ApplyPenAndBrush(Canvas);
-    DrawInfo(Canvas);
-    Canvas.SelectGeometricPen(oldPen);
+    return oldPen;
 }
 
 void TMyLine::ArrowHeadPoints(const TMyPoint& EndPt, const TMyPoint& FromPt, TMyPoint& Tip,
@@ -125,43 +113,24 @@ void TMyLine::DrawArrowHead(TCanvas& Canvas, const TMyPoint& EndPt, const TMyPoi
     Canvas.Polygon(triangle, 3);
 }
 
-void TMyLine::DrawPointHandles(TCanvas& Canvas, int Count) {
-    if (!FCAD || !FCAD->HotShow()) return;
-    for (int i = 0; i < Count; ++i) {
-        TMyPoint z;
-        GetZoomedPoint(i, z);
-        DrawHotPoint(Canvas, z);
-    }
-    TMyPoint info;
-    ZoomMyPoint(FInfoPos, info);
-    DrawInfoHandle(Canvas, info);
-}
-
 void TMyLine::DrawHotPoints(TCanvas& Canvas) { DrawPointHandles(Canvas, PointCount()); }
 
 // ---- previews
 
 void TMyLine::DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPoint& EndPt) {
-    Segment(Canvas, StartPt, EndPt);
+    DrawLineSegment(Canvas, StartPt, EndPt);
 }
 
 void TMyLine::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const TPoint& ToPt) {
     const int dx = ToPt.X - FromPt.X, dy = ToPt.Y - FromPt.Y;
     for (int i = 0; i + 1 < PointCount(); ++i)
-        Segment(Canvas, ShiftedZoomedPoint(i, dx, dy), ShiftedZoomedPoint(i + 1, dx, dy));
+        DrawLineSegment(Canvas, ShiftedZoomedPoint(i, dx, dy), ShiftedZoomedPoint(i + 1, dx, dy));
 }
 
 void TMyLine::DrawRotating(TCanvas& Canvas, const TMyPoint& Centre, Extended AAngle) {
-    const int n = PointCount();
-    TArrPoint turned(static_cast<size_t>(n));
-    for (int i = 0; i < n; ++i) {
-        TMyPoint z, r;
-        GetZoomedPoint(i, z);
-        RotateMyPoint(z, Centre, r, static_cast<float>(AAngle));
-        turned[static_cast<size_t>(i)] = MyPointToPoint(r);
-    }
+    const TArrPoint turned = RotatedZoomedPoints(Centre, static_cast<float>(AAngle));
     // Each turned point is joined back to the one before it.
-    for (size_t i = 1; i < turned.size(); ++i) Segment(Canvas, turned[i], turned[i - 1]);
+    for (size_t i = 1; i < turned.size(); ++i) DrawLineSegment(Canvas, turned[i], turned[i - 1]);
 }
 
 void TMyLine::DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) {
@@ -169,8 +138,8 @@ void TMyLine::DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint
     if (h < 0 || h >= PointCount()) return;
     const int dx = CurPt.X - AnchorPt.X, dy = CurPt.Y - AnchorPt.Y;
     const TPoint moved = ShiftedZoomedPoint(h, dx, dy);
-    if (h >= 1) Segment(Canvas, moved, RoundedZoomedPoint(h - 1));
-    if (h + 1 < PointCount()) Segment(Canvas, moved, RoundedZoomedPoint(h + 1));
+    if (h >= 1) DrawLineSegment(Canvas, moved, RoundedZoomedPoint(h - 1));
+    if (h + 1 < PointCount()) DrawLineSegment(Canvas, moved, RoundedZoomedPoint(h + 1));
 }
 
 // ---- hit tests and handles
@@ -189,11 +158,7 @@ bool TMyLine::ContainsPoint(TCanvas&, const TPoint& Pt) {
     return SegmentAt(index, Pt);
 }
 
-int TMyLine::HotPointAt(const TPoint& Pt) {
-    TArrMyPoint zoomed(FPoints.size());
-    for (size_t i = 0; i < zoomed.size(); ++i) ZoomMyPoint(FPoints[i], zoomed[i]);
-    return HotPointAtPositions(Pt, zoomed);
-}
+int TMyLine::HotPointAt(const TPoint& Pt) { return HotPointAtPoints(Pt); }
 
 // ---- creation and editing
 
@@ -235,8 +200,7 @@ bool TMyPolyLine::CreationComplete(TMouseButton, const TPoint&) {
 
 void TMyPolygon::Draw(TCanvas& Canvas) {
     ApplyPenAndBrush(Canvas);
-    TArrPoint outline(FPoints.size());
-    for (size_t i = 0; i < outline.size(); ++i) outline[i] = RoundedZoomedPoint(static_cast<int>(i));
+    const TArrPoint outline = RoundedZoomedPoints();
     DrawPolygonShape(Canvas, outline, true, static_cast<int>(outline.size()));
     DrawInfo(Canvas);
 }
@@ -246,8 +210,7 @@ void TMyPolygon::DrawHotPoints(TCanvas& Canvas) { DrawPointHandles(Canvas, Point
 
 bool TMyPolygon::ContainsPoint(TCanvas&, const TPoint& Pt) {
     if (PointCount() < 3) return false;   // no area to hit
-    TArrPoint outline(FPoints.size());
-    for (size_t i = 0; i < outline.size(); ++i) outline[i] = RoundedZoomedPoint(static_cast<int>(i));
+    const TArrPoint outline = RoundedZoomedPoints();
     const TRegion region(outline.data(), static_cast<int>(outline.size()), ALTERNATE);
     return region.PtInRegion(Pt.X, Pt.Y);
 }
@@ -284,8 +247,8 @@ void TMyPolygon::DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPo
     if (h < 0 || h >= n) return;
     const int dx = CurPt.X - AnchorPt.X, dy = CurPt.Y - AnchorPt.Y;
     // The other copy of the closing point drags its own side along.
-    if (h >= 1 && h == n - 1) Segment(Canvas, ShiftedZoomedPoint(0, dx, dy), RoundedZoomedPoint(1));
-    if (h == 0 && h + 1 < n) Segment(Canvas, ShiftedZoomedPoint(n - 1, dx, dy), RoundedZoomedPoint(n - 2));
+    if (h >= 1 && h == n - 1) DrawLineSegment(Canvas, ShiftedZoomedPoint(0, dx, dy), RoundedZoomedPoint(1));
+    if (h == 0 && h + 1 < n) DrawLineSegment(Canvas, ShiftedZoomedPoint(n - 1, dx, dy), RoundedZoomedPoint(n - 2));
 }
 
 }  // namespace dduv

@@ -4,6 +4,7 @@
 // polyline whose last stored point repeats the first.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "cad/control/DeDUV.h"
@@ -68,11 +69,9 @@ protected:
     // recomputed; a dimension line re-derives its angle and length label here.
     virtual void AfterHotPointMoved() {}
 
-    // Handles at the first Count zoomed points, then the Info handle.
-    void DrawPointHandles(TCanvas& Canvas, int Count);
-    // Zoomed point Index shifted by (dx, dy) screen pixels, rounded.
-    TPoint ShiftedZoomedPoint(int Index, int dx, int dy) const;
-    TPoint RoundedZoomedPoint(int Index) const;
+    // The stroked chain and its arrowheads, drawn with a geometric pen that stays selected:
+    // returns the pen that was selected before, for the caller to hand back when done.
+    std::optional<TGeometricPen> DrawChainAndArrowHeads(TCanvas& Canvas);
 };
 
 class TMyPolyLine : public TMyLine {

@@ -116,6 +116,37 @@ void TMyShape::ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const {
     R = {static_cast<float>(P.x * z), static_cast<float>(P.y * z)};
 }
 
+TPoint TMyShape::RoundedZoomedPoint(int Index) const {
+    TMyPoint z;
+    GetZoomedPoint(Index, z);
+    return MyPointToPoint(z);
+}
+
+TPoint TMyShape::ShiftedZoomedPoint(int Index, int dx, int dy) const {
+    TMyPoint z;
+    GetZoomedPoint(Index, z);
+    return {RoundToInt(static_cast<Extended>(z.x) + dx), RoundToInt(static_cast<Extended>(z.y) + dy)};
+}
+
+TArrPoint TMyShape::RoundedZoomedPoints() const { return ShiftedZoomedPoints(0, 0); }
+
+TArrPoint TMyShape::ShiftedZoomedPoints(int dx, int dy) const {
+    TArrPoint pts(FPoints.size());
+    for (size_t i = 0; i < pts.size(); ++i) pts[i] = ShiftedZoomedPoint(static_cast<int>(i), dx, dy);
+    return pts;
+}
+
+TArrPoint TMyShape::RotatedZoomedPoints(const TMyPoint& Centre, float AAngle) const {
+    TArrPoint pts(FPoints.size());
+    for (size_t i = 0; i < pts.size(); ++i) {
+        TMyPoint z, r;
+        GetZoomedPoint(static_cast<int>(i), z);
+        RotateMyPoint(z, Centre, r, AAngle);
+        pts[i] = MyPointToPoint(r);
+    }
+    return pts;
+}
+
 void TMyShape::OffsetBy(Extended dx, Extended dy) {
     auto shift = [dx, dy](TMyPoint& p) {
         p.x = static_cast<float>(p.x + dx);
@@ -383,6 +414,12 @@ int TMyShape::HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHan
     for (size_t k = 0; k < ZoomedHandles.size(); ++k)
         if (InHotSquare(MyPointToPoint(ZoomedHandles[k]), Pt, h)) FHotIndex = static_cast<int>(k);
     return FHotIndex;
+}
+
+int TMyShape::HotPointAtPoints(const TPoint& Pt) {
+    TArrMyPoint zoomed(FPoints.size());
+    for (size_t i = 0; i < zoomed.size(); ++i) ZoomMyPoint(FPoints[i], zoomed[i]);
+    return HotPointAtPositions(Pt, zoomed);
 }
 
 bool TMyShape::InfoHandleAt(const TPoint& Pt) const {

@@ -113,6 +113,14 @@ public:
     void MoveLinkPoint(int Index, Extended dx, Extended dy);
 
     void ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const;
+    // Zoomed point Index rounded to a pixel, alone or shifted by (dx, dy) screen pixels.
+    TPoint RoundedZoomedPoint(int Index) const;
+    TPoint ShiftedZoomedPoint(int Index, int dx, int dy) const;
+    // Every zoomed point rounded: as stored, shifted by (dx, dy) screen pixels, or turned
+    // about a zoomed Centre by AAngle.
+    TArrPoint RoundedZoomedPoints() const;
+    TArrPoint ShiftedZoomedPoints(int dx, int dy) const;
+    TArrPoint RotatedZoomedPoints(const TMyPoint& Centre, float AAngle) const;
     void ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy);
     void OffsetBy(Extended dx, Extended dy);
 
@@ -149,6 +157,13 @@ public:
     void DrawInfo(TCanvas& Canvas);
     void DrawHotPoint(TCanvas& Canvas, const TMyPoint& P);
     void DrawInfoHandle(TCanvas& Canvas, const TMyPoint& P);
+    // Handles at the first Count zoomed points.
+    void DrawHandlesAtPoints(TCanvas& Canvas, int Count);
+    // The Info handle at the zoomed label anchor.
+    void DrawInfoHandleAtAnchor(TCanvas& Canvas);
+    // Nothing unless the control shows handles; then handles at the first Count zoomed
+    // points and the Info handle.
+    void DrawPointHandles(TCanvas& Canvas, int Count);
     void DrawLinkPoints(TCanvas& Canvas);
     void DrawLinkPointHighlight(TCanvas& Canvas, const TMyPoint& P);
     void UpdateGradientBitmap();
@@ -226,12 +241,21 @@ protected:
     // The common handle rule: every handle whose rounded zoomed position lies within HotSize of Pt
     // overwrites FHotIndex, so the highest number wins.
     int HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHandles);
+    // The same rule for kinds whose handles are exactly their points.
+    int HotPointAtPoints(const TPoint& Pt);
     void CopyFrom(const TMyShape& Source, bool WithRelations);
 };
 
 // Square hit test around a handle at integer position (x, y) with half-size H:
 // x - H <= Pt.X < x + H and y - H <= Pt.Y < y + H.
 bool InHotSquare(const TPoint& Handle, const TPoint& Pt, int H);
+
+// A straight line from A to B (the end pixel left out, as LineTo does).
+void DrawLineSegment(TCanvas& Canvas, const TPoint& A, const TPoint& B);
+
+// Fills Region with Brush rather than with whatever the canvas brush holds (on a
+// monochrome printer the canvas brush is the grey of the shape's).
+void FillRegionWith(TCanvas& Canvas, const TRegion& Region, const TBrush& Brush);
 
 void DrawLinkPointMark(TCanvas& Canvas, const TMyPoint& P);
 void SetHotPointStyle(TCanvas& Canvas);

@@ -23,9 +23,11 @@ TColor GreyOf(TColor c) {
     return RGB(g, g, g);
 }
 
-// Fills Region with Brush rather than with whatever the canvas brush holds (on a
-// monochrome printer the canvas brush is the grey of the shape's). The canvas brush is
-// borrowed only when it differs, which on screen it never does.
+TPoint RoundedPoint(Extended x, Extended y) { return {RoundToInt(x), RoundToInt(y)}; }
+
+}  // namespace
+
+// The canvas brush is borrowed only when it differs, which on screen it never does.
 void FillRegionWith(TCanvas& Canvas, const TRegion& Region, const TBrush& Brush) {
     TBrush& cb = Canvas.Brush();
     if (cb.Color() == Brush.Color() && cb.Style() == Brush.Style() && !cb.Bitmap() && !Brush.Bitmap()) {
@@ -38,10 +40,6 @@ void FillRegionWith(TCanvas& Canvas, const TRegion& Region, const TBrush& Brush)
     Canvas.FillRgn(Region);
     cb.Assign(saved);
 }
-
-TPoint RoundedPoint(Extended x, Extended y) { return {RoundToInt(x), RoundToInt(y)}; }
-
-}  // namespace
 
 void TMyShape::ApplyPenAndBrush(TCanvas& Canvas) {
     if (!IsPrinterCanvas(Canvas)) {
@@ -109,11 +107,13 @@ void TMyShape::DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool F
     Canvas.SelectGeometricPen(old);
 }
 
+void DrawLineSegment(TCanvas& Canvas, const TPoint& A, const TPoint& B) {
+    Canvas.MoveTo(A.X, A.Y);
+    Canvas.LineTo(B.X, B.Y);
+}
+
 void TMyShape::DrawSegment(TCanvas& Canvas, const TMyPoint& P1, const TMyPoint& P2) {
-    const TPoint a = MyPointToPoint(P1);
-    const TPoint b = MyPointToPoint(P2);
-    Canvas.MoveTo(a.X, a.Y);
-    Canvas.LineTo(b.X, b.Y);
+    DrawLineSegment(Canvas, MyPointToPoint(P1), MyPointToPoint(P2));
 }
 
 void TMyShape::DrawInfo(TCanvas& Canvas) {
@@ -153,6 +153,27 @@ void TMyShape::DrawInfoHandle(TCanvas& Canvas, const TMyPoint& P) {
     const TPoint diamond[4] = {RoundedPoint(x - h, y), RoundedPoint(x, y - h), RoundedPoint(x + h, y),
                                RoundedPoint(x, y + h)};
     Canvas.Polygon(diamond, 4);
+}
+
+void TMyShape::DrawHandlesAtPoints(TCanvas& Canvas, int Count) {
+    Count = std::min(Count, PointCount());
+    for (int i = 0; i < Count; ++i) {
+        TMyPoint z;
+        GetZoomedPoint(i, z);
+        DrawHotPoint(Canvas, z);
+    }
+}
+
+void TMyShape::DrawInfoHandleAtAnchor(TCanvas& Canvas) {
+    TMyPoint info;
+    ZoomMyPoint(FInfoPos, info);
+    DrawInfoHandle(Canvas, info);
+}
+
+void TMyShape::DrawPointHandles(TCanvas& Canvas, int Count) {
+    if (!FCAD || !FCAD->HotShow()) return;
+    DrawHandlesAtPoints(Canvas, Count);
+    DrawInfoHandleAtAnchor(Canvas);
 }
 
 void TMyShape::DrawLinkPoints(TCanvas& Canvas) {

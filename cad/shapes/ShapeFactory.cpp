@@ -1,8 +1,11 @@
 #include "cad/shapes/ShapeFactory.h"
 
 #include "cad/control/DeDUV.h"
+#include "cad/shapes/MyElliArc.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyPolyBezier.h"
 #include "cad/shapes/MyRectangle.h"
+#include "cad/shapes/MyRuleLine.h"
 
 namespace dduv {
 
@@ -10,10 +13,13 @@ std::unique_ptr<TMyShape> CreateShapeOfTool(TDrawTool ATool, TDeDUV* AOwner) {
     std::unique_ptr<TMyShape> shape;
     switch (ATool) {
         case SpLine: shape = std::make_unique<TMyLine>(AOwner); break;
+        case SpRuleLine: shape = std::make_unique<TMyRuleLine>(AOwner); break;
         case SpPolyLine: shape = std::make_unique<TMyPolyLine>(AOwner); break;
         case SpPolygon: shape = std::make_unique<TMyPolygon>(AOwner); break;
         case SpRectangle: shape = std::make_unique<TMyRectangle>(AOwner); break;
         case SpEllipse: shape = std::make_unique<TMyEllipse>(AOwner); break;
+        case SpPolyBezier: shape = std::make_unique<TMyPolyBezier>(AOwner); break;
+        case SpElliArc: shape = std::make_unique<TMyElliArc>(AOwner); break;
         default: break;   // tools that draw nothing, and kinds not built yet
     }
     if (shape && ATool == SpLinkLine && AOwner) {
@@ -24,10 +30,13 @@ std::unique_ptr<TMyShape> CreateShapeOfTool(TDrawTool ATool, TDeDUV* AOwner) {
 
 std::unique_ptr<TMyShape> CreateShapeOfClass(const std::string& AClassName, TDeDUV* AOwner) {
     if (AClassName == "TMyLine") return std::make_unique<TMyLine>(AOwner);
+    if (AClassName == "TMyRuleLine") return std::make_unique<TMyRuleLine>(AOwner);
     if (AClassName == "TMyPolyLine") return std::make_unique<TMyPolyLine>(AOwner);
     if (AClassName == "TMyPolygon") return std::make_unique<TMyPolygon>(AOwner);
     if (AClassName == "TMyRectangle") return std::make_unique<TMyRectangle>(AOwner);
     if (AClassName == "TMyEllipse") return std::make_unique<TMyEllipse>(AOwner);
+    if (AClassName == "TMyPolyBezier") return std::make_unique<TMyPolyBezier>(AOwner);
+    if (AClassName == "TMyElliArc") return std::make_unique<TMyElliArc>(AOwner);
     return nullptr;
 }
 
