@@ -3,6 +3,7 @@
 #include <QPalette>
 #include <QShowEvent>
 
+#include "StrsEdit/StrsEdit.h"
 #include "cad/shapes/MyLine.h"
 #include "toolkit/Environment.h"
 
@@ -26,6 +27,8 @@ TForm1::TForm1(QWidget* Parent) : QWidget(Parent), FDeDUV1(std::make_unique<TDeD
     };
     FHost = new TControlWidget(FDeDUV1.get(), this);
     FHost->move(FDeDUV1->Left(), FDeDUV1->Top());
+    // The control asks its host for the string list editor when a text box is drawn.
+    FHost->StringsEditor = [](QWidget*, TStrings& Lines, const std::string&) { return TfrmStrings::Execute(Lines); };
 }
 
 TForm1::~TForm1() {

@@ -1,4 +1,7 @@
-// Demo program: opens Form1 with its drawing control. With
+// Demo program: opens Form1 with its drawing control. `--tool NAME` starts with
+// that drawing tool instead of selecting (text, image, rectangle, ellipse, line,
+// polyline, polygon): with `--tool text` a box drawn with two clicks opens the
+// string list editor, and the lines typed there appear in the box. With
 // `--screenshot FILE [--click X,Y]` it shows the form, optionally replays a left
 // click at control pixel (X, Y), saves the form's client area as PNG and exits;
 // message boxes then go to standard error instead of blocking.
@@ -19,13 +22,28 @@ namespace {
 struct Options {
     std::optional<QString> Screenshot;
     std::optional<QPoint> Click;
+    std::optional<TDrawTool> Tool;
 };
+
+std::optional<TDrawTool> ToolNamed(const char* Name) {
+    static const struct {
+        const char* Name;
+        TDrawTool Tool;
+    } tools[] = {{"text", SpText},       {"image", SpImage}, {"rectangle", SpRectangle}, {"ellipse", SpEllipse},
+                 {"line", SpLine},       {"polyline", SpPolyLine}, {"polygon", SpPolygon}, {"selecting", SpSelecting}};
+    for (const auto& t : tools)
+        if (std::strcmp(Name, t.Name) == 0) return t.Tool;
+    return std::nullopt;
+}
 
 std::optional<Options> ParseOptions(int argc, char** argv) {
     Options o;
     for (int i = 1; i < argc; ++i) {
         if (std::strcmp(argv[i], "--screenshot") == 0 && i + 1 < argc) {
             o.Screenshot = QString::fromLocal8Bit(argv[++i]);
+        } else if (std::strcmp(argv[i], "--tool") == 0 && i + 1 < argc) {
+            o.Tool = ToolNamed(argv[++i]);
+            if (!o.Tool) return std::nullopt;
         } else if (std::strcmp(argv[i], "--click") == 0 && i + 1 < argc) {
             int x = 0, y = 0;
             if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) return std::nullopt;
@@ -49,7 +67,8 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const auto options = ParseOptions(argc, argv);
     if (!options) {
-        std::fprintf(stderr, "usage: demo [--screenshot FILE [--click X,Y]]\n");
+        std::fprintf(stderr, "usage: demo [--tool text|image|rectangle|ellipse|line|polyline|polygon] "
+                             "[--screenshot FILE [--click X,Y]]\n");
         return 2;
     }
     const bool headless = options->Screenshot.has_value();
@@ -65,6 +84,7 @@ int main(int argc, char** argv) {
 
     TForm1 form;
     form.show();
+    if (options->Tool) form.DeDUV1()->SetShapeTool(*options->Tool);
     if (!headless) return app.exec();
 
     QApplication::processEvents();

@@ -6,7 +6,10 @@
 #include "Bitmap.h"
 
 #include <QByteArray>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
+#include <QPainter>
 #include <algorithm>
 #include <cstring>
 #include <limits>
@@ -330,6 +333,55 @@ void TBitmap::LoadFromFile(const std::string& FileName) {
     TMemoryStream stream;
     stream.LoadFromFile(FileName);
     LoadFromStream(stream);
+}
+
+namespace {
+
+std::string PictureSizeText(std::int64_t W, std::int64_t H) {
+    return std::to_string(W) + " x " + std::to_string(H) + " pixels";
+}
+
+bool PictureTooLarge(std::int64_t W, std::int64_t H) {
+    return W > TBitmap::kMaxPictureSide || H > TBitmap::kMaxPictureSide || W * H > TBitmap::kMaxPicturePixels;
+}
+
+}  // namespace
+
+// The size a file claims is checked before its pixels are decoded, and the decoder's own
+// allocation limit stands behind that for formats that tell their size only while reading.
+void TBitmap::LoadFromImageFile(const std::string& FileName) {
+    const QString path = QString::fromStdString(FileName);
+    auto fail = [&FileName](const std::string& Reason) {
+        throw EReadError("Cannot load the picture \"" + FileName + "\": " + Reason);
+    };
+    const QFileInfo info(path);
+    if (!info.exists()) fail("the file does not exist");
+    if (!info.isFile() || !info.isReadable()) fail("the file cannot be read");
+    QImageReader reader(path);
+    reader.setDecideFormatFromContent(true);
+    reader.setAutoTransform(true);
+    const int limitMegabytes = static_cast<int>(kMaxPicturePixels * 4 / (1024 * 1024));
+    reader.setAllocationLimit(limitMegabytes);
+    if (!reader.canRead()) fail("not a picture in a readable format");
+    const QSize claimed = reader.size();
+    if (claimed.isValid() && PictureTooLarge(claimed.width(), claimed.height()))
+        fail("the picture is too large (" + PictureSizeText(claimed.width(), claimed.height()) + ")");
+    QImage image = reader.read();
+    if (image.isNull()) fail(reader.errorString().toStdString());
+    if (PictureTooLarge(image.width(), image.height()))
+        fail("the picture is too large (" + PictureSizeText(image.width(), image.height()) + ")");
+    QImage pixels(image.size(), QtFormatOf(pf24bit));
+    if (pixels.isNull()) fail("not enough memory for " + PictureSizeText(image.width(), image.height()));
+    if (image.hasAlphaChannel()) {
+        pixels.fill(Qt::white);
+        QPainter painter(&pixels);
+        painter.drawImage(0, 0, image);
+    } else {
+        pixels = image.convertToFormat(QtFormatOf(pf24bit));
+        if (pixels.isNull()) fail("not enough memory for " + PictureSizeText(image.width(), image.height()));
+    }
+    const int w = pixels.width(), h = pixels.height();
+    Replace(std::move(pixels), w, h, pf24bit);
 }
 
 }  // namespace dduv

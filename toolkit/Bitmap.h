@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 
 #include "Component.h"
 #include "Types.h"
@@ -55,6 +56,13 @@ public:
     void LoadFromStream(TStream& Stream);
     void SaveToFile(const std::string& FileName) const;
     void LoadFromFile(const std::string& FileName);
+    // A picture file in any format Qt reads (PNG, JPEG, BMP, GIF, ...), told by its content,
+    // as 24-bit pixels; see-through parts are laid on white. At most kMaxPictureSide pixels a
+    // side and kMaxPicturePixels in all. Raises EReadError naming the file and the reason;
+    // the bitmap is left as it was then.
+    void LoadFromImageFile(const std::string& FileName);
+    static constexpr int kMaxPictureSide = 32767;
+    static constexpr std::int64_t kMaxPicturePixels = std::int64_t{1} << 26;
 
     // The pixels, for the toolkit's own drawing code. The writable form ends the canvas's
     // painter first, so the caller may open a QPainter of its own on the image.

@@ -14,11 +14,14 @@
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyText.h"
 #include "toolkit/Canvas.h"
 
 namespace dduv {
 
 namespace {
+
+constexpr const char* kStringListEditorCaption = "String List Editor";
 
 TPoint RoundedFirstPoint(const TMyShape& S) {
     TMyPoint z;
@@ -38,6 +41,14 @@ void ResetToBoundingBoxCorners(TMyShape& S) {
     TMyRect r;
     MyPointsBounds(S.FPoints, r);
     S.FPoints = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
+}
+
+// A new string list editor, empty, for a text box just drawn: accepted, its lines become
+// the box's. Without a host to show it, the box stays without lines, as when cancelled.
+void AskForNewTextLines(TControlHost* Host, TMyText& Text) {
+    if (!Host) return;
+    TStringList lines;
+    if (Host->EditStrings(lines, kStringListEditorCaption)) Text.Lines().Assign(lines);
 }
 
 int SignedMagnitude(int Sign, int Magnitude) { return Sign < 0 ? -std::abs(Magnitude) : std::abs(Magnitude); }
@@ -111,21 +122,28 @@ void TDeDUV::CreatingRelease(TMouseButton Button, TShiftState Shift, int /*X*/, 
 }
 
 void TDeDUV::CompleteShapeUnderConstruction() {
-    TMyShape* shape = FShapeUnderConstruction.get();
+    // The shape is held here from now on: the string list editor below runs the host's event
+    // loop, and a tool change meanwhile must not free the shape being completed.
+    std::unique_ptr<TMyShape> owned = std::move(FShapeUnderConstruction);
+    TMyShape* shape = owned.get();
+
+    if (auto* text = dynamic_cast<TMyText*>(shape)) {
+        // A text box gets its lines from the editor before it is appended; cancelled, it is
+        // added without lines.
+        AskForNewTextLines(Host(), *text);
+        ResetToBoundingBoxCorners(*text);
+    }
+    // Numbered after the editor: shapes the host may have added while it was open have taken
+    // their numbers and list positions by now.
     shape->FIndex = ShapeCount();
     shape->FShapeNo = FNextShapeNo;
     shape->SetName("Shape" + std::to_string(FNextShapeNo));
 
-    if (shape->ClassName() == "TMyText") {
-        // A text box gets its lines from the string list editor before it is appended:
-        // Host()->EditStrings on the box's Lines, which keep what the editor returns when it is
-        // accepted and stay empty when it is cancelled. The box is still added either way.
-        // Text boxes are not built yet, so only the corner reset below applies for now.
-        ResetToBoundingBoxCorners(*shape);
+    if (!AppendShape(shape, false, false)) {   // no layer: reported by AppendShape
+        FCurrentShape = nullptr;
+        return;
     }
-
-    if (!AppendShape(shape, false, false)) return;   // no layer: reported by AppendShape
-    FShapeUnderConstruction.release();                // owned by the list now
+    owned.release();   // owned by the list now
     RecordAction({shape}, "ACT_ADD");
     ClearSelection();
     AddToSelection(shape);

@@ -36,12 +36,6 @@ TMyPoint Scaled(const TMyPoint& P, Extended Factor) {
     return {static_cast<float>(P.x * Factor), static_cast<float>(P.y * Factor)};
 }
 
-void ClosedOutline(TCanvas& Canvas, const TPoint (&Corners)[kCornerCount]) {
-    Canvas.MoveTo(Corners[0].X, Corners[0].Y);
-    for (int i = 1; i < kCornerCount; ++i) Canvas.LineTo(Corners[i].X, Corners[i].Y);
-    Canvas.LineTo(Corners[0].X, Corners[0].Y);
-}
-
 // Sizes the box whose corners are Corners (centre Centre, own-frame box Box, turned by
 // AAngle) by dragging corner k to Target. The two neighbours follow along the box's own axes
 // and the opposite corner stays. Refused, leaving the corners as they are, when the target
@@ -83,6 +77,12 @@ std::string WithoutSpaceBeforeUnit(std::string Text) {
 }
 
 }  // namespace
+
+void ClosedOutline(TCanvas& Canvas, const TPoint (&Corners)[4]) {
+    Canvas.MoveTo(Corners[0].X, Corners[0].Y);
+    for (int i = 1; i < kCornerCount; ++i) Canvas.LineTo(Corners[i].X, Corners[i].Y);
+    Canvas.LineTo(Corners[0].X, Corners[0].Y);
+}
 
 TArrPoint EllipseOutline(Extended X0, Extended Y0, Extended A, Extended B, float Angle) {
     const Extended ca = std::cos(static_cast<Extended>(Angle));
@@ -230,12 +230,16 @@ void TMyRectangle::DrawRotating(TCanvas& Canvas, const TMyPoint& Centre, Extende
     ClosedOutline(Canvas, turned);
 }
 
-void TMyRectangle::Draw(TCanvas& Canvas) {
+void TMyRectangle::DrawBox(TCanvas& Canvas) {
     ApplyPenAndBrush(Canvas);
     TPoint corners[kCornerCount];
     RoundedZoomedCorners(corners);
     const TArrPoint outline{corners[0], corners[1], corners[2], corners[3], corners[0]};
     DrawPolygonShape(Canvas, outline, true, static_cast<int>(outline.size()));
+}
+
+void TMyRectangle::Draw(TCanvas& Canvas) {
+    DrawBox(Canvas);
     DrawInfo(Canvas);
 }
 

@@ -21,6 +21,9 @@ constexpr int kEllipseOutlineCount = 73;
 // shape's frame, each rounded.
 TArrPoint EllipseOutline(Extended X0, Extended Y0, Extended A, Extended B, float Angle);
 
+// The four corners joined in order and back to the first, with the canvas pen.
+void ClosedOutline(TCanvas& Canvas, const TPoint (&Corners)[4]);
+
 class TMyRectangle : public TMyShape {
 public:
     explicit TMyRectangle(TDeDUV* AOwner) : TMyShape(AOwner) {}
@@ -52,6 +55,8 @@ public:
     TMyRect UnrotatedBox() const;
 
 protected:
+    // The box filled with the brush and gradient and outlined with the pen (no Info label).
+    void DrawBox(TCanvas& Canvas);
     // The four zoomed corners, each rounded.
     void RoundedZoomedCorners(TPoint (&Corners)[4]) const;
     // The side lengths P0-P1 and P1-P2 in drawing pixels, each rounded.

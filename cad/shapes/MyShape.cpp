@@ -261,16 +261,19 @@ void TMyShape::AssignDetached(const TMyShape& Source) {
 
 void TMyShape::Draw(TCanvas& Canvas) { DrawInfo(Canvas); }
 
-// Mirrors about the rotation centre of the outermost group (or the shape's own).
-static TMyPoint OuterRotateCentre(TMyShape& S) {
+TMyShape* TMyShape::OutermostShape() {
+    TMyShape* top = (InGroup() && FCAD) ? FCAD->TopGroupOf(this) : this;
+    return top ? top : this;
+}
+
+TMyPoint TMyShape::OuterRotateCentre() {
     TMyPoint c;
-    TMyShape* top = (S.InGroup() && S.FCAD) ? S.FCAD->TopGroupOf(&S) : &S;
-    (top ? top : &S)->GetRotateCentre(c);
+    OutermostShape()->GetRotateCentre(c);
     return c;
 }
 
 void TMyShape::FlipHorz() {
-    const TMyPoint c = OuterRotateCentre(*this);
+    const TMyPoint c = OuterRotateCentre();
     auto mirror = [&c](TMyPoint& p) { p.x = static_cast<float>(static_cast<Extended>(c.x) - (static_cast<Extended>(p.x) - c.x)); };
     for (auto& p : FPoints) mirror(p);
     for (auto& p : FLinkPoints) mirror(p);
@@ -280,7 +283,7 @@ void TMyShape::FlipHorz() {
 }
 
 void TMyShape::FlipVert() {
-    const TMyPoint c = OuterRotateCentre(*this);
+    const TMyPoint c = OuterRotateCentre();
     auto mirror = [&c](TMyPoint& p) { p.y = static_cast<float>(static_cast<Extended>(c.y) - (static_cast<Extended>(p.y) - c.y)); };
     for (auto& p : FPoints) mirror(p);
     for (auto& p : FLinkPoints) mirror(p);
@@ -473,7 +476,7 @@ void TMyShape::SetAngle(float a) {
         return;
     }
     // Members turn about their outermost group's centre, like flips.
-    FCAD->RotateTree(this, OuterRotateCentre(*this), a);
+    FCAD->RotateTree(this, OuterRotateCentre(), a);
 }
 
 // Renders the gradient and mirrors it to match the shape's flips.

@@ -134,6 +134,10 @@ public:
     void GetBoundsCentre(TMyPoint& C) const;
     float GetUnrotatedWidth() const;
     float GetUnrotatedHeight() const;
+    // The outermost group the shape belongs to, or the shape itself.
+    TMyShape* OutermostShape();
+    // The centre that flips and turns go about (unzoomed): that of OutermostShape().
+    TMyPoint OuterRotateCentre();
 
     // ---- Relations ----
     bool InGroup() const { return FParent >= 0; }

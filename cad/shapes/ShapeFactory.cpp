@@ -2,10 +2,12 @@
 
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyElliArc.h"
+#include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLine.h"
 #include "cad/shapes/MyPolyBezier.h"
 #include "cad/shapes/MyRectangle.h"
 #include "cad/shapes/MyRuleLine.h"
+#include "cad/shapes/MyText.h"
 
 namespace dduv {
 
@@ -20,6 +22,8 @@ std::unique_ptr<TMyShape> CreateShapeOfTool(TDrawTool ATool, TDeDUV* AOwner) {
         case SpEllipse: shape = std::make_unique<TMyEllipse>(AOwner); break;
         case SpPolyBezier: shape = std::make_unique<TMyPolyBezier>(AOwner); break;
         case SpElliArc: shape = std::make_unique<TMyElliArc>(AOwner); break;
+        case SpText: shape = std::make_unique<TMyText>(AOwner); break;
+        case SpImage: shape = std::make_unique<TMyImage>(AOwner); break;
         default: break;   // tools that draw nothing, and kinds not built yet
     }
     if (shape && ATool == SpLinkLine && AOwner) {
@@ -37,6 +41,8 @@ std::unique_ptr<TMyShape> CreateShapeOfClass(const std::string& AClassName, TDeD
     if (AClassName == "TMyEllipse") return std::make_unique<TMyEllipse>(AOwner);
     if (AClassName == "TMyPolyBezier") return std::make_unique<TMyPolyBezier>(AOwner);
     if (AClassName == "TMyElliArc") return std::make_unique<TMyElliArc>(AOwner);
+    if (AClassName == "TMyText") return std::make_unique<TMyText>(AOwner);
+    if (AClassName == "TMyImage") return std::make_unique<TMyImage>(AOwner);
     return nullptr;
 }
 

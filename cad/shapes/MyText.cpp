@@ -1,0 +1,203 @@
+// The text box: laying its lines out in the box's own frame, wrapping them to the
+// box width, writing them turned with the box (or as glyph outlines), and the
+// flips that keep the text readable.
+#include "cad/shapes/MyText.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "cad/Geometry.h"
+#include "toolkit/Canvas.h"
+#include "toolkit/Rounding.h"
+
+namespace dduv {
+
+namespace {
+
+// Byte offsets just past each character of Text. Continuation bytes of UTF-8 never start a
+// character, so a break never falls inside one.
+std::vector<size_t> CharacterEnds(const std::string& Text) {
+    std::vector<size_t> ends;
+    for (size_t i = 1; i <= Text.size(); ++i)
+        if (i == Text.size() || (static_cast<unsigned char>(Text[i]) & 0xC0) != 0x80) ends.push_back(i);
+    return ends;
+}
+
+}  // namespace
+
+// Breaking by the first prefix that is too wide, one character at a time, would measure a
+// long line once per character; doubling then halving finds the same break in a few
+// measurements, since a prefix never gets narrower as it grows.
+void WrapTextTo(const std::string& Text, int Limit, const std::function<int(const std::string&)>& Measure,
+                std::vector<std::string>& Lines) {
+    if (Text.empty() || Measure(Text) <= Limit) {
+        Lines.push_back(Text);
+        return;
+    }
+    const std::vector<size_t> ends = CharacterEnds(Text);
+    size_t first = 0;   // the first character not yet on a line
+    size_t start = 0;   // its byte offset
+    while (first < ends.size()) {
+        const size_t n = ends.size() - first;
+        auto prefixEnd = [&](size_t k) { return ends[first + k - 1]; };
+        auto fits = [&](size_t k) { return Measure(Text.substr(start, prefixEnd(k) - start)) <= Limit; };
+        // lo characters fit and hi characters do not; hi = n + 1 means the whole rest fits.
+        size_t lo = 0, hi = n + 1;
+        while (lo < n) {
+            const size_t probe = std::min(n, lo == 0 ? size_t{1} : lo * 2);
+            if (!fits(probe)) {
+                hi = probe;
+                break;
+            }
+            lo = probe;
+        }
+        while (hi - lo > 1) {
+            const size_t mid = lo + (hi - lo) / 2;
+            if (fits(mid)) lo = mid;
+            else hi = mid;
+        }
+        if (hi == n + 1) {
+            Lines.push_back(Text.substr(start));
+            return;
+        }
+        // A character wider than the box cannot be broken: it stands alone on its line.
+        const size_t take = std::max<size_t>(lo, 1);
+        const size_t stop = prefixEnd(take);
+        Lines.push_back(Text.substr(start, stop - start));
+        first += take;
+        start = stop;
+    }
+}
+
+// ---------------------------------------------------------------- lifecycle
+
+TMyText::TMyText(TDeDUV* AOwner) : TMyRectangle(AOwner), FLines(std::make_unique<TStringList>()) {}
+
+TMyText::~TMyText() = default;
+
+void TMyText::CopyTextFrom(const TMyShape& Source) {
+    const auto* src = dynamic_cast<const TMyText*>(&Source);
+    if (!src || Source.ClassName() != "TMyText") return;
+    FHAlignment = src->FHAlignment;
+    FIsBorder = src->FIsBorder;
+    FIsSolid = src->FIsSolid;
+    FLines->Assign(*src->FLines);
+    FVAlignment = src->FVAlignment;
+    FWordWrap = src->FWordWrap;
+}
+
+// Copies keep the text and its settings: a journal copy must be able to give them back.
+void TMyText::AssignShape(const TMyShape& Source) {
+    if (&Source == this) return;
+    TMyRectangle::AssignShape(Source);
+    CopyTextFrom(Source);
+}
+
+void TMyText::AssignDetached(const TMyShape& Source) {
+    if (&Source == this) return;
+    TMyRectangle::AssignDetached(Source);
+    CopyTextFrom(Source);
+}
+
+void TMyText::UpdateMeasureInfo(std::string& S) { S = FInfo; }
+
+// ---------------------------------------------------------------- flips
+
+// The mirror turns the corner order around; exchanging the corners along the mirrored axis
+// makes point 0 the top-left corner again, so the text is written forwards, not mirrored.
+void TMyText::FlipHorz() {
+    TMyRectangle::FlipHorz();
+    if (HasCorners()) {
+        std::swap(FPoints[0], FPoints[1]);
+        std::swap(FPoints[2], FPoints[3]);
+    }
+    if (FAngle != 0) FAngle = static_cast<float>(FAngle + kPi);
+}
+
+void TMyText::FlipVert() {
+    TMyRectangle::FlipVert();
+    if (HasCorners()) {
+        std::swap(FPoints[0], FPoints[3]);
+        std::swap(FPoints[1], FPoints[2]);
+    }
+    if (FAngle != 0) FAngle = static_cast<float>(FAngle + kTwoPi);
+}
+
+// ---------------------------------------------------------------- layout and drawing
+
+std::vector<std::string> TMyText::LayoutLines(TCanvas& Canvas) {
+    std::vector<std::string> lines;
+    if (!FWordWrap) {
+        for (int i = 0; i < FLines->Count(); ++i) lines.push_back(FLines->Get(i));
+        return lines;
+    }
+    const float z = static_cast<float>(Zoom());
+    const int limit = RoundToInt(static_cast<Extended>(z) * GetUnrotatedWidth());
+    auto measure = [&](const std::string& S) {
+        TSize extent;
+        MeasureRotatedText(Canvas, S, *FFont, FAngle, z, extent);
+        return extent.cx;
+    };
+    for (int i = 0; i < FLines->Count(); ++i) WrapTextTo(FLines->Get(i), limit, measure, lines);
+    return lines;
+}
+
+void TMyText::DrawLine(TCanvas& Canvas, const std::string& Text, const TMyPoint& P, const TMyPoint& Centre,
+                       double Scale) {
+    TMyPoint turned;
+    RotateMyPoint(P, Centre, turned, FAngle);
+    const TPoint at = MyPointToPoint(turned);
+    DrawRotatedText(Canvas, at.X, at.Y, Text, *FFont, FAngle, Scale);
+}
+
+// Everything is laid out in the box's own frame: the top-left corner is turned back by
+// -Angle about the centre the box turns about, the lines are placed from there, and each
+// line's anchor is turned forward again and written at the box's angle.
+void TMyText::Draw(TCanvas& Canvas) {
+    ApplyPenAndBrush(Canvas);
+    if (!HasCorners()) return;
+    if (FIsBorder) DrawBox(Canvas);
+
+    const float z = static_cast<float>(Zoom());
+    const Extended boxW = RoundToInt(static_cast<Extended>(z) * GetUnrotatedWidth());
+    const Extended boxH = RoundToInt(static_cast<Extended>(z) * GetUnrotatedHeight());
+    TMyPoint centre, origin;
+    OutermostShape()->GetRotateCentreZoomed(centre);
+    GetZoomedPoint(0, origin);
+    RotateMyPoint(origin, centre, origin, -FAngle);
+    const Extended ox = origin.x, oy = origin.y;
+
+    if (!FIsSolid) Canvas.BeginPath();
+    if (FLines->Count() > 0) {
+        const std::vector<std::string> lines = LayoutLines(Canvas);
+        const Extended n = static_cast<Extended>(lines.size());
+        for (size_t k = 0; k < lines.size(); ++k) {
+            TSize extent;
+            MeasureRotatedText(Canvas, lines[k], *FFont, FAngle, z, extent);
+            const Extended w = extent.cx, h = extent.cy, row = static_cast<Extended>(k);
+            Extended x = ox, y = oy;
+            switch (FHAlignment) {
+                case taLeftJustify: x = ox; break;
+                case taRightJustify: x = boxW + ox - w; break;
+                case taCenter: x = (boxW - w) / 2 + ox; break;
+            }
+            switch (FVAlignment) {
+                case vaTop: y = oy + row * h; break;
+                case vaMiddle: y = (boxH - n * h) / 2 + oy + row * h; break;
+                case vaBottom: y = boxH + oy - (n - row) * h; break;
+            }
+            DrawLine(Canvas, lines[k], {static_cast<float>(x), static_cast<float>(y)}, centre, z);
+        }
+    } else if (!FInfo.empty()) {
+        TSize extent;
+        MeasureRotatedText(Canvas, FInfo, *FFont, FAngle, z, extent);
+        const Extended x = (boxW - extent.cx) / 2 + ox, y = (boxH - extent.cy) / 2 + oy;
+        DrawLine(Canvas, FInfo, {static_cast<float>(x), static_cast<float>(y)}, centre, z);
+    }
+    if (!FIsSolid) {
+        Canvas.EndPath();
+        Canvas.StrokePath();
+    }
+}
+
+}  // namespace dduv

@@ -1,0 +1,76 @@
+// TMyText: a text box. A rectangle shape that writes its lines inside the box,
+// placed by a horizontal and a vertical alignment, optionally wrapped to the
+// box width, optionally over the rectangle's own outline and fill, and
+// optionally as stroked glyph outlines instead of filled letters. The text
+// turns with the box and scales with the control's zoom; a box without lines
+// shows its Info text in the middle.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "cad/shapes/MyRectangle.h"
+#include "toolkit/Strings.h"
+
+namespace dduv {
+
+enum TVAlignment { vaTop, vaMiddle, vaBottom };
+
+// Breaks Text into lines no wider than Limit pixels as Measure reports widths: a text that
+// fits stays whole; otherwise each line is the longest run of whole characters that fits,
+// and a single character wider than Limit stands alone on its line. Measure is asked for
+// prefixes only and must give widths that do not shrink as a prefix grows.
+void WrapTextTo(const std::string& Text, int Limit, const std::function<int(const std::string&)>& Measure,
+                std::vector<std::string>& Lines);
+
+class TMyText : public TMyRectangle {
+public:
+    explicit TMyText(TDeDUV* AOwner);
+    ~TMyText() override;
+
+    std::string ClassName() const override { return "TMyText"; }
+
+    // ---- Virtual operations ----
+    void UpdateMeasureInfo(std::string& S) override;   // the Info text as it is: no area
+    void AssignShape(const TMyShape& Source) override;
+    void AssignDetached(const TMyShape& Source) override;
+    void Draw(TCanvas& Canvas) override;
+    void FlipHorz() override;   // mirrored box, text still reading left to right
+    void FlipVert() override;
+
+    // ---- Layout ----
+    // The lines Draw writes: Lines, each broken to the zoomed box width when WordWrap is on.
+    std::vector<std::string> LayoutLines(TCanvas& Canvas);
+
+    // ---- Published properties (setters only store; the host repaints) ----
+    TAlignment HAlignment() const { return FHAlignment; }
+    void SetHAlignment(TAlignment v) { FHAlignment = v; }
+    bool IsBorder() const { return FIsBorder; }
+    void SetIsBorder(bool v) { FIsBorder = v; }
+    bool IsSolid() const { return FIsSolid; }
+    void SetIsSolid(bool v) { FIsSolid = v; }
+    TStrings& Lines() { return *FLines; }
+    const TStrings& Lines() const { return *FLines; }
+    TVAlignment VAlignment() const { return FVAlignment; }
+    void SetVAlignment(TVAlignment v) { FVAlignment = v; }
+    bool WordWrap() const { return FWordWrap; }
+    void SetWordWrap(bool v) { FWordWrap = v; }
+
+    // ---- Fields, in declaration order ----
+    TAlignment FHAlignment = taCenter;
+    bool FIsBorder = false;
+    bool FIsSolid = true;
+    std::unique_ptr<TStringList> FLines;
+    TVAlignment FVAlignment = vaMiddle;
+    bool FWordWrap = true;
+
+private:
+    void CopyTextFrom(const TMyShape& Source);
+    // Writes Text with its unrotated top-left corner at P (zoomed, in the box's own frame),
+    // turned by the shape's angle about Centre.
+    void DrawLine(TCanvas& Canvas, const std::string& Text, const TMyPoint& P, const TMyPoint& Centre, double Scale);
+};
+
+}  // namespace dduv
