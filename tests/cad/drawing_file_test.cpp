@@ -18,6 +18,7 @@
 #include "cad/control/DeDUV.h"
 #include "cad/control/DrawingError.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyText.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Stream.h"
 #include "toolkit/SysUtils.h"
@@ -67,6 +68,9 @@ void ExpectSameDrawing(TDeDUV& a, TDeDUV& b) {
         ASSERT_EQ(y.UserData().Count(), x.UserData().Count());
         for (int k = 0; k < x.UserData().Count(); ++k)
             EXPECT_EQ(y.UserData().Data()[static_cast<size_t>(k)].Value, x.UserData().Data()[static_cast<size_t>(k)].Value);
+        if (auto* t = dynamic_cast<TMyText*>(&x)) {
+            EXPECT_EQ(static_cast<TMyText&>(y).Lines().Text(), t->Lines().Text());
+        }
         EXPECT_EQ(y.FIndex, i);
         EXPECT_EQ(y.FParent, x.FParent);
         EXPECT_EQ(y.FChildren, x.FChildren);

@@ -7,7 +7,11 @@
 
 #include "cad/TestShape.h"
 #include "cad/control/DeDUV.h"
+#include "cad/shapes/MyElliArc.h"
+#include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyRuleLine.h"
+#include "cad/shapes/MyText.h"
 #include "toolkit/Bitmap.h"
 
 namespace dduv::testing {
@@ -50,6 +54,37 @@ inline void BuildDrawing(TDeDUV& cad) {
     cad.AddShapeByCode(&cad, SpPolygon, "Tri", {at(60, 200), at(140, 180), at(100, 260)}, 0, "");
     cad.AddLayer("Hidden", false);
     cad.AddShapeByCode(&cad, SpRectangle, "Ghost", {at(300, 300), at(340, 300), at(340, 330), at(300, 330)}, 0, "");
+
+    cad.AddShapeByCode(&cad, SpRuleLine, "Rule", {at(30, 300), at(230, 300)}, 0, "");
+    cad.AddShapeByCode(&cad, SpPolyBezier, "Curve", {at(250, 250), at(280, 200), at(330, 300), at(360, 240)}, 0, "");
+    cad.AddShapeByCode(&cad, SpElliArc, "Arc", {at(400, 60), at(480, 60), at(440, 20)}, 0, "");
+    const int note = cad.AddShapeByCode(&cad, SpText, "Note", {at(380, 120), at(520, 120), at(520, 180), at(380, 180)}, 0, "note");
+    auto* text = static_cast<TMyText*>(cad.FindShapeByNo(note));
+    text->Lines().Add("First line of the note");
+    text->Lines().Add(std::string(270, 'w'));   // a line the shape format alone would cut
+    text->SetVAlignment(vaTop);
+    text->SetIsBorder(true);
+    {
+        auto image = cad.CreateShapeByClassName("TMyImage", &cad);
+        for (TMyPoint p : {at(400, 200), at(440, 200), at(440, 230), at(400, 230)}) image->FPoints.push_back(p);
+        TBitmap photo(40, 30);
+        photo.Canvas().Brush().SetColor(0x3366CC);
+        photo.Canvas().FillRect({5, 5, 30, 20});
+        auto* i = static_cast<TMyImage*>(image.get());
+        i->SetBitmap(photo);
+        i->SetBorder(true);
+        image->SetName("Photo");
+        image->FShapeNo = cad.FNextShapeNo;
+        image->FIndex = cad.ShapeCount();
+        image->GetBoundsCentre(image->FRotateCentre);
+        if (cad.AppendShape(image.get(), false, false)) image.release();
+    }
+    auto* arc = static_cast<TMyElliArc*>(cad.FindShapeByName("Arc"));
+    arc->SetArcStyle(asSector);
+    auto* rule = static_cast<TMyRuleLine*>(cad.FindShapeByName("Rule"));
+    rule->SetTickStyle(tsNone);
+    rule->SetUserInfo("twenty");
+    rule->SetShowUserInfo(true);
 
     TMyShape* b = cad.FindShapeByNo(box);
     TMyShape* o = cad.FindShapeByNo(oval);
