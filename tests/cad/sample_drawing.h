@@ -22,6 +22,19 @@ inline const std::string kLongCaption = [] {
     return s;
 }();
 
+// A shape of the named class with the given unzoomed points, appended like AddShapeByCode
+// appends (for the kinds that it refuses).
+inline TMyShape* AppendByClass(TDeDUV& cad, const char* ClassName, const std::string& Name,
+                               std::initializer_list<TMyPoint> Points) {
+    auto s = cad.CreateShapeByClassName(ClassName, &cad);
+    for (const TMyPoint& p : Points) s->FPoints.push_back(p);
+    s->SetName(Name);
+    s->FShapeNo = cad.FNextShapeNo;
+    s->FIndex = cad.ShapeCount();
+    s->GetBoundsCentre(s->FRotateCentre);
+    return cad.AppendShape(s.get(), false, false) ? s.release() : nullptr;
+}
+
 inline void BuildDrawing(TDeDUV& cad) {
     cad.SetPageOrientation(poLandscape);
     cad.SetPageStyle(B5);
@@ -65,19 +78,12 @@ inline void BuildDrawing(TDeDUV& cad) {
     text->SetVAlignment(vaTop);
     text->SetIsBorder(true);
     {
-        auto image = cad.CreateShapeByClassName("TMyImage", &cad);
-        for (TMyPoint p : {at(400, 200), at(440, 200), at(440, 230), at(400, 230)}) image->FPoints.push_back(p);
+        auto* image = static_cast<TMyImage*>(AppendByClass(cad, "TMyImage", "Photo", {{400, 200}, {440, 200}, {440, 230}, {400, 230}}));
         TBitmap photo(40, 30);
         photo.Canvas().Brush().SetColor(0x3366CC);
         photo.Canvas().FillRect({5, 5, 30, 20});
-        auto* i = static_cast<TMyImage*>(image.get());
-        i->SetBitmap(photo);
-        i->SetBorder(true);
-        image->SetName("Photo");
-        image->FShapeNo = cad.FNextShapeNo;
-        image->FIndex = cad.ShapeCount();
-        image->GetBoundsCentre(image->FRotateCentre);
-        if (cad.AppendShape(image.get(), false, false)) image.release();
+        image->SetBitmap(photo);
+        image->SetBorder(true);
     }
     auto* arc = static_cast<TMyElliArc*>(cad.FindShapeByName("Arc"));
     arc->SetArcStyle(asSector);
