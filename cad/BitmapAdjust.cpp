@@ -4,6 +4,7 @@
 #include "cad/BitmapAdjust.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -34,9 +35,14 @@ void CopyTransparency(const TBitmap& From, TBitmap& To) {
     To.SetTransparent(From.Transparent());
 }
 
+// A bitmap without width or height has no scan lines to change.
+bool HasPixels(const TBitmap& B) { return B.Width() > 0 && B.Height() > 0 && !B.Empty(); }
+
 // Applies F to every byte of every pixel, row by row.
 template <typename TByteFn>
 void ForEachByte(TBitmap& B, TByteFn F) {
+    if (!HasPixels(B))
+        return;
     const int Bytes = 3 * B.Width();
     for (int r = 0; r < B.Height(); ++r) {
         std::uint8_t* Row = B.ScanLine(r);
@@ -48,7 +54,7 @@ void ForEachByte(TBitmap& B, TByteFn F) {
 }  // namespace
 
 void MirrorBitmap(TBitmap& B, bool Horz, bool Vert) {
-    if (!Horz && !Vert)
+    if ((!Horz && !Vert) || !HasPixels(B))
         return;
     const int W = B.Width();
     const int H = B.Height();
@@ -64,7 +70,7 @@ void MirrorBitmap(TBitmap& B, bool Horz, bool Vert) {
 }
 
 void GrayScaleBitmap(TBitmap& B, bool On) {
-    if (!On)
+    if (!On || !HasPixels(B))
         return;
     const int W = B.Width();
     for (int r = 0; r < B.Height(); ++r) {
@@ -81,29 +87,35 @@ void GrayScaleBitmap(TBitmap& B, bool On) {
 void BrightenBitmap(TBitmap& B, int Amount) {
     if (Amount == 0)
         return;
-    ForEachByte(B, [Amount](std::uint8_t V) { return ClampByte(V + Amount); });
+    // Beyond a full byte every value ends at 0 or 255 anyway; the bound keeps the sum in range.
+    const int A = std::clamp(Amount, -255, 255);
+    ForEachByte(B, [A](std::uint8_t V) { return ClampByte(V + A); });
 }
 
 void ContrastBitmap(TBitmap& B, int Amount) {
     if (Amount == 0)
         return;
     // Bytes move away from 127 in proportion to their distance from it (towards
-    // it for a negative Amount); truncation toward zero keeps 127 fixed.
-    ForEachByte(B, [Amount](std::uint8_t V) {
-        const int D = (std::abs(127 - V) * Amount) / 255;
+    // it for a negative Amount); truncation toward zero keeps 127 fixed. From 256 x 255 on,
+    // every byte but 127 moves a full byte or more: the bound changes no result and keeps
+    // the product in range.
+    const int A = std::clamp(Amount, -256 * 255, 256 * 255);
+    ForEachByte(B, [A](std::uint8_t V) {
+        const int D = (std::abs(127 - V) * A) / 255;
         return ClampByte(V > 127 ? V + D : V - D);
     });
 }
 
 namespace {
 
-// Src stretched onto a white W x H bitmap.
-std::unique_ptr<TBitmap> StretchOnWhite(const TBitmap& Src, int W, int H) {
-    auto T = std::make_unique<TBitmap>(std::max(W, 0), std::max(H, 0), pf24bit);
+// The part Window of Src stretched onto a white W x H bitmap (Window in the stretched
+// picture's pixels): the same pixels as the whole stretched picture has there.
+std::unique_ptr<TBitmap> StretchOnWhite(const TBitmap& Src, int W, int H, const TRect& Window) {
+    auto T = std::make_unique<TBitmap>(std::max(Window.Width(), 0), std::max(Window.Height(), 0), pf24bit);
     const TRect Area = Rect(0, 0, T->Width(), T->Height());
     TCanvas& Canvas = T->Canvas();
     Canvas.FillRect(Area);   // a new canvas's brush is solid white
-    Canvas.StretchDraw(Area, Src);
+    Canvas.StretchDraw(Rect(-Window.Left, -Window.Top, W - Window.Left, H - Window.Top), Src);
     Canvas.Flush();
     return T;
 }
@@ -118,34 +130,53 @@ long double SinOrZero(long double A) {
     return std::isfinite(V) ? V : 0.0L;
 }
 
-// Inverse mapping: each pixel of R looks up the pixel of T it came from. Working
-// in doubled coordinates keeps pixel centres on integers, so the rounding and the
-// truncating halving pick the same source pixel on every platform.
-std::unique_ptr<TBitmap> TurnBitmap(const TBitmap& T, long double Angle) {
-    const long double c = CosOrZero(Angle);
-    const long double s = SinOrZero(Angle);
-    const int W = T.Width();
-    const int H = T.Height();
-    const int RW = RoundToInt(std::fabs(c * W) + std::fabs(s * H));
-    const int RH = RoundToInt(std::fabs(c * H) + std::fabs(s * W));
-    auto R = std::make_unique<TBitmap>(RW, RH, pf24bit);
+// The turn of a W x H picture by Angle: the size of the result and, for a result pixel,
+// the picture pixel it comes from. Inverse mapping in doubled coordinates keeps pixel
+// centres on integers, so the rounding and the truncating halving pick the same source
+// pixel on every platform. 64-bit throughout: sizes may be anything an int holds.
+struct TTurn {
+    long double c, s;
+    long long W, H, RW, RH, cx, cy, dx, dy;
+    TTurn(int AW, int AH, long double Angle) : c(CosOrZero(Angle)), s(SinOrZero(Angle)), W(AW), H(AH) {
+        RW = RoundToInt(std::fabs(c * W) + std::fabs(s * H));
+        RH = RoundToInt(std::fabs(c * H) + std::fabs(s * W));
+        cx = W / 2;
+        cy = H / 2;
+        dx = (RW - W) / 2 + cx;
+        dy = (RH - H) / 2 + cy;
+    }
+    void SourceOf(long long x, long long y, long long& sx, long long& sy) const {
+        const long long xx = 2 * (x - dx) + 1, yy = 2 * (y - dy) + 1;
+        sx = (RoundToInt64(c * xx - s * yy) - 1) / 2 + cx;
+        sy = (RoundToInt64(s * xx + c * yy) - 1) / 2 + cy;
+    }
+    // The picture pixels that the result pixels of Part come from (the map is affine, so
+    // its corners bound it; one pixel more covers the rounding), within the picture.
+    TRect SourceWindow(const TRect& Part) const {
+        long long l = W, t = H, r = -1, b = -1;
+        for (long long x : {static_cast<long long>(Part.Left), static_cast<long long>(Part.Right) - 1})
+            for (long long y : {static_cast<long long>(Part.Top), static_cast<long long>(Part.Bottom) - 1}) {
+                long long sx, sy;
+                SourceOf(x, y, sx, sy);
+                l = std::min(l, sx - 1), r = std::max(r, sx + 1), t = std::min(t, sy - 1), b = std::max(b, sy + 1);
+            }
+        l = std::max(l, 0LL), t = std::max(t, 0LL), r = std::min(r, W - 1), b = std::min(b, H - 1);
+        if (l > r || t > b) return TRect{};
+        return Rect(static_cast<int>(l), static_cast<int>(t), static_cast<int>(r + 1), static_cast<int>(b + 1));
+    }
+};
 
-    const int cx = W / 2;
-    const int cy = H / 2;
-    const int dx = (RW - W) / 2 + cx;
-    const int dy = (RH - H) / 2 + cy;
-    for (int y = RH - 1; y >= 0; --y) {
-        std::uint8_t* Row = R->ScanLine(y);
-        const int yy = 2 * (y - dy) + 1;
-        for (int x = RW - 1; x >= 0; --x) {
-            const int xx = 2 * (x - dx) + 1;
-            const int u = RoundToInt(c * xx - s * yy);
-            const int v = RoundToInt(s * xx + c * yy);
-            const int sx = (u - 1) / 2 + cx;
-            const int sy = (v - 1) / 2 + cy;
-            std::uint8_t* P = Row + 3 * x;
-            if (sx >= 0 && sx <= W - 1 && sy >= 0 && sy <= H - 1)
-                std::memcpy(P, T.ScanLine(sy) + 3 * sx, 3);
+// The result pixels of Part; T holds the picture's pixels of Window.
+std::unique_ptr<TBitmap> TurnBitmap(const TBitmap& T, const TRect& Window, const TTurn& Turn, const TRect& Part) {
+    auto R = std::make_unique<TBitmap>(Part.Width(), Part.Height(), pf24bit);
+    for (int y = Part.Bottom - 1; y >= Part.Top; --y) {
+        std::uint8_t* Row = R->ScanLine(y - Part.Top);
+        for (int x = Part.Right - 1; x >= Part.Left; --x) {
+            long long sx, sy;
+            Turn.SourceOf(x, y, sx, sy);
+            std::uint8_t* P = Row + 3 * (x - Part.Left);
+            if (sx >= Window.Left && sx < Window.Right && sy >= Window.Top && sy < Window.Bottom)
+                std::memcpy(P, T.ScanLine(static_cast<int>(sy - Window.Top)) + 3 * (sx - Window.Left), 3);
             else
                 std::memset(P, 255, 3);
         }
@@ -155,14 +186,27 @@ std::unique_ptr<TBitmap> TurnBitmap(const TBitmap& T, long double Angle) {
 
 }  // namespace
 
+TSize RotatedStretchSize(int W, int H, double Angle) {
+    if (Angle == 0) return {std::max(W, 0), std::max(H, 0)};
+    const TTurn turn(std::max(W, 0), std::max(H, 0), Angle);
+    return {static_cast<int>(std::min<long long>(turn.RW, INT_MAX)), static_cast<int>(std::min<long long>(turn.RH, INT_MAX))};
+}
+
 std::unique_ptr<TBitmap> RotateStretchBitmap(const TBitmap& Src, int W, int H, double Angle) {
-    const std::unique_ptr<TBitmap> T = StretchOnWhite(Src, W, H);
+    const TSize size = RotatedStretchSize(W, H, Angle);
+    return RotateStretchBitmapPart(Src, W, H, Angle, Rect(0, 0, size.cx, size.cy));
+}
+
+std::unique_ptr<TBitmap> RotateStretchBitmapPart(const TBitmap& Src, int W, int H, double Angle, const TRect& Part) {
+    W = std::max(W, 0);
+    H = std::max(H, 0);
     std::unique_ptr<TBitmap> R;
     if (Angle == 0) {
-        R = std::make_unique<TBitmap>();
-        R->Assign(*T);
+        R = StretchOnWhite(Src, W, H, Part);
     } else {
-        R = TurnBitmap(*T, Angle);
+        const TTurn turn(W, H, Angle);
+        const TRect window = turn.SourceWindow(Part);
+        R = TurnBitmap(*StretchOnWhite(Src, W, H, window), window, turn, Part);
     }
     R->SetTransparent(Src.Transparent());
     R->SetTransparentMode(Src.TransparentMode());

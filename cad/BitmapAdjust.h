@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <memory>
 
+#include "toolkit/Types.h"
+
 namespace dduv {
 
 class TBitmap;
@@ -17,5 +19,9 @@ std::uint8_t ClampByte(int V);
 // A new 24-bit bitmap: Src stretched to W x H on white, then turned by Angle radians
 // (positive: counter-clockwise as seen, since y points down).
 std::unique_ptr<TBitmap> RotateStretchBitmap(const TBitmap& Src, int W, int H, double Angle);
+// The size RotateStretchBitmap gives, and the part Part of its result alone (Part in the
+// result's pixels, within that size): what a picture far larger than the view needs.
+TSize RotatedStretchSize(int W, int H, double Angle);
+std::unique_ptr<TBitmap> RotateStretchBitmapPart(const TBitmap& Src, int W, int H, double Angle, const TRect& Part);
 
 }  // namespace dduv

@@ -266,7 +266,7 @@ Extended RotationAngle(const TMyShape* /*Shape*/, const TMyPoint& FromPt, const 
 
 // ---- Arrow heads ----
 
-void ArrowBarbs(const TMyPoint& Tip, const TMyPoint& From, unsigned char L, TMyPoint (&R)[2], float HalfAngle) {
+void ArrowBarbs(const TMyPoint& Tip, const TMyPoint& From, Extended L, TMyPoint (&R)[2], float HalfAngle) {
     BarbsAt(Tip, From, L, HalfAngle, R);
 }
 

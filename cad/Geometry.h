@@ -41,7 +41,7 @@ int CompareX(const TMyPoint& A, const TMyPoint& B);
 int CompareY(const TMyPoint& A, const TMyPoint& B);
 // Angle swept about Centre from FromPt to ToPt (positive: clockwise). Shape is not used.
 Extended RotationAngle(const TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint& ToPt, const TMyPoint& Centre);
-void ArrowBarbs(const TMyPoint& Tip, const TMyPoint& From, unsigned char L, TMyPoint (&R)[2], float HalfAngle);
+void ArrowBarbs(const TMyPoint& Tip, const TMyPoint& From, Extended L, TMyPoint (&R)[2], float HalfAngle);
 void MoveAlongLine(const TMyPoint& P1, const TMyPoint& P2, int D, TMyPoint (&R)[2]);
 bool IsBottomLeftOf(const TMyPoint& A, const TMyPoint& B);
 bool IsTopLeftOf(const TMyPoint& A, const TMyPoint& B);

@@ -2,9 +2,11 @@
 // that drawing tool instead of selecting (text, image, rectangle, ellipse, line,
 // polyline, polygon): with `--tool text` a box drawn with two clicks opens the
 // string list editor, and the lines typed there appear in the box. With
-// `--screenshot FILE [--click X,Y]` it shows the form, optionally replays a left
-// click at control pixel (X, Y), saves the form's client area as PNG and exits;
-// message boxes then go to standard error instead of blocking.
+// `--screenshot FILE [--click X,Y] [--connect]` it shows the form, optionally replays
+// a left click at control pixel (X, Y), optionally draws a link line with the mouse
+// from one new rectangle to another (reporting the attachment on standard output),
+// saves the form's client area as PNG and exits; message boxes then go to standard
+// error instead of blocking.
 #include <QApplication>
 #include <QMessageBox>
 #include <QMouseEvent>
@@ -12,6 +14,7 @@
 #include <cstring>
 #include <optional>
 
+#include "cad/shapes/MyLinkLine.h"
 #include "demo/Unit1.h"
 #include "toolkit/Environment.h"
 
@@ -23,6 +26,7 @@ struct Options {
     std::optional<QString> Screenshot;
     std::optional<QPoint> Click;
     std::optional<TDrawTool> Tool;
+    bool Connect = false;
 };
 
 std::optional<TDrawTool> ToolNamed(const char* Name) {
@@ -48,17 +52,44 @@ std::optional<Options> ParseOptions(int argc, char** argv) {
             int x = 0, y = 0;
             if (std::sscanf(argv[++i], "%d,%d", &x, &y) != 2) return std::nullopt;
             o.Click = QPoint(x, y);
+        } else if (std::strcmp(argv[i], "--connect") == 0) {
+            o.Connect = true;
         } else {
             return std::nullopt;
         }
     }
-    if (o.Click && !o.Screenshot) return std::nullopt;
+    if ((o.Click || o.Connect) && !o.Screenshot) return std::nullopt;
     return o;
 }
 
 void SendMouse(QWidget* w, QEvent::Type type, QPoint at, Qt::MouseButtons buttons) {
     QMouseEvent e(type, QPointF(at), w->mapToGlobal(QPointF(at)), Qt::LeftButton, buttons, Qt::NoModifier);
     QCoreApplication::sendEvent(w, &e);
+}
+
+// Two rectangles with link points on their sides, and a link line drawn with the mouse from
+// the right side of the first to the left side of the second: the whole path a user takes.
+bool ConnectTwoRectangles(TForm1& Form) {
+    TDeDUV& cad = *Form.DeDUV1();
+    cad.SetAutoLinkPoints(true);
+    const int a = cad.AddShapeByCode(&cad, SpRectangle, "BoxA", {{40, 120}, {160, 120}, {160, 200}, {40, 200}}, 0, "");
+    const int b = cad.AddShapeByCode(&cad, SpRectangle, "BoxB", {{400, 220}, {520, 220}, {520, 300}, {400, 300}}, 0, "");
+    cad.SetShapeTool(SpLinkLine);
+    QWidget* w = Form.DeDUV1Widget();
+    SendMouse(w, QEvent::MouseButtonPress, {160, 160}, Qt::LeftButton);
+    for (QPoint p : {QPoint{220, 190}, QPoint{320, 240}, QPoint{400, 260}})
+        SendMouse(w, QEvent::MouseMove, p, Qt::LeftButton);
+    SendMouse(w, QEvent::MouseButtonRelease, {400, 260}, Qt::NoButton);
+    QApplication::processEvents();
+    for (int i = 0; i < cad.ShapeCount(); ++i) {
+        const auto* line = dynamic_cast<const TMyLinkLine*>(cad.ShapeAt(i));
+        if (!line || !line->GetStartShape() || !line->GetEndShape()) continue;
+        std::printf("%s: %s -> %s, %d points\n", line->Name().c_str(), line->GetStartShape()->Name().c_str(),
+                    line->GetEndShape()->Name().c_str(), line->PointCount());
+        if (line->GetStartShape()->FShapeNo == a && line->GetEndShape()->FShapeNo == b) return true;
+    }
+    std::fprintf(stderr, "the link line did not attach to both rectangles\n");
+    return false;
 }
 
 }  // namespace
@@ -68,7 +99,7 @@ int main(int argc, char** argv) {
     const auto options = ParseOptions(argc, argv);
     if (!options) {
         std::fprintf(stderr, "usage: demo [--tool text|image|rectangle|ellipse|line|polyline|polygon] "
-                             "[--screenshot FILE [--click X,Y]]\n");
+                             "[--screenshot FILE [--click X,Y] [--connect]]\n");
         return 2;
     }
     const bool headless = options->Screenshot.has_value();
@@ -94,6 +125,7 @@ int main(int argc, char** argv) {
         SendMouse(w, QEvent::MouseButtonRelease, *options->Click, Qt::NoButton);
         QApplication::processEvents();
     }
+    if (options->Connect && !ConnectTwoRectangles(form)) return 1;
     const bool saved = form.grab().save(*options->Screenshot, "PNG");
     if (!saved) {
         std::fprintf(stderr, "could not save %s\n", qPrintable(*options->Screenshot));

@@ -33,10 +33,14 @@ constexpr std::int64_t MaxPixelsPerByte = 256;
 constexpr std::uint32_t BI_RGB = 0;
 // 96 pixels per inch, as pixels per metre.
 constexpr std::int32_t DefaultPixelsPerMetre = 3780;
-// Either side of a bitmap read from a stream; larger values are taken as damage.
-constexpr std::int64_t MaxStreamedSide = 1 << 16;
+
+// Pixel memory one bitmap may take. Asked for more (a page at a huge zoom), the
+// allocation is refused at once instead of being tried and filled.
+constexpr std::int64_t MaxBitmapBytes = std::int64_t{1} << 31;
 
 QImage WhiteImage(int W, int H, TPixelFormat PF) {
+    if (W > MaxBitmapSide || H > MaxBitmapSide || std::int64_t{W} * H * 4 > MaxBitmapBytes)
+        throw Exception(Format("Cannot allocate a %d x %d bitmap", W, H));
     QImage image(W, H, QtFormatOf(PF));
     if (image.isNull()) throw Exception(Format("Cannot allocate a %d x %d bitmap", W, H));
     image.fill(Qt::white);
@@ -108,6 +112,85 @@ BmpHeader ReadBmpHeader(TStream& Stream, std::int64_t Available) {
 
 bool IsPlainTrueColour(const BmpHeader& h) {
     return h.InfoSize >= InfoHeaderSize && h.Compression == BI_RGB && (h.BitCount == 24 || h.BitCount == 32);
+}
+
+constexpr std::uint32_t BI_RLE8 = 1;
+constexpr std::uint32_t BI_RLE4 = 2;
+constexpr std::uint32_t BI_BITFIELDS = 3;
+constexpr std::uint32_t BI_ALPHABITFIELDS = 6;
+
+bool IsRunLength(const BmpHeader& h) {
+    return h.InfoSize >= InfoHeaderSize && ((h.Compression == BI_RLE8 && h.BitCount == 8) ||
+                                            (h.Compression == BI_RLE4 && h.BitCount == 4));
+}
+
+// The run-length pixels of File (a whole BMP file of either run-length kind) as the same
+// file uncompressed: every pixel the codes skip (a jump, a row or the picture ended early)
+// gets colour index 0. Qt's reader leaves such pixels, and the rows of a cut-off file,
+// as whatever the memory held; decoding here first makes the picture all or nothing.
+QByteArray ExpandRunLength(const QByteArray& File, const BmpHeader& h) {
+    const bool four = h.Compression == BI_RLE4;
+    const std::int64_t width = h.Width, height = h.Height;
+    const std::int64_t rowSize = BmpRowSize(width, h.BitCount);
+    QByteArray out(static_cast<qsizetype>(h.PixelOffset + rowSize * height), '\0');
+    std::memcpy(out.data(), File.constData(), h.PixelOffset);
+    auto* pixels = reinterpret_cast<std::uint8_t*>(out.data()) + h.PixelOffset;
+    const auto* code = reinterpret_cast<const std::uint8_t*>(File.constData());
+    const std::int64_t end = File.size();
+    std::int64_t at = h.PixelOffset, x = 0, y = 0;
+    auto put = [&](std::uint8_t index) {   // rows are stored bottom-up in both forms
+        if (x < width && y < height) {
+            std::uint8_t* row = pixels + y * rowSize;
+            if (!four) row[x] = index;
+            else row[x / 2] |= static_cast<std::uint8_t>((x % 2 == 0) ? index << 4 : index & 0x0F);
+        }
+        ++x;
+    };
+    auto take = [&](std::int64_t n) {
+        if (n > end - at) throw EReadError("Bitmap data is truncated");
+        const std::uint8_t* p = code + at;
+        at += n;
+        return p;
+    };
+    while (y < height) {
+        const std::uint8_t* pair = take(2);
+        const int count = pair[0], value = pair[1];
+        if (count > 0) {   // a run of one index (two alternating ones for four bits)
+            for (int i = 0; i < count && x < width; ++i) put(four ? ((i % 2 == 0) ? value >> 4 : value & 0x0F) : value);
+            continue;
+        }
+        if (value == 0) {   // end of row
+            x = 0;
+            ++y;
+        } else if (value == 1) {   // end of picture
+            break;
+        } else if (value == 2) {   // jump
+            const std::uint8_t* d = take(2);
+            x += d[0];
+            y += d[1];
+        } else {   // that many indices as they are, padded to a whole number of words
+            const std::int64_t bytes = four ? (value + 1) / 2 : value;
+            const std::uint8_t* literal = take(bytes + (bytes % 2));
+            for (int i = 0; i < value; ++i) put(four ? ((i % 2 == 0) ? literal[i / 2] >> 4 : literal[i / 2] & 0x0F) : literal[i]);
+        }
+    }
+    auto* header = reinterpret_cast<std::uint8_t*>(out.data());
+    std::uint8_t* field = header + 2;
+    PutU32(field, static_cast<std::uint32_t>(out.size()));
+    field = header + FileHeaderSize + 16;   // compression, then the size of the pixels
+    PutU32(field, BI_RGB);
+    PutU32(field, static_cast<std::uint32_t>(rowSize * height));
+    return out;
+}
+
+// Bytes the uncompressed pixels of a variant that Qt reads take, or -1 when its kind does
+// not say (compressed kinds other than run-length).
+std::int64_t UncompressedPixelBytes(const BmpHeader& h) {
+    const bool uncompressed = h.InfoSize == CoreHeaderSize || h.Compression == BI_RGB ||
+                              h.Compression == BI_BITFIELDS || h.Compression == BI_ALPHABITFIELDS;
+    if (!uncompressed) return -1;
+    const std::int64_t height = h.Height < 0 ? -h.Height : h.Height;
+    return BmpRowSize(h.Width < 0 ? -h.Width : h.Width, h.BitCount) * height;
 }
 
 }  // namespace
@@ -225,7 +308,8 @@ void TBitmap::SaveToStream(TStream& Stream) const {
     const std::int64_t rowSize = BmpRowSize(w, bits);
     const std::int64_t imageSize = rowSize * h;
     const std::int64_t fileSize = FileHeaderSize + InfoHeaderSize + imageSize;
-    if (fileSize > std::numeric_limits<std::uint32_t>::max()) throw EWriteError("Bitmap too large for a BMP file");
+    if (w > MaxBitmapSide || h > MaxBitmapSide || fileSize > std::numeric_limits<std::uint32_t>::max())
+        throw EWriteError("Bitmap too large for a BMP file");
 
     std::vector<std::uint8_t> data(static_cast<size_t>(fileSize), 0);
     std::uint8_t* p = data.data();
@@ -274,12 +358,24 @@ void TBitmap::LoadFromStream(TStream& Stream) {
         // once the size they claim is in proportion to the bytes there are.
         const std::int64_t height = h.Height < 0 ? -h.Height : h.Height;
         const std::int64_t width = h.Width < 0 ? -h.Width : h.Width;
-        if (width * height > available * MaxPixelsPerByte) throw EReadError("Bitmap header is damaged");
+        if (width > MaxBitmapSide || height > MaxBitmapSide || width * height > available * MaxPixelsPerByte)
+            throw EReadError("Bitmap header is damaged");
         const std::int64_t length =
             h.FileSize > FileHeaderSize && h.FileSize <= available ? h.FileSize : available;
+        if (h.PixelOffset < FileHeaderSize + h.InfoSize || h.PixelOffset > length)
+            throw EReadError("Bitmap header is damaged");
+        // All the pixels must be there: Qt's reader fills what is missing with stale memory.
+        const std::int64_t pixelBytes = UncompressedPixelBytes(h);
+        if (pixelBytes > length - h.PixelOffset) throw EReadError("Bitmap data is truncated");
         QByteArray bytes(static_cast<qsizetype>(length), Qt::Uninitialized);
         Stream.SetPosition(start);
         Stream.ReadBuffer(bytes.data(), length);
+        if (IsRunLength(h)) {
+            if (h.Width < 0 || h.Height < 0) throw EReadError("Bitmap header is damaged");
+            bytes = ExpandRunLength(bytes, h);
+        } else if (pixelBytes < 0) {
+            throw EReadError("Bitmap data is not a readable BMP file");
+        }
         QImage image = QImage::fromData(bytes, "BMP");
         if (image.isNull()) throw EReadError("Bitmap data is not a readable BMP file");
         const TPixelFormat format = image.depth() == 32 ? pf32bit : pf24bit;
@@ -291,7 +387,7 @@ void TBitmap::LoadFromStream(TStream& Stream) {
     }
 
     const std::int64_t height = h.Height < 0 ? -h.Height : h.Height;
-    if (h.Width < 0 || h.Width > MaxStreamedSide || height > MaxStreamedSide || h.Planes != 1)
+    if (h.Width < 0 || h.Width > MaxBitmapSide || height > MaxBitmapSide || h.Planes != 1)
         throw EReadError("Bitmap header is damaged");
     const std::int64_t rowSize = BmpRowSize(h.Width, h.BitCount);
     const std::int64_t pixelBytes = rowSize * height;

@@ -16,6 +16,10 @@ namespace dduv {
 class TCanvas;
 class TStream;
 
+// The largest side a bitmap may have, in memory and in the BMP form alike: whatever the
+// toolkit makes, it saves and reads back.
+constexpr int MaxBitmapSide = 1 << 16;
+
 enum TPixelFormat { pfDevice, pf1bit, pf4bit, pf8bit, pf15bit, pf16bit, pf24bit, pf32bit };
 enum TTransparentMode { tmAuto, tmFixed };
 

@@ -37,6 +37,9 @@ namespace {
 constexpr double Pi = 3.14159265358979323846;
 // Pixel size of a font whose height is 0 (the font mapper's default).
 constexpr int DefaultFontPixelSize = 12;
+// Heights from outside (a stream carries any Int32) are held to this many pixels: a glyph
+// taller than the largest bitmap can never be seen whole.
+constexpr int MaxFontPixelSize = MaxBitmapSide;
 constexpr const char* FallbackFontFamily = "DejaVu Sans";
 // Largest distance between a flattened Bezier and its polyline, in pixels.
 constexpr double FlattenTolerance = 0.25;
@@ -437,13 +440,14 @@ struct TCanvas::Impl {
         if (FontBuilt && k == BuiltFontKey) return BuiltFont;
         QFont font(FamilyFor(k.Name));
         if (k.Height < 0) {
-            font.setPixelSize(-k.Height);
+            // Negated in 64 bits: the most negative height has no positive int.
+            font.setPixelSize(static_cast<int>(std::min<long long>(-static_cast<long long>(k.Height), MaxFontPixelSize)));
         } else if (k.Height > 0) {
             // A positive height is the cell (ascent plus descent); scale the em to fit it.
             font.setPixelSize(100);
             const QFontMetricsF m(font);
             const double cell = m.ascent() + m.descent();
-            font.setPixelSize(std::max(1, RoundToInt(k.Height * 100.0 / (cell > 0 ? cell : 100.0))));
+            font.setPixelSize(std::clamp(RoundToInt(k.Height * 100.0L / (cell > 0 ? cell : 100.0)), 1, MaxFontPixelSize));
         } else {
             font.setPixelSize(DefaultFontPixelSize);
         }
@@ -484,7 +488,7 @@ struct TCanvas::Impl {
         if (!Painter.isActive()) return;
         UseIdentity();   // clips are given in pixels, before any transform
         if (ClipRegion)
-            Painter.setClipRegion(ClipRegion->Region().intersected(ClipRectInImage()));
+            Painter.setClipRegion(ClipRegion->RegionWithin(ClipRectInImage()));
         else if (HasClipRect)
             Painter.setClipRect(ClipRectInImage());
         else
@@ -536,32 +540,61 @@ struct TCanvas::Impl {
 
     // Adds the pixels of the line A-B without B to Runs, merging neighbours along a row or a
     // column; Phase walks the dash pattern in pixels and goes on from line to line.
+    //
+    // Pixel i of the line steps i along the major axis and round-half-up(i x minor / major)
+    // along the other; both grow with i, so the pixels within the image are one run of i,
+    // found directly. Only that run is walked: a line to a far point costs what it shows.
     void AddLineRuns(const QPoint& A, const QPoint& B, int& Phase) {
         const DashPattern& dashes = DashPatternOf(Owner.FPen.Style());
-        const int dx = std::abs(B.x() - A.x()), dy = std::abs(B.y() - A.y());
-        const int sx = B.x() < A.x() ? -1 : 1, sy = B.y() < A.y() ? -1 : 1;
-        const int steps = std::max(dx, dy);
-        // Only the steps whose major coordinate falls on the image are walked: a line that
-        // runs far outside costs no more than its visible part. The dash phase still
-        // advances over the steps left out.
+        const long long dx = std::llabs(static_cast<long long>(B.x()) - A.x());
+        const long long dy = std::llabs(static_cast<long long>(B.y()) - A.y());
+        const long long steps = std::max(dx, dy), minorLength = std::min(dx, dy);
+        const long long phaseStart = Phase;
+        Phase = static_cast<int>((phaseStart + steps) % dashes.Period);
+        if (steps == 0) return;
+        const bool xMajor = dx >= dy;
+        const long long majorFrom = xMajor ? A.x() : A.y(), minorFrom = xMajor ? A.y() : A.x();
+        const int majorSign = (xMajor ? B.x() < A.x() : B.y() < A.y()) ? -1 : 1;
+        const int minorSign = (xMajor ? B.y() < A.y() : B.x() < A.x()) ? -1 : 1;
+        // The minor offset of pixel i, rounded half up: i x minor fits 64 unsigned bits.
+        const auto minorAt = [=](long long i) {
+            const unsigned long long product = static_cast<unsigned long long>(i) * static_cast<unsigned long long>(minorLength);
+            const unsigned long long s = static_cast<unsigned long long>(steps);
+            return static_cast<long long>(product / s + (2 * (product % s) >= s ? 1 : 0));
+        };
         const QRect image = ImageRect();
-        const bool alongX = dx >= dy;
-        const long long from = alongX ? A.x() : A.y();
-        const long long lo = alongX ? image.left() : image.top();
-        const long long hi = alongX ? image.right() : image.bottom();
-        const long long dir = alongX ? sx : sy;
-        const long long first = std::clamp(dir > 0 ? lo - from : from - hi, 0LL, static_cast<long long>(steps));
-        const long long last = std::clamp(dir > 0 ? hi - from + 1 : from - lo + 1, first, static_cast<long long>(steps));
-        Phase = static_cast<int>((Phase + first) % dashes.Period);
-        for (int i = static_cast<int>(first); i < last; ++i, ++Phase) {
-            if (!dashes.On(Phase)) continue;
-            // The minor coordinate rounded half up, in integers.
-            const long long minor = (2LL * i * std::min(dx, dy) + steps) / (2LL * steps);
-            const int x = A.x() + sx * (dx >= dy ? i : static_cast<int>(minor));
-            const int y = A.y() + sy * (dx >= dy ? static_cast<int>(minor) : i);
+        const long long majorLo = xMajor ? image.left() : image.top(), majorHi = xMajor ? image.right() : image.bottom();
+        const long long minorLo = xMajor ? image.top() : image.left(), minorHi = xMajor ? image.bottom() : image.right();
+        // Steps i with majorFrom + majorSign * i within [majorLo, majorHi].
+        long long first = 0, last = steps - 1;
+        const auto clampSteps = [&](long long lo, long long hi) {   // offsets from the start, in either sign
+            if (lo > hi) std::swap(lo, hi);
+            first = std::max(first, lo);
+            last = std::min(last, hi);
+        };
+        clampSteps((majorLo - majorFrom) * majorSign, (majorHi - majorFrom) * majorSign);
+        // Minor offsets k with minorFrom + minorSign * k within [minorLo, minorHi].
+        long long kLo = (minorLo - minorFrom) * minorSign, kHi = (minorHi - minorFrom) * minorSign;
+        if (kLo > kHi) std::swap(kLo, kHi);
+        if (first > last || kHi < 0 || kLo > minorLength) return;
+        // The first step whose minor offset reaches kLo and the last that stays within kHi.
+        const auto firstReaching = [&](long long k) {
+            long long lo = 0, hi = steps;   // minorAt is non-decreasing
+            while (lo < hi) {
+                const long long mid = lo + (hi - lo) / 2;
+                if (minorAt(mid) >= k) hi = mid;
+                else lo = mid + 1;
+            }
+            return lo;
+        };
+        first = std::max(first, firstReaching(kLo));
+        last = std::min(last, firstReaching(kHi + 1) - 1);
+        for (long long i = first; i <= last; ++i) {
+            if (!dashes.On(static_cast<int>((phaseStart + i) % dashes.Period))) continue;
+            const long long major = majorFrom + majorSign * i, minor = minorFrom + minorSign * minorAt(i);
+            const int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
             AddRunPixel(x, y);
         }
-        Phase = static_cast<int>((Phase + (steps - last)) % dashes.Period);
     }
 
     void AddRunPixel(int X, int Y) {
@@ -737,7 +770,7 @@ void TCanvas::Flush() {}
 
 TRect TCanvas::ClipRect() const {
     QRect r = FImpl->ClipRectInImage();
-    if (FImpl->ClipRegion) r &= FImpl->ClipRegion->Region().boundingRect();
+    if (FImpl->ClipRegion) r &= FImpl->ClipRegion->RegionWithin(r).boundingRect();
     if (r.isEmpty()) return TRect{};
     return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
@@ -1194,7 +1227,9 @@ bool FillRectsDirect(QImage& Image, const QRect* Rects, int Count, const QRect& 
 void TCanvas::FillRgn(const TRegion& Region) {
     Impl& d = *FImpl;
     if (!d.BrushVisible() || !d.Begin()) return;
-    const QRegion& region = Region.Region();
+    // Only the part over the target (and its clip) is ever built: an outline may span
+    // millions of rows off the bitmap.
+    const QRegion& region = Region.RegionWithin(d.ClipRectInImage());
     if (region.isEmpty()) return;
     // A plain solid brush under no clip region is written into the pixels directly.
     if (!d.ClipRegion && !FBrush.Bitmap() && FBrush.Style() == bsSolid &&
@@ -1210,7 +1245,8 @@ void TCanvas::FillRgn(const TRegion& Region) {
 void TCanvas::FrameRgn(const TRegion& Region, int W, int H) {
     Impl& d = *FImpl;
     if (W <= 0 || H <= 0 || !d.BrushVisible() || !d.Begin()) return;
-    const QRegion& all = Region.Region();
+    // The frame reaches W and H beyond the part that shows; the band around it is enough.
+    const QRegion& all = Region.RegionWithin(d.ClipRectInImage().adjusted(-W, -H, W, H));
     const QRegion inner = all.translated(W, 0) & all.translated(-W, 0) & all.translated(0, H) & all.translated(0, -H) & all;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseIdentity();

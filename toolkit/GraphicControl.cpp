@@ -27,11 +27,13 @@ void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FLeft = ALeft;
     FTop = ATop;
     if (AWidth == FWidth && AHeight == FHeight) return;
+    // The surface is made first: when it cannot be (it would not fit in memory), the
+    // error leaves the control as it was.
+    FSurface->SetSize(AWidth, AHeight);
     FWidth = AWidth;
     FHeight = AHeight;
     // Old pixels would sit at the wrong place after a resize; the surface starts blank
     // and everything is painted anew.
-    FSurface->SetSize(FWidth, FHeight);
     FillWhite(*FSurface);
     FDirty = TRect{};
     Invalidate();

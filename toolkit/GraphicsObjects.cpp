@@ -2,6 +2,8 @@
 // stays silent for a same-value set; Assign copies everything and reports once.
 #include "GraphicsObjects.h"
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 
 #include "Bitmap.h"
@@ -20,10 +22,12 @@ bool Store(T& field, const T& v) {
 }
 
 // a * b / c in 64 bits, rounded half away from zero, as the toolkit converts font units.
+// The result saturates at +-INT_MAX, so that callers may negate it (a size or height read
+// from a stream can be any 32-bit value).
 int MulDiv(int a, int b, int c) {
     if (c == 0) return -1;
     const long long num = static_cast<long long>(a) * b;
-    const long long mag = (std::llabs(num) + std::llabs(c) / 2) / std::llabs(c);
+    const long long mag = std::min<long long>((std::llabs(num) + std::llabs(c) / 2) / std::llabs(c), INT_MAX);
     return static_cast<int>(((num < 0) != (c < 0)) ? -mag : mag);
 }
 

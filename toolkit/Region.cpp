@@ -23,7 +23,7 @@ bool EdgeCrossing(const QPoint& A, const QPoint& B, int Row, double& X, int& Dir
     const double yc = Row + 0.5;
     const double ay = A.y(), by = B.y();
     if ((ay < yc) == (by < yc)) return false;
-    X = A.x() + (yc - ay) * (B.x() - A.x()) / (by - ay);
+    X = A.x() + (yc - ay) * (static_cast<double>(B.x()) - A.x()) / (by - ay);
     Dir = by > ay ? 1 : -1;
     return true;
 }
@@ -37,9 +37,10 @@ struct Crossing {
     int Dir;
 };
 
-// The region's rectangles, one band per pixel row, scanning with a table of the edges that
-// span the current row.
-QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode) {
+// The region's rectangles within Bounds, one band per pixel row, scanning with a table of
+// the edges that span the current row. Only the rows of Bounds are scanned and spans are cut
+// to its columns, so the work is that of the part inside whatever the outline spans.
+QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode, const QRect& Bounds) {
     QRegion region;
     const qsizetype n = P.size();
     if (n < 3) return region;
@@ -58,11 +59,15 @@ QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode) {
     int bottom = edges.front().End;
     for (const Edge& e : edges) bottom = std::max(bottom, e.End);
 
+    if (Bounds.isEmpty()) return region;
+    const long long clipLeft = Bounds.left(), clipEnd = static_cast<long long>(Bounds.right()) + 1;
+    bottom = static_cast<int>(std::min<long long>(bottom, static_cast<long long>(Bounds.bottom()) + 1));
+
     std::vector<QRect> rects;
     std::vector<const Edge*> active;
     std::vector<Crossing> crossings;
     size_t next = 0;
-    for (int row = edges.front().First; row < bottom; ++row) {
+    for (int row = std::max(edges.front().First, Bounds.top()); row < bottom; ++row) {
         active.erase(std::remove_if(active.begin(), active.end(), [row](const Edge* e) { return e->End <= row; }),
                      active.end());
         while (next < edges.size() && edges[next].First <= row) active.push_back(&edges[next++]);
@@ -77,9 +82,9 @@ QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode) {
             winding += crossings[i].Dir;
             ++count;
             if (!InsideByRule(winding, count, Mode)) continue;
-            // Pixels whose centre x + 0.5 lies in [crossings[i].X, crossings[i + 1].X).
-            const int first = static_cast<int>(std::ceil(crossings[i].X - 0.5));
-            const int end = static_cast<int>(std::ceil(crossings[i + 1].X - 0.5));
+            // Pixels whose centre x + 0.5 lies in [crossings[i].X, crossings[i + 1].X), within Bounds.
+            const int first = static_cast<int>(std::clamp(static_cast<long long>(std::ceil(crossings[i].X - 0.5)), clipLeft, clipEnd));
+            const int end = static_cast<int>(std::clamp(static_cast<long long>(std::ceil(crossings[i + 1].X - 0.5)), clipLeft, clipEnd));
             if (end <= first) continue;
             if (!rects.empty() && rects.back().top() == row && rects.back().right() + 1 >= first)
                 rects.back().setRight(std::max(rects.back().right(), end - 1));
@@ -115,6 +120,8 @@ TRegion& TRegion::operator=(const TRegion& Other) {
     FPolygon = Other.FPolygon ? std::make_unique<QPolygon>(*Other.FPolygon) : nullptr;
     FMode = Other.FMode;
     FRegion = Other.FRegion ? std::make_unique<QRegion>(*Other.FRegion) : nullptr;
+    FWithin.reset();
+    FWithinBounds.reset();
     return *this;
 }
 
@@ -137,8 +144,18 @@ bool TRegion::PtInRegion(int X, int Y) const {
 }
 
 const QRegion& TRegion::Region() const {
-    if (!FRegion) FRegion = std::make_unique<QRegion>(RegionOfPolygon(*FPolygon, FMode));
+    if (!FRegion)
+        FRegion = std::make_unique<QRegion>(
+            RegionOfPolygon(*FPolygon, FMode, QRect(-RasterWindow, -RasterWindow, 2 * RasterWindow, 2 * RasterWindow)));
     return *FRegion;
+}
+
+const QRegion& TRegion::RegionWithin(const QRect& Bounds) const {
+    if (FWithin && *FWithinBounds == Bounds) return *FWithin;
+    QRegion r = FPolygon ? RegionOfPolygon(*FPolygon, FMode, Bounds) : FRegion->intersected(Bounds);
+    FWithin = std::make_unique<QRegion>(std::move(r));
+    FWithinBounds = std::make_unique<QRect>(Bounds);
+    return *FWithin;
 }
 
 bool TRegion::IsEmpty() const { return Region().isEmpty(); }

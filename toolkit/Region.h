@@ -7,6 +7,7 @@
 #include "Types.h"
 
 class QPolygon;
+class QRect;
 class QRegion;
 
 namespace dduv {
@@ -27,14 +28,20 @@ public:
     bool IsEmpty() const;
     TRect BoundingRect() const;
     // The pixels as rectangles; a polygon region builds them on first use (the point test
-    // works on the outline itself).
+    // works on the outline itself). Outlines can reach far beyond anything drawn, so this
+    // form covers a window of +-RasterWindow pixels about the origin only.
     const QRegion& Region() const;
-
+    // The pixels within Bounds: what filling and clipping on a target of that size need,
+    // built only over the rows of Bounds however far the outline reaches.
+    const QRegion& RegionWithin(const QRect& Bounds) const;
+    static constexpr int RasterWindow = 1 << 20;
 
 private:
     std::unique_ptr<QPolygon> FPolygon;
     TPolyFillMode FMode = ALTERNATE;
     mutable std::unique_ptr<QRegion> FRegion;
+    mutable std::unique_ptr<QRect> FWithinBounds;   // the bounds FWithin was built for
+    mutable std::unique_ptr<QRegion> FWithin;
 };
 
 }  // namespace dduv

@@ -1,13 +1,29 @@
 // The one rounding rule of the system: to the nearest integer, halves to the
 // even neighbour (2.5 -> 2, 3.5 -> 4, -2.5 -> -2). Integer division is C++'s
 // own, which truncates toward zero.
+//
+// Conversions saturate: a value beyond the integer's range gives its nearest end, and
+// a NaN gives 0. Numbers from streams and hosts can be anything, and a float-to-integer
+// conversion out of range would be undefined behaviour.
 #pragma once
 
 #include <cmath>
+#include <limits>
 
 namespace dduv {
 
-inline int RoundToInt(long double x) { return static_cast<int>(std::nearbyintl(x)); }
-inline long long RoundToInt64(long double x) { return static_cast<long long>(std::nearbyintl(x)); }
+template <typename Int>
+Int SaturatedRound(long double x) {
+    if (std::isnan(x)) return 0;
+    const long double r = std::nearbyintl(x);
+    // Both ends are powers of two (less one for the top), exactly representable here.
+    if (r >= static_cast<long double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
+    if (r <= static_cast<long double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();
+    return static_cast<Int>(r);
+}
+
+inline int RoundToInt(long double x) { return SaturatedRound<int>(x); }
+inline long long RoundToInt64(long double x) { return SaturatedRound<long long>(x); }
+
 
 }  // namespace dduv

@@ -62,6 +62,22 @@ std::string TDeDUV::LengthText(Extended Distance) const {
     return Format("%9.2f", InchesInUnit(inches, FTheUNIT)) + UnitOf(FTheUNIT).Suffix;
 }
 
+namespace {
+
+// The shape a held button is moving, resizing or turning: it must not snap to itself. At
+// other times FCurrentShape is only the shape last added or picked, as much a snap target
+// as any other (a shape just added by code among them).
+const TMyShape* ShapeUnderMouseEdit(const TDeDUV& Cad) {
+    switch (Cad.FMouseAction) {
+        case maResizing:
+        case maDragging:
+        case maRotating: return Cad.FMouseIsDown ? Cad.FCurrentShape : nullptr;
+        default: return nullptr;
+    }
+}
+
+}  // namespace
+
 bool TDeDUV::SnapPoint(int& X, int& Y) {
     bool snapped = false;
     if (FSnap) {
@@ -86,8 +102,9 @@ bool TDeDUV::SnapPoint(int& X, int& Y) {
     int left = 0, right = 0, top = 0, bottom = 0;
     bool horz = false, vert = false;
     const Extended s = FSnapPixels;
+    const TMyShape* edited = ShapeUnderMouseEdit(*this);
     for (TMyShape* shape : FShapes) {
-        if (shape->InGroup() || shape == FCurrentShape || shape->PointCount() == 0) continue;
+        if (shape->InGroup() || shape == edited || shape->PointCount() == 0) continue;
         const TMyRect r = ShapesZoomedBounds({shape}, 0);
         const bool inYWindow = 0.8L * r.Top < Y && Y < 1.2L * r.Bottom;
         const bool inXWindow = 0.8L * r.Left < X && X < 1.2L * r.Right;
@@ -164,7 +181,9 @@ TMyRect TDeDUV::ShapesBounds(const TArrMyShape& Shapes, int High) const {
     TMyRect r;
     bool first = true;
     for (int i = 0; i <= High && i < static_cast<int>(Shapes.size()); ++i) {
-        for (const TMyPoint& p : Shapes[static_cast<size_t>(i)]->FPoints) {
+        // Read through a const view: a read must not count as a write of the points.
+        const TArrMyPoint& points = Shapes[static_cast<size_t>(i)]->FPoints;
+        for (const TMyPoint& p : points) {
             if (first) {
                 r = {p.x, p.y, p.x, p.y};
                 first = false;

@@ -146,8 +146,7 @@ void TDeDUV::SetOperateAllLayer(bool v) {
 void TDeDUV::SetShapeTool(TDrawTool v) {
     FShapeTool = v;
     // A shape under construction never joined the list: a new tool drops it.
-    if (FCurrentShape == FShapeUnderConstruction.get()) FCurrentShape = nullptr;
-    FShapeUnderConstruction.reset();
+    DropShapeUnderConstruction();
     switch (v) {
         case SpSelecting: FMouseAction = maSelecting; break;
         case SpRotateSelecting: FMouseAction = maRotateSelecting; break;
@@ -184,11 +183,9 @@ int TDeDUV::PixelsFromMillimetres(unsigned mm) const {
 // The control's size from the page size, height first. FBusy keeps Resize from recomputing
 // the page from the new pixel size.
 void TDeDUV::ApplyPageSize() {
-    const bool wasBusy = FBusy;
-    FBusy = true;
+    const TFlagHold busy(FBusy);
     SetHeight(PixelsFromMillimetres(FPageHeight));
     SetWidth(PixelsFromMillimetres(FPageWidth));
-    FBusy = wasBusy;
 }
 
 void TDeDUV::SetPageStyle(TPageStyle v) {
@@ -209,19 +206,19 @@ void TDeDUV::SetPageOrientation(TPrinterOrientation v) {
 
 void TDeDUV::SetPageWidth(unsigned v) {
     FPageWidth = v;
-    const bool wasBusy = FBusy;
-    FBusy = true;
-    SetWidth(PixelsFromMillimetres(FPageWidth));
-    FBusy = wasBusy;
+    {
+        const TFlagHold busy(FBusy);
+        SetWidth(PixelsFromMillimetres(FPageWidth));
+    }
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
 }
 
 void TDeDUV::SetPageHeight(unsigned v) {
     FPageHeight = v;
-    const bool wasBusy = FBusy;
-    FBusy = true;
-    SetHeight(PixelsFromMillimetres(FPageHeight));
-    FBusy = wasBusy;
+    {
+        const TFlagHold busy(FBusy);
+        SetHeight(PixelsFromMillimetres(FPageHeight));
+    }
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
 }
 
@@ -244,12 +241,22 @@ void TDeDUV::Resize() {
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
 }
 
-void TDeDUV::SetZoom(double v) {
+bool TDeDUV::SetZoom(double v) {
     // Every stored point is a mouse point divided by the zoom: a zoom that is not a positive
     // number would divide by zero or flip the drawing, so it is ignored.
-    if (!(v > 0) || !std::isfinite(v)) return;
+    if (!(v > 0) || !std::isfinite(v)) return false;
+    const double previous = FZoom;
     FZoom = v;
-    ApplyPageSize();
+    try {
+        ApplyPageSize();
+    } catch (const std::exception&) {
+        // The surface for the zoomed page cannot be made: the control stays as it was (a
+        // side already grown shrinks back) and keeps painting.
+        FZoom = previous;
+        ApplyPageSize();
+        return false;
+    }
+    return true;
 }
 
 // ---------------------------------------------------------------- shape list
@@ -316,15 +323,22 @@ static bool PointCountFits(TDrawTool ATool, size_t n) {
 int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& AName,
                            const std::vector<TMyPoint>& APoints, Extended AAngle, const std::string& AInfo) {
     if (!PointCountFits(ATool, APoints.size())) return -1;
+    // A NaN or infinite number places nothing anywhere: refused like a wrong point count.
+    const auto finite = [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    if (!std::all_of(APoints.begin(), APoints.end(), finite) || !std::isfinite(AAngle)) return -1;
     std::unique_ptr<TMyShape> shape = CreateShapeOfTool(ATool, AOwner ? AOwner : this);
     if (!shape) return -1;   // a kind that is not built yet
     if (ATool == SpText) shape->SetInfo(AInfo);
     for (const TMyPoint& p : APoints) shape->AddZoomedPoint(p);
     shape->FLinkPoints.clear();
     if (ATool == SpPolygon) shape->AddZoomedPoint(APoints[0]);
+    if (FAutoLinkPoints) AddSideLinkPoints(shape.get());   // before the angle: they turn with it
     shape->SetName(AName);   // raises EComponentError for an invalid name; the shape is then dropped
     shape->FShapeNo = FNextShapeNo;
     shape->FIndex = ShapeCount();
+    // Rotation centre and label place as a shape drawn with the mouse gets them, so that the
+    // angle, and later turns and flips, go about the shape's own centre.
+    shape->AfterCreate(MyPointToPoint(APoints.front()), MyPointToPoint(APoints.back()));
     shape->SetAngle(static_cast<float>(AAngle));
     FCurrentShape = shape.get();
     if (!AppendShape(shape.get(), false, false)) {

@@ -22,6 +22,8 @@
 namespace dduv {
 
 class TFullTextStream;
+class TMyLinkLine;
+class TMyLineLinkLine;
 
 enum TDrawTool : int {
     SpLinkLine, SpSelecting, SpRotateSelecting, SpLine, SpRuleLine, SpPolyLine, SpRectangle,
@@ -78,6 +80,17 @@ void FireEvent(const Event& E, Args&&... A) {
     handler(std::forward<Args>(A)...);
 }
 
+// A flag raised for the length of a scope and put back as it was, also when the scope is
+// left by an exception (a busy flag left raised would stop every later paint).
+struct TFlagHold {
+    bool& Flag;
+    bool Was;
+    explicit TFlagHold(bool& F) : Flag(F), Was(F) { Flag = true; }
+    ~TFlagHold() { Flag = Was; }
+    TFlagHold(const TFlagHold&) = delete;
+    TFlagHold& operator=(const TFlagHold&) = delete;
+};
+
 // A shape held across a call into the host: found again by number, fast when it kept its place.
 struct THeldShape {
     int ShapeNo = -1;
@@ -127,6 +140,10 @@ public:
     int LayerCount() const { return static_cast<int>(FLayers.size()); }
     int IndexOfLayer(int ALayerId) const;
     bool IsLayerVisible(int ALayerId) const;
+    // Visible, on a visible layer: what painting shows and the mouse may pick.
+    bool IsShown(const TMyShape* AShape) const {
+        return AShape && AShape->Visible() && IsLayerVisible(AShape->FLayerId);
+    }
     const std::vector<LayerRec>& Layers() const { return FLayers; }
     int CurrentLayer() const { return FCurrentLayer; }
     bool DeleteShape(int AShapeNo, bool ARecord);
@@ -148,6 +165,11 @@ public:
     void SetLockedTree(TMyShape* AShape, bool AValue);
     void RotateTree(TMyShape* Shape, const TMyPoint& Centre, double Angle);
     void MoveTree(TMyShape* Shape, double dx, double dy);
+    // Members first (in member order), then the shape itself unless it is locked: each is
+    // scaled about Origin in the frame turned by FrameAngle about Centre (a group's resize, see
+    // ApplyResize: the group's frame, so that every member stretches along the group's axes).
+    void ScaleTree(TMyShape* Shape, const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy,
+                   float FrameAngle);
     const TArrMyShape& Selection() const { return FSelection; }
 
     // ---- Journal ----
@@ -157,8 +179,43 @@ public:
     void ClearJournal();
     const std::vector<TSavedShape>& Journal() const { return FJournal; }
 
-    // ---- Link lines (filled in when connectors land) ----
+    // ---- Link lines and junctions (Connectors.cpp) ----
+    // Attaches end WhichEnd (0 start, 1 finish) of Line to the link point under Pt (screen), or
+    // frees it; both sides of the attachment are kept. The line's points do not change.
+    void AttachLinkLineEnd(TMyLinkLine* Line, int WhichEnd, const TMyPoint& Pt);
+    // The first shape in list order (not selected, unless exactly one shape is) with a link
+    // point under Pt (screen); keeps the link-point highlight.
+    bool FindLinkPointAt(const TMyPoint& Pt, int& ShapeIndex, int& LinkIndex);
+    // The first segment of a link line (other than Exclude) within HotSize of Pt (unzoomed);
+    // Pt moves onto it. -1 when there is none.
+    int LinkLineSegmentAt(TMyPoint& Pt, TMyLinkLine*& Line, const TMyLinkLine* Exclude);
+    // Splits Other at Pt (screen) on its segment SegIndex with a new junction that NewLine's
+    // finish attaches to: 1 when made, 0 for SegIndex < 0.
+    int JoinLinkLineToLine(TMyLinkLine* NewLine, const TMyPoint& Pt, int SegIndex, TMyLinkLine* Other);
+    // Splits Line at Pt (unzoomed) on its segment SegIndex into two lines that both end at Junction.
+    bool SplitLinkLineAtJunction(const TMyPoint& Pt, TMyLinkLine* Line, TMyLineLinkLine* Junction, int SegIndex);
+    // Gives new rectangles, ellipses, polygons, texts and images the middles of their box
+    // sides as link points (off by default).
+    bool AutoLinkPoints() const { return FAutoLinkPoints; }
+    void SetAutoLinkPoints(bool v) { FAutoLinkPoints = v; }
+    // The four middles of the shape's box sides as link points, for the kinds above.
+    void AddSideLinkPoints(TMyShape* AShape);
+
+    // ---- Routing (Routing.cpp) ----
+    // Replaces Line's points by the route between the anchors (screen points) and, in the
+    // lldsHV style, draws it in XOR on Canvas after erasing the previously stored route.
+    // False when the anchors are too close to route: the points are left as they were.
+    bool RouteLinkLine(TCanvas& ACanvas, TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
+                       TMyShape* EndShape, const TMyPoint& EndPt);
+    // The same route without drawing anything, for changes that a repaint follows.
+    bool RouteLinkLineWithoutPreview(TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
+                                     TMyShape* EndShape, const TMyPoint& EndPt);
+    // Re-routes every link line attached to the shape or to one of its members.
     void RerouteLinkLines(TMyShape* AShape);
+    // P pushed out through the nearest side of the shape's zoomed box by the stub length.
+    TMyPoint SnapOutsideBounds(TMyShape* Shape, const TMyPoint& P) const;
+    // The first combine whose rounded zoomed box grown by Margin contains P, or nil.
+    TMyShape* ObstacleAt(const TPoint& P, int Margin);
     void ClearHotHighlight() { FHighlightHotIndex = -1; FHighlightShape = nullptr; }
 
     // ---- Coordinates, units, snapping ----
@@ -317,7 +374,9 @@ public:
     TXYMode XYMode() const { return FXYMode; }
     void SetXYMode(TXYMode v) { FXYMode = v; }
     double Zoom() const { return FZoom; }
-    void SetZoom(double v);
+    // False, with the zoom as it was, for a zoom that is not a positive number or whose
+    // control surface cannot be made (the page would not fit in memory).
+    bool SetZoom(double v);
 
     // ---- Events ----
     TActionToolToSelecting OnActionToolToSelecting;
@@ -392,6 +451,27 @@ private:
         bool Built = false;
     };
     THoverIndex FHoverIndex;
+
+    // The combines' zoomed boxes for the router, kept while no point array has been written
+    // (apart from the routed lines' own), the zoom is the same and the list holds the same entries.
+    struct TObstacleIndex {
+        std::uint64_t Revision = 0;
+        double Zoom = 0;
+        TArrMyShape Order;
+        struct Obstacle {
+            TMyShape* Shape;
+            TMyRect Box;     // zoomed, unrounded
+            TRect Rounded;   // the same, rounded
+        };
+        std::vector<Obstacle> Combines;
+        bool Built = false;
+    };
+    TObstacleIndex FObstacleIndex;
+    bool RouteLinkLineOn(TCanvas* ACanvas, TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
+                         TMyShape* EndShape, const TMyPoint& EndPt);
+    const TObstacleIndex& ObstacleIndex();
+    bool FAutoLinkPoints = false;
+    void DropShapeUnderConstruction();
     const THoverIndex& HoverIndex();
     TMyShape* TopmostShapeAt(const TPoint& Pt);
 

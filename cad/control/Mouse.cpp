@@ -18,6 +18,7 @@
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/control/ShapeTree.h"
+#include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyLine.h"
 #include "cad/shapes/MyRectangle.h"
 #include "toolkit/Canvas.h"
@@ -27,11 +28,6 @@
 namespace dduv {
 
 namespace {
-
-bool IsGroupKind(const TMyShape& S) {
-    const std::string c = S.ClassName();
-    return c == "TMyGroup" || c == "TMyCombine";
-}
 
 // Junction points win a press over any larger shape they sit on.
 bool IsLineLinkLine(const TMyShape& S) { return S.ClassName() == "TMyLineLinkLine"; }
@@ -69,6 +65,11 @@ bool HoverBounds(const TMyShape& S, double Zoom, double& Left, double& Top, doub
     const bool line = t == typeid(TMyLine) || t == typeid(TMyPolyLine);
     const TArrMyPoint& pts = S.FPoints;
     if (!(area || line) || pts.empty()) return false;
+    if (!S.HasFinitePoints()) {   // never hit: a box that holds no point
+        Left = Top = std::numeric_limits<double>::infinity();
+        Right = Bottom = -Left;
+        return true;
+    }
     const int margin = area ? 1 : kLineHitBand + 1;
     float minX = pts[0].x, maxX = minX, minY = pts[0].y, maxY = minY;
     for (const TMyPoint& p : pts) {
@@ -126,7 +127,7 @@ TMyShape* TDeDUV::TopmostShapeAt(const TPoint& Pt) {
         const THoverIndex::Box& b = x.Bounds[i];
         if (px < b.Left || px > b.Right || py < b.Top || py > b.Bottom) continue;
         TMyShape* s = x.Order[i];
-        if (!s->InGroup() && s->ContainsPoint(canvas, Pt)) return s;
+        if (!s->InGroup() && s->HasFinitePoints() && s->ContainsPoint(canvas, Pt)) return s;
     }
     return nullptr;
 }
@@ -134,39 +135,43 @@ TMyShape* TDeDUV::TopmostShapeAt(const TPoint& Pt) {
 namespace {
 
 bool ShapeContains(TMyShape& S, TCanvas& Canvas, const TPoint& Pt, double Zoom) {
-    return MayContain(S, Zoom, Pt) && S.ContainsPoint(Canvas, Pt);
+    return S.HasFinitePoints() && MayContain(S, Zoom, Pt) && S.ContainsPoint(Canvas, Pt);
 }
 
 // ---- group resizing
 
-// Members first, then the shape itself unless it is locked.
-void ScaleTree(TDeDUV& Cad, TMyShape* S, const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy) {
-    WalkShapeTree(Cad, *S, TTreeOrder::MembersFirst, [&](TMyShape& m) {
-        if (!m.FLocked) m.ScaleInFrame(Origin, Centre, sx, sy);
-    });
-}
-
 // A group's handle drag scales its members (and its own box) about the corner opposite the
-// dragged one, by the ratios the drag would have given the box.
+// dragged one, by the ratios the drag would have given the box. The drag is tried on a
+// detached copy of the box: dragging the group's own handle there and back would record two
+// more journal actions for the one resize (and leave rounding traces in the box).
 void ResizeGroup(TDeDUV& Cad, TMyShape* G, const TMyPoint& FromPt, const TMyPoint& ToPt) {
     const int h = G->FHotIndex;
-    if (h < 0 || h > 3) return;
-    const int opposite = (h + 2) % 4;
-    const float a = G->FAngle;
-    TMyPoint origin;
-    if (a != 0) G->SetAngle(-a);
-    G->GetPoint(opposite, origin);
-    if (a != 0) G->SetAngle(a);
+    if (h < 0 || h > 3 || G->PointCount() < 4) return;
     TMyPoint c0;
     G->GetRotateCentre(c0);
+    // The fixed corner in the box's own frame: the opposite corner turned back about the centre,
+    // which is where turning the group to angle 0 would put it.
+    TMyPoint origin, corner;
+    G->GetPoint((h + 2) % 4, corner);
+    RotateMyPoint(corner, c0, origin, -G->FAngle);
     const float w0 = G->GetUnrotatedWidth(), h0 = G->GetUnrotatedHeight();
-    G->MoveHotPoint(FromPt, ToPt);
-    const float w1 = G->GetUnrotatedWidth(), h1 = G->GetUnrotatedHeight();
-    G->MoveHotPoint(ToPt, FromPt);
-    // A box without width or height has nothing to scale along that axis.
-    const double sx = w0 != 0 ? static_cast<double>(w1) / w0 : 1.0;
-    const double sy = h0 != 0 ? static_cast<double>(h1) / h0 : 1.0;
-    ScaleTree(Cad, G, origin, c0, sx, sy);
+
+    TMyRectangle probe(nullptr);   // no control: zoom 1, no journal
+    probe.FPoints = G->FPoints;
+    probe.FAngle = G->FAngle;
+    probe.FRotateCentre = G->FRotateCentre;
+    probe.FHotIndex = h;
+    const Extended z = Cad.Zoom();
+    auto unzoomed = [z](const TMyPoint& P) {
+        return TMyPoint{static_cast<float>(P.x / z), static_cast<float>(P.y / z)};
+    };
+    probe.MoveHotPoint(unzoomed(FromPt), unzoomed(ToPt));
+    const float w1 = probe.GetUnrotatedWidth(), h1 = probe.GetUnrotatedHeight();
+    // An axis along which the box has no extent, before or after, is left unscaled: a ratio
+    // from a zero width is undefined, and a ratio of zero would flatten every member for good.
+    const double sx = w0 != 0 && w1 != 0 ? static_cast<double>(w1) / w0 : 1.0;
+    const double sy = h0 != 0 && h1 != 0 ? static_cast<double>(h1) / h0 : 1.0;
+    Cad.ScaleTree(G, origin, c0, sx, sy, G->FAngle);
 }
 
 }  // namespace
@@ -236,8 +241,10 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     FSavedMouseAction = FMouseAction;
     TCanvas& canvas = Canvas();
 
-    // Handles of the selected shapes come first: a handle may lie over another shape.
+    // Handles of the selected shapes come first: a handle may lie over another shape. A
+    // selected shape that cannot be seen shows no handles and offers none.
     for (TMyShape* s : FSelection) {
+        if (!IsShown(s)) continue;
         FCurrentShape = s;
         ForEachMember(*this, *s, [&](TMyShape& m) {
             if (m.ContainsPoint(canvas, FDownPoint)) FSelectedChild = &m;
@@ -258,7 +265,7 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
 
     // The body of a shape that is selected already.
     for (TMyShape* s : FSelection) {
-        if (!HitTestShape(canvas, s, FDownPoint)) continue;
+        if (!IsShown(s) || !HitTestShape(canvas, s, FDownPoint)) continue;
         if (Shift & ssShift) {
             RemoveFromSelection(s);
         } else {
@@ -274,7 +281,7 @@ void TDeDUV::SelectingPress(TShiftState Shift) {
     for (int i = ShapeCount() - 1; i >= 0 && !junction; --i) {
         TMyShape* s = FShapes[static_cast<size_t>(i)];
         if (s->InGroup() || IndexInSelection(s) >= 0) continue;
-        if (!IsLayerVisible(s->FLayerId)) continue;
+        if (!IsShown(s)) continue;
         if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
         if (!HitTestShape(canvas, s, FDownPoint)) continue;
         if (IsLineLinkLine(*s)) junction = s;
@@ -389,8 +396,8 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
             SnapPoint(FCurPoint.X, FCurPoint.Y);
             ConstrainResize(Shift, s, FCurPoint, FDownPoint);
             s->DrawResizing(canvas, FDownPoint, FCurPoint);
-            // A dragged link-line end would look up the link point under it here, once
-            // connectors exist, so that the release can attach it.
+            // A dragged link-line end shows the link point it would attach to.
+            if (s->IsLinkLine()) FindLinkPointAt(PointToMyPoint(FCurPoint), FLinkShapeIndex, FLinkPointIndex);
             const THeldShape held = Hold(s);
             FireEvent(OnShapeMouseResizing, s, from(), to());
             if (!(s = Refind(held))) return AbandonMouseStep();
@@ -478,10 +485,11 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
     switch (FMouseAction) {
         case maSelecting:
         case maRotateSelecting: {   // rubber band: whole shapes strictly inside, no event
+            // Only what can be seen: a hidden shape picked here would be moved unseen.
             for (TMyShape* s : FShapes) {
-                if (s->InGroup()) continue;
+                if (s->InGroup() || !IsShown(s)) continue;
                 if (!FOperateAllLayer && s->FLayerId != FCurrentLayer) continue;
-                if (ShapeInRect(FDownPoint, FCurPoint, s) && s->Visible()) AddToSelection(s);
+                if (ShapeInRect(FDownPoint, FCurPoint, s)) AddToSelection(s);
             }
             DrawSelectionHotPoints();
             Invalidate();
@@ -626,7 +634,7 @@ void TDeDUV::ConstrainResize(TShiftState Shift, TMyShape* Shape, TPoint& P, cons
 void TDeDUV::ApplyResize(TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint& ToPt) {
     if (!Shape || Shape->Locked()) return;
     if (Shape->PointCount() == 0) return;   // nothing to drag, nothing to measure
-    if (IsGroupKind(*Shape)) {
+    if (IsGroupKind(Shape)) {
         ResizeGroup(*this, Shape, FromPt, ToPt);
         return;
     }
@@ -659,11 +667,17 @@ void TDeDUV::ApplyResize(TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint
     returnTurn();
 
     const float w1 = Shape->GetUnrotatedWidth(), h1 = Shape->GetUnrotatedHeight();
-    TMyPoint info;
-    RotateMyPoint(Shape->FInfoPos, c0, info, -a);
-    if (w0 != 0) info.x = static_cast<float>(anchor.x + (static_cast<Extended>(info.x) - anchor.x) * w1 / w0);
-    if (h0 != 0) info.y = static_cast<float>(anchor.y + (static_cast<Extended>(info.y) - anchor.y) * h1 / h0);
-    RotateMyPoint(info, c0, Shape->FInfoPos, a);
+    auto followBox = [&](TMyPoint& P) {
+        TMyPoint q;
+        RotateMyPoint(P, c0, q, -a);
+        if (w0 != 0) q.x = static_cast<float>(anchor.x + (static_cast<Extended>(q.x) - anchor.x) * w1 / w0);
+        if (h0 != 0) q.y = static_cast<float>(anchor.y + (static_cast<Extended>(q.y) - anchor.y) * h1 / h0);
+        RotateMyPoint(q, c0, P, a);
+    };
+    followBox(Shape->FInfoPos);
+    // Link points keep their place on the box (a side's middle stays the side's middle); a link
+    // line's own handle drags leave it without any.
+    for (TMyPoint& p : Shape->FLinkPoints) followBox(p);
 }
 
 void TDeDUV::SetSelectionPen() {

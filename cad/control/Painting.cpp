@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <exception>
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
@@ -17,15 +18,6 @@
 namespace dduv {
 
 namespace {
-
-// FBusy for the length of a scope, cleared even when a shape's drawing throws.
-struct BusyScope {
-    bool& Flag;
-    explicit BusyScope(bool& F) : Flag(F) { Flag = true; }
-    ~BusyScope() { Flag = false; }
-    BusyScope(const BusyScope&) = delete;
-    BusyScope& operator=(const BusyScope&) = delete;
-};
 
 // Division rounding toward minus infinity (Divisor > 0).
 int FloorDiv(int Value, int Divisor) {
@@ -45,7 +37,7 @@ void TilesOver(int Offset, int Size, int Extent, int Last, int& First, int& Fina
 
 void TDeDUV::Paint() {
     if (FBusy) return;   // a paint asked for from inside a paint draws nothing
-    const BusyScope busy(FBusy);
+    const TFlagHold busy(FBusy);   // cleared even when a shape's drawing throws
     TCanvas& screen = Canvas();
     const TRect R = screen.ClipRect();
     PaintRect(R);
@@ -153,11 +145,18 @@ void OffsetTree(const TDeDUV& Cad, TMyShape& S, Extended dx, Extended dy) {
     WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) { m.OffsetBy(dx, dy); });
 }
 
-// A hidden shape hides its members; members are drawn under their group.
+// A hidden shape hides its members; members are drawn under their group. A shape with a
+// point that is not a number is not drawn.
 void DrawTree(const TDeDUV& Cad, TMyShape& S, TCanvas& Canvas) {
     const auto shown = [](TMyShape& m) { return m.Visible(); };
     WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, shown, [&](TMyShape& m) {
-        if (m.Visible()) m.Draw(Canvas);
+        if (!m.Visible() || !m.HasFinitePoints()) return;
+        try {
+            m.Draw(Canvas);
+        } catch (const std::exception&) {
+            // A shape that cannot be drawn (a picture that does not fit in memory) is left
+            // out; the rest of the drawing is still painted and the paint never throws.
+        }
     });
 }
 
@@ -217,7 +216,7 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
     FDrawList.clear();
     for (int i = 0; i < ShapeCount(); ++i) {
         TMyShape* s = FShapes[static_cast<size_t>(i)];
-        if (s->FParent != -1 || !IsLayerVisible(s->FLayerId)) continue;
+        if (s->FParent != -1 || !IsLayerVisible(s->FLayerId) || !s->HasFinitePoints()) continue;
         if (TakesPart(R, s->FPoints, FZoom)) FDrawList.push_back(i);   // the two tests, fused
     }
     const Extended dx = -static_cast<Extended>(R.Left) / FZoom;
@@ -307,7 +306,7 @@ void TDeDUV::DrawSelectionHotPoints() {
         return;
     }
     for (TMyShape* s : FSelection)
-        if (s && IsLayerVisible(s->FLayerId) && s->Visible()) s->DrawHotPoints(screen);
+        if (IsShown(s)) s->DrawHotPoints(screen);
 }
 
 }  // namespace dduv

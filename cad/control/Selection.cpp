@@ -105,14 +105,19 @@ void TDeDUV::RotateTree(TMyShape* Shape, const TMyPoint& Centre, double Angle) {
     });
 }
 
+void TDeDUV::ScaleTree(TMyShape* Shape, const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy,
+                       float FrameAngle) {
+    if (!Shape) return;
+    WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [&](TMyShape& m) {
+        if (!m.FLocked) m.ScaleInFrame(Origin, Centre, sx, sy, FrameAngle);
+    });
+}
+
 void TDeDUV::MoveTree(TMyShape* Shape, double dx, double dy) {
     if (!Shape) return;
     WalkShapeTree(*this, *Shape, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) {
         if (!m.FLocked) m.MoveBy(dx, dy);
     });
 }
-
-// Link lines re-route when connectors land; until then no shape has attached lines to follow.
-void TDeDUV::RerouteLinkLines(TMyShape*) {}
 
 }  // namespace dduv

@@ -14,6 +14,7 @@
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/MyText.h"
 #include "toolkit/Canvas.h"
 
@@ -55,6 +56,19 @@ int SignedMagnitude(int Sign, int Magnitude) { return Sign < 0 ? -std::abs(Magni
 
 }  // namespace
 
+// A link line under construction may already be listed by the shape its start attaches to:
+// that entry goes with it.
+void TDeDUV::DropShapeUnderConstruction() {
+    TMyShape* shape = FShapeUnderConstruction.get();
+    if (!shape) return;
+    if (FCurrentShape == shape) FCurrentShape = nullptr;
+    if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) {
+        TMyShape::RemoveLinkLine(line->GetStartShape(), line->FIndex);
+        line->SetStartShape(-1);
+    }
+    FShapeUnderConstruction.reset();
+}
+
 TMyShape* TDeDUV::ShapeUnderConstruction() const {
     TMyShape* s = FShapeUnderConstruction.get();
     return s && FCurrentShape == s ? s : nullptr;
@@ -74,12 +88,12 @@ void TDeDUV::CreatingPress(TMouseButton /*Button*/, TShiftState Shift) {
     if (!shape) {
         // Starts a new shape. A construction whose FCurrentShape was taken over meanwhile (the
         // shape was deleted, or a shape was added by code) is abandoned and freed here.
+        DropShapeUnderConstruction();
         FShapeUnderConstruction = CreateShapeForTool(FShapeTool);
         shape = FCurrentShape = FShapeUnderConstruction.get();
         if (!shape) return;   // the tool draws nothing of a kind that exists
         shape->FIndex = ShapeCount();
-        // A link line's start attaches here to the link point under the press, once
-        // connectors exist.
+        if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) AttachLinkLineEnd(line, 0, PointToMyPoint(FCurPoint));
     }
     if (shape->PointCount() > 0) ConstrainCreate(Shift, shape, FCurPoint, RoundedFirstPoint(*shape));
     shape->AddPoint(FCurPoint);
@@ -91,11 +105,18 @@ void TDeDUV::CreatingFreeMove(TShiftState Shift, int X, int Y) {
     TCanvas& canvas = Canvas();
     SetXorStyle(canvas);
     TPoint p{X, Y};
-    // A link line is not snapped: its end follows the link point under the mouse, which is
-    // looked up here once connectors exist.
-    if (FShapeTool != SpLinkLine) SnapPoint(p.X, p.Y);
-
     TMyShape* shape = ShapeUnderConstruction();
+    // A link line is not snapped: its end follows the link point under the mouse.
+    if (FShapeTool != SpLinkLine) {
+        SnapPoint(p.X, p.Y);
+    } else {
+        FindLinkPointAt(PointToMyPoint(p), FLinkShapeIndex, FLinkPointIndex);
+        if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) {
+            line->SetEndShape(FLinkShapeIndex);
+            line->SetEndLink(FLinkPointIndex);
+        }
+    }
+
     if (!shape) return;
     shape->DrawCreating(canvas, FDownPoint, FCurPoint);   // erase
     FCurPoint = p;
@@ -135,11 +156,22 @@ void TDeDUV::CompleteShapeUnderConstruction() {
     }
     // Numbered after the editor: shapes the host may have added while it was open have taken
     // their numbers and list positions by now.
+    const int planned = shape->FIndex;
     shape->FIndex = ShapeCount();
+    if (auto* line = dynamic_cast<TMyLinkLine*>(shape); line && planned != shape->FIndex) {
+        // Shapes were added or removed since the press: the start's shape lists the new position.
+        TMyShape::RemoveLinkLine(line->GetStartShape(), planned);
+        if (TMyShape* start = line->GetStartShape()) start->AddLinkLine(shape->FIndex);
+    }
     shape->FShapeNo = FNextShapeNo;
     shape->SetName("Shape" + std::to_string(FNextShapeNo));
 
-    if (!AppendShape(shape, false, false)) {   // no layer: reported by AppendShape
+    if (FAutoLinkPoints) AddSideLinkPoints(shape);
+    if (!AppendShape(shape, false, false)) {
+        // No layer: reported by AppendShape. The shape is dropped with its points (owned frees
+        // it), so that the next press starts a new one instead of extending it.
+        if (auto* line = dynamic_cast<TMyLinkLine*>(shape))
+            TMyShape::RemoveLinkLine(line->GetStartShape(), shape->FIndex);
         FCurrentShape = nullptr;
         return;
     }

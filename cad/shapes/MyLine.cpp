@@ -79,8 +79,14 @@ std::optional<TGeometricPen> TMyLine::DrawChainAndArrowHeads(TCanvas& Canvas) {
         GetZoomedPoint(i + 1, b);
         DrawSegment(Canvas, a, b);
     }
+    DrawArrowHeads(Canvas);
+    return oldPen;
+}
+
+void TMyLine::DrawArrowHeads(TCanvas& Canvas) {
     // Arrowheads are filled in the line's colour.
     ApplyPenAsFill(Canvas);
+    const int n = PointCount();
     if (n >= 2) {
         TMyPoint first, second, beforeLast, last;
         GetZoomedPoint(0, first);
@@ -90,7 +96,12 @@ std::optional<TGeometricPen> TMyLine::DrawChainAndArrowHeads(TCanvas& Canvas) {
         if (FArrowStyle == ALeft || FArrowStyle == ADouble) DrawArrowHead(Canvas, last, beforeLast);
         if (FArrowStyle == ARight || FArrowStyle == ADouble) DrawArrowHead(Canvas, first, second);
     }
-    return oldPen;
+}
+
+void TMyLine::DrawArrowHeadsAndInfo(TCanvas& Canvas) {
+    DrawArrowHeads(Canvas);
+    ApplyPenAndBrush(Canvas);
+    DrawInfo(Canvas);
 }
 
 void TMyLine::ArrowHeadPoints(const TMyPoint& EndPt, const TMyPoint& FromPt, TMyPoint& Tip,
@@ -100,10 +111,8 @@ void TMyLine::ArrowHeadPoints(const TMyPoint& EndPt, const TMyPoint& FromPt, TMy
     MoveAlongLine(EndPt, FromPt, FArrowOffset, moved);
     Tip = moved[0];
     const float halfAngle = static_cast<float>(FArrowAngle * kPi / 180);
-    // The barb helper takes a byte; very long barbs at high zoom stop growing at 255 pixels
-    // instead of wrapping round to short ones.
-    const int length = std::clamp(RoundToInt(Zoom() * FArrowLength), 0, 255);
-    ArrowBarbs(Tip, FromPt, static_cast<unsigned char>(length), Barbs, halfAngle);
+    // Whole pixels at every zoom: barbs keep growing with the zoom, however long they get.
+    ArrowBarbs(Tip, FromPt, RoundToInt(Zoom() * FArrowLength), Barbs, halfAngle);
 }
 
 void TMyLine::DrawArrowHead(TCanvas& Canvas, const TMyPoint& EndPt, const TMyPoint& FromPt) {

@@ -72,6 +72,10 @@ protected:
     // The stroked chain and its arrowheads, drawn with a geometric pen that stays selected:
     // returns the pen that was selected before, for the caller to hand back when done.
     std::optional<TGeometricPen> DrawChainAndArrowHeads(TCanvas& Canvas);
+    // The arrowheads at the line's ends, filled in its colour.
+    void DrawArrowHeads(TCanvas& Canvas);
+    // The arrowheads, then the Info label.
+    void DrawArrowHeadsAndInfo(TCanvas& Canvas);
 };
 
 class TMyPolyLine : public TMyLine {

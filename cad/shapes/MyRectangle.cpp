@@ -216,7 +216,8 @@ void TMyRectangle::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const 
     const int dx = ToPt.X - FromPt.X, dy = ToPt.Y - FromPt.Y;
     TPoint corners[kCornerCount];
     RoundedZoomedCorners(corners);
-    for (TPoint& c : corners) c = {c.X + dx, c.Y + dy};
+    // Saturated: a far corner moved on stays at the end of the integers.
+    for (TPoint& c : corners) c = {RoundToInt(static_cast<Extended>(c.X) + dx), RoundToInt(static_cast<Extended>(c.Y) + dy)};
     ClosedOutline(Canvas, corners);
 }
 

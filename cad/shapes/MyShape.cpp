@@ -71,6 +71,11 @@ void TMyShape::GetPoint(int Index, TMyPoint& P) const {
     P = ValidPointIndex(Index, FPoints) ? FPoints[static_cast<size_t>(Index)] : TMyPoint{};
 }
 
+bool TMyShape::HasFinitePoints() const {
+    return std::all_of(FPoints.begin(), FPoints.end(),
+                       [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
 void TMyShape::GetZoomedPoint(int Index, TMyPoint& P) const {
     TMyPoint q;
     GetPoint(Index, q);
@@ -109,6 +114,21 @@ void TMyShape::MoveLinkPoint(int Index, Extended dx, Extended dy) {
     TMyPoint& p = FLinkPoints[static_cast<size_t>(Index)];
     p.x = static_cast<float>(p.x + dx / z);
     p.y = static_cast<float>(p.y + dy / z);
+}
+
+int TMyShape::AddLinkPoint(const TMyPoint& P) {
+    FLinkPoints.push_back(P);
+    return LinkPointCount() - 1;
+}
+
+bool TMyShape::RemoveLinkPoint(int Index) {
+    if (!ValidPointIndex(Index, FLinkPoints)) return false;
+    DeleteMyPoint(Index, FLinkPoints);
+    if (!FCAD) return true;
+    if (FCAD->FHighlightShape == this) FCAD->ClearHotHighlight();
+    for (int line : TMyShapeNo(FLinkLines))
+        if (TMyShape* l = FCAD->ShapeAt(line); l && !l->DropLinkPoint(FIndex, Index)) RemoveLinkLine(this, line);
+    return true;
 }
 
 void TMyShape::ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const {
@@ -354,6 +374,11 @@ float TMyShape::GetUnrotatedHeight() const {
 void TMyShape::ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy) {
     float a = FAngle;
     ReduceQuarterTurn(a);
+    ScaleInFrame(Origin, Centre, sx, sy, a);
+}
+
+void TMyShape::ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy, float FrameAngle) {
+    const float a = FrameAngle;
     auto scale = [&](TMyPoint& p) {
         TMyPoint q;
         RotateMyPoint(p, Centre, q, -a);
@@ -386,14 +411,7 @@ void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
 // that leads back into the group.
 void TMyShape::StyleChanged(TObject*) {
     if (!FCAD || FCAD->FKeepMemberStyles || FChildren.empty()) return;
-    struct HoldMemberStyles {
-        bool& Flag;
-        bool Was;
-        explicit HoldMemberStyles(bool& F) : Flag(F), Was(F) { Flag = true; }
-        ~HoldMemberStyles() { Flag = Was; }
-        HoldMemberStyles(const HoldMemberStyles&) = delete;
-        HoldMemberStyles& operator=(const HoldMemberStyles&) = delete;
-    } hold(FCAD->FKeepMemberStyles);
+    const TFlagHold hold(FCAD->FKeepMemberStyles);
     WalkShapeTree(*FCAD, *this, TTreeOrder::ShapeFirst, [this](TMyShape& m) {
         if (&m == this) return;
         m.FPen->Assign(*FPen);
@@ -408,7 +426,9 @@ void TMyShape::StyleChanged(TObject*) {
 // ---------------------------------------------------------------- handles
 
 bool InHotSquare(const TPoint& Handle, const TPoint& Pt, int H) {
-    return Handle.X - H <= Pt.X && Pt.X < Handle.X + H && Handle.Y - H <= Pt.Y && Pt.Y < Handle.Y + H;
+    // In 64 bits: a handle of a far shape sits at the very ends of the integers.
+    const long long x = Handle.X, y = Handle.Y;
+    return x - H <= Pt.X && Pt.X < x + H && y - H <= Pt.Y && Pt.Y < y + H;
 }
 
 int TMyShape::HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHandles) {

@@ -89,6 +89,9 @@ public:
     virtual void DetachLinkEndsAt(int /*Position*/) {}   // an attached shape at Position goes away
     virtual void DetachFromAttachedShapes(int /*OwnPosition*/) {}   // a link line leaving the list
     virtual void ShiftLinkEndsAbove(int /*Position*/) {} // positions above Position move down by one
+    // Link point Link of the shape at Position goes away: ends on it are detached, ends on later
+    // link points of that shape renumbered. True when the line still attaches to that shape.
+    virtual bool DropLinkPoint(int /*Position*/, int /*Link*/) { return false; }
     // Whether every attached shape is a list position below Count (a loaded drawing is checked).
     virtual bool LinkEndsWithin(int /*Count*/) const { return true; }
 
@@ -103,6 +106,9 @@ public:
     void AddZoomedPoint(const TMyPoint& P);
     void MovePoint(int Index, Extended dx, Extended dy);
     void ClearPoints() { FPoints.clear(); }
+    // False when a point is NaN or infinite: such a shape has no place on the drawing, so
+    // painting and hit tests pass it by (code cannot add one; a host may still write one).
+    bool HasFinitePoints() const;
 
     int LinkPointCount() const { return static_cast<int>(FLinkPoints.size()); }
     void GetLinkPoint(int Index, TMyPoint& P) const;
@@ -111,6 +117,11 @@ public:
     void SetLinkPointX(int Index, float X) { FLinkPoints[static_cast<size_t>(Index)].x = X; }
     void SetLinkPointY(int Index, float Y) { FLinkPoints[static_cast<size_t>(Index)].y = Y; }
     void MoveLinkPoint(int Index, Extended dx, Extended dy);
+    // Adds a link point (unzoomed) where link lines can attach; returns its index.
+    int AddLinkPoint(const TMyPoint& P);
+    // Removes link point Index; link lines attached to it are detached, those attached to later
+    // link points follow the renumbering. False for an index that does not exist.
+    bool RemoveLinkPoint(int Index);
 
     void ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const;
     // Zoomed point Index rounded to a pixel, alone or shifted by (dx, dy) screen pixels.
@@ -121,7 +132,10 @@ public:
     TArrPoint RoundedZoomedPoints() const;
     TArrPoint ShiftedZoomedPoints(int dx, int dy) const;
     TArrPoint RotatedZoomedPoints(const TMyPoint& Centre, float AAngle) const;
+    // Scales about Origin in the shape's own frame (its angle folded to a quarter turn) turned
+    // about Centre; the second form in the frame of the given angle.
     void ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy);
+    void ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, double sx, double sy, float FrameAngle);
     void OffsetBy(Extended dx, Extended dy);
 
     // ---- Bounds and centres (unzoomed) ----

@@ -1,6 +1,7 @@
 // The drawing helpers every kind uses: canvas style from the shape (screen and
 // printer), the filled and stroked outline with its gradient, segments, the
 // Info label, handles, the Info handle and the link-point marks.
+#include <algorithm>
 #include <optional>
 
 #include "cad/BitmapAdjust.h"
@@ -87,13 +88,24 @@ void TMyShape::DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool F
         // the outline; the brush then goes over it (a clear brush leaves it showing).
         const bool gradient = FGradientStyle != gsNone && !FGradientBitmap->Empty();
         if (gradient) {
+            // Only the part of the picture over the canvas is rendered: at a high zoom the
+            // whole of it would not fit in memory.
             const Extended z = Zoom();
-            const auto picture = RotateStretchBitmap(*FGradientBitmap, RoundToInt(z * GetUnrotatedWidth()),
-                                                     RoundToInt(z * GetUnrotatedHeight()), -FAngle);
-            Canvas.SelectClipRgn(&region);
+            const int w = RoundToInt(z * GetUnrotatedWidth()), h = RoundToInt(z * GetUnrotatedHeight());
             TMyPoint tl;
             GetTopLeft(tl);
-            Canvas.Draw(RoundToInt(z * tl.x), RoundToInt(z * tl.y), *picture);
+            const long long x = RoundToInt(z * tl.x), y = RoundToInt(z * tl.y);
+            const TSize size = RotatedStretchSize(w, h, -FAngle);
+            const TRect shown = Canvas.ClipRect();
+            const TRect part = Rect(static_cast<int>(std::clamp<long long>(shown.Left - x, 0, size.cx)),
+                                    static_cast<int>(std::clamp<long long>(shown.Top - y, 0, size.cy)),
+                                    static_cast<int>(std::clamp<long long>(shown.Right - x, 0, size.cx)),
+                                    static_cast<int>(std::clamp<long long>(shown.Bottom - y, 0, size.cy)));
+            if (part.Width() > 0 && part.Height() > 0) {
+                const auto picture = RotateStretchBitmapPart(*FGradientBitmap, w, h, -FAngle, part);
+                Canvas.SelectClipRgn(&region);
+                Canvas.Draw(static_cast<int>(x + part.Left), static_cast<int>(y + part.Top), *picture);
+            }
         }
         FillRegionWith(Canvas, region, *FBrush);
         if (gradient) Canvas.SelectClipRgn(nullptr);

@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <climits>
+#include <utility>
 #include <cmath>
 #include <cstdint>
 #include <functional>
@@ -77,6 +79,13 @@ TEST(BitmapAdjust, ContrastAndBrightnessChangeEveryByte) {
         {"brighten -30", Brighten(-30), 255, 225},
         {"brighten 40", Brighten(40), 250, 255},
         {"brighten 40", Brighten(40), 10, 50},
+        // Amounts far beyond a byte saturate instead of overflowing.
+        {"brighten INT_MAX", Brighten(INT_MAX), 0, 255},
+        {"brighten INT_MIN", Brighten(INT_MIN), 255, 0},
+        {"contrast INT_MAX", Contrast(INT_MAX), 0, 0},
+        {"contrast INT_MAX", Contrast(INT_MAX), 128, 255},
+        {"contrast INT_MAX", Contrast(INT_MAX), 127, 127},
+        {"contrast INT_MIN", Contrast(INT_MIN), 255, 0},   // as exact arithmetic has it: far past the grey
     };
     for (const ByteCase& C : Cases) {
         auto B = Solid(3, 2, {C.In, C.In, C.In});
@@ -84,6 +93,18 @@ TEST(BitmapAdjust, ContrastAndBrightnessChangeEveryByte) {
         for (int y = 0; y < 2; ++y)
             for (int x = 0; x < 3; ++x)
                 ASSERT_EQ(PixelAt(*B, x, y), (TBgr{C.Out, C.Out, C.Out})) << C.Name << " of " << C.In;
+    }
+}
+
+TEST(BitmapAdjust, ABitmapWithoutWidthOrHeightIsLeftAsItIs) {
+    for (const auto& [w, h] : {std::pair{0, 5}, std::pair{5, 0}, std::pair{0, 0}}) {
+        TBitmap B(w, h, pf24bit);
+        EXPECT_NO_THROW(BrightenBitmap(B, 10));
+        EXPECT_NO_THROW(ContrastBitmap(B, 10));
+        EXPECT_NO_THROW(GrayScaleBitmap(B, true));
+        EXPECT_NO_THROW(MirrorBitmap(B, true, true));
+        EXPECT_EQ(B.Width(), w);
+        EXPECT_EQ(B.Height(), h);
     }
 }
 

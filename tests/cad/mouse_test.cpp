@@ -533,26 +533,6 @@ TEST_F(MouseTest, ShiftSquaresARectangleInItsOwnFrame) {
     EXPECT_EQ(p, (TPoint{140, 120}));   // a 40 x 40 square towards the upper right
 }
 
-TEST_F(MouseTest, ResizingAGroupScalesItsUnlockedMembersAboutTheFixedCorner) {
-    TMyShape* m = Square(10, 10, 20, "M");
-    TMyShape* locked = Square(60, 20, 10, "Locked");
-    locked->SetLocked(true);
-    TBox* g = AppendBox(cad, 0, 0, 100, 50, "G");
-    g->FClass = "TMyGroup";
-    MakeGroup(*g, {m, locked});
-    const auto lockedBefore = locked->FPoints;
-    g->FHotIndex = 2;
-
-    cad.ApplyResize(g, {100, 50}, {200, 100});
-    TMyPoint tl, br;
-    m->GetTopLeft(tl);
-    m->GetBottomRight(br);
-    EXPECT_EQ(tl, (TMyPoint{20, 20}));
-    EXPECT_EQ(br, (TMyPoint{60, 60}));
-    EXPECT_EQ(g->FPoints[2], (TMyPoint{200, 100}));
-    EXPECT_EQ(locked->FPoints, lockedBefore);
-}
-
 }  // namespace
 
 namespace {

@@ -120,4 +120,16 @@ TEST(DemoProgram, ScreenshotWithAClickOnAnEdgeShowsTheRedLine) {
     EXPECT_GE(red, 3);
 }
 
+TEST(DemoProgram, ConnectModeDrawsALinkLineBetweenTwoRectanglesWithTheMouse) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString file = dir.filePath("connect.png");
+    QProcess demo;
+    demo.start(DDUV_DEMO_PATH, {"--screenshot", file, "--connect"});
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
+    EXPECT_NE(demo.readAllStandardOutput().toStdString().find(": BoxA -> BoxB"), std::string::npos);
+    EXPECT_FALSE(QImage(file).isNull());
+}
+
 }  // namespace

@@ -188,5 +188,105 @@ TEST(BitmapStream, DamagedDataRaisesAndLeavesTheBitmapAlone) {
     }
 }
 
+// A BMP file of the given kind: headers, palette (grey ramp, index i is grey i x Step) and
+// pixel bytes as given.
+std::vector<std::uint8_t> BmpFile(int InfoSize, int W, int H, int Bits, std::uint32_t Compression, int Colours,
+                                  const std::vector<std::uint8_t>& Pixels, int Step = 1) {
+    std::vector<std::uint8_t> f(14 + static_cast<size_t>(InfoSize), 0);
+    auto put = [&f](size_t at, std::uint32_t v, int n) {
+        for (int i = 0; i < n; ++i) f[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
+    };
+    f[0] = 'B';
+    f[1] = 'M';
+    put(14, static_cast<std::uint32_t>(InfoSize), 4);
+    if (InfoSize == 12) {
+        put(18, static_cast<std::uint32_t>(W), 2);
+        put(20, static_cast<std::uint32_t>(H), 2);
+        put(22, 1, 2);
+        put(24, static_cast<std::uint32_t>(Bits), 2);
+    } else {
+        put(18, static_cast<std::uint32_t>(W), 4);
+        put(22, static_cast<std::uint32_t>(H), 4);
+        put(26, 1, 2);
+        put(28, static_cast<std::uint32_t>(Bits), 2);
+        put(30, Compression, 4);
+        put(46, static_cast<std::uint32_t>(Colours), 4);
+    }
+    for (int i = 0; i < Colours; ++i) {
+        const auto g = static_cast<std::uint8_t>(i * Step);
+        f.insert(f.end(), {g, g, g});
+        if (InfoSize != 12) f.push_back(0);
+    }
+    if (Compression == 3)   // 5-6-5 masks after the information header
+        for (std::uint32_t mask : {0xF800u, 0x07E0u, 0x001Fu}) {
+            f.insert(f.end(), 4, 0);
+            put(f.size() - 4, mask, 4);
+        }
+    put(10, static_cast<std::uint32_t>(f.size()), 4);
+    f.insert(f.end(), Pixels.begin(), Pixels.end());
+    put(2, static_cast<std::uint32_t>(f.size()), 4);
+    return f;
+}
+
+TEST(BitmapStream, EveryVariantIsReadWholeOrNotAtAll) {
+    struct Case {
+        const char* Name;
+        std::vector<std::uint8_t> File;
+        size_t Cut;   // bytes a short copy leaves off the end
+    };
+    const std::vector<std::uint8_t> rows8(4 * 2, 7);        // 3 x 2, 8 bits: rows of 4 bytes
+    const std::vector<std::uint8_t> rows16(8 * 2, 0x1F);    // 3 x 2, 16 bits
+    const std::vector<std::uint8_t> rows1(4 * 2, 0xFF);     // 3 x 2, 1 bit
+    // Run-length codes for 3 x 2: a row of three 7s, end of row, again, end of picture.
+    const std::vector<std::uint8_t> rle8 = {3, 7, 0, 0, 3, 7, 0, 0, 0, 1};
+    const std::vector<std::uint8_t> rle4 = {3, 0x77, 0, 0, 3, 0x77, 0, 0, 0, 1};
+    const Case cases[] = {
+        {"8-bit palette", BmpFile(40, 3, 2, 8, 0, 256, rows8), 3},
+        {"1-bit palette", BmpFile(40, 3, 2, 1, 0, 2, rows1, 255), 1},
+        {"16-bit", BmpFile(40, 3, 2, 16, 0, 0, rows16), 5},
+        {"16-bit bit fields", BmpFile(40, 3, 2, 16, 3, 0, rows16), 8},
+        {"old header", BmpFile(12, 3, 2, 8, 0, 256, rows8), 4},
+        {"run-length 8", BmpFile(40, 3, 2, 8, 1, 256, rle8), 6},
+        {"run-length 4", BmpFile(40, 3, 2, 4, 2, 16, rle4, 17), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMemoryStream whole;
+        whole.Data() = c.File;
+        TBitmap loaded;
+        ASSERT_NO_THROW(loaded.LoadFromStream(whole));
+        EXPECT_EQ(loaded.Width(), 3);
+        EXPECT_EQ(loaded.Height(), 2);
+
+        TMemoryStream shortened;
+        shortened.Data().assign(c.File.begin(), c.File.end() - static_cast<std::ptrdiff_t>(c.Cut));
+        TBitmap target(1, 1, pf24bit);
+        EXPECT_THROW(target.LoadFromStream(shortened), EReadError);
+        EXPECT_EQ(target.Width(), 1);
+    }
+    // Codes that end the picture early leave the rest in colour 0, every time.
+    TMemoryStream early;
+    early.Data() = BmpFile(40, 3, 2, 8, 1, 256, {1, 200, 0, 1}, 1);
+    TBitmap b;
+    b.LoadFromStream(early);
+    EXPECT_EQ(b.Canvas().Pixel(0, 1), RGB(200, 200, 200));   // the first code fills the bottom row first
+    for (const TPoint p : {TPoint{1, 1}, TPoint{2, 1}, TPoint{0, 0}, TPoint{2, 0}}) EXPECT_EQ(b.Canvas().Pixel(p.X, p.Y), clBlack);
+}
+
+TEST(BitmapStream, OneSideLimitForSavingAndLoading) {
+    TBitmap widest(MaxBitmapSide, 1, pf24bit);
+    TMemoryStream s;
+    widest.SaveToStream(s);
+    s.SetPosition(0);
+    TBitmap back;
+    back.LoadFromStream(s);
+    EXPECT_EQ(back.Width(), MaxBitmapSide);
+
+    EXPECT_THROW(TBitmap(MaxBitmapSide + 1, 1, pf24bit), Exception);
+    TBitmap kept(2, 2, pf24bit);
+    EXPECT_THROW(kept.SetSize(1, MaxBitmapSide + 1), Exception);
+    EXPECT_EQ(kept.Height(), 2);
+}
+
 }  // namespace
 }  // namespace dduv

@@ -434,5 +434,64 @@ TEST(Region, FillCoversExactlyThePointsInside) {
     }
 }
 
+// ---- far and huge coordinates: only what shows is rasterized
+
+TEST(CanvasFar, ALineToAFarPointSetsTheSamePixelsAsAShortOneOfItsSlope) {
+    struct Case {
+        TPoint From, FarEnd, NearEnd;
+        TPenStyle Style;
+    };
+    const Case cases[] = {
+        {{0, 0}, {100000000, 50000000}, {20, 10}, psSolid},
+        {{0, 0}, {100000000, 0}, {12, 0}, psDot},   // the dash pattern runs on from the start
+        {{9, 9}, {-90000000, -30000000}, {-21, -1}, psSolid},
+        {{3, -2000000000}, {3, 2000000000}, {3, 20}, psSolid},
+    };
+    for (const Case& c : cases) {
+        TBitmap far(10, 10, pf32bit), near(10, 10, pf32bit);
+        for (TBitmap* b : {&far, &near}) {
+            b->Canvas().Pen().SetStyle(c.Style);
+            b->Canvas().MoveTo(c.From.X, c.From.Y);
+        }
+        far.Canvas().LineTo(c.FarEnd.X, c.FarEnd.Y);
+        near.Canvas().LineTo(c.NearEnd.X, c.NearEnd.Y);
+        EXPECT_EQ(Pixels(far.Canvas()), Pixels(near.Canvas())) << c.FarEnd.X << "," << c.FarEnd.Y;
+    }
+    // From one end of the integers to the other: only the row that shows is set.
+    TBitmap b(10, 10, pf32bit);
+    b.Canvas().MoveTo(INT32_MIN, 5);
+    b.Canvas().LineTo(INT32_MAX, 5);
+    EXPECT_EQ(InkBounds(b.Canvas(), clWhite), (TRect{0, 5, 10, 6}));
+    const TPoint zigzag[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, INT32_MAX}, {INT32_MIN, INT32_MAX}};
+    b.Canvas().Polyline(zigzag, 3);
+}
+
+TEST(CanvasFar, ARegionSpanningBillionsOfRowsFillsOnlyTheTarget) {
+    const TPoint huge[] = {{-1000000000, -1000000000}, {1000000000, -1000000000}, {1000000000, 1000000000}, {-1000000000, 1000000000}};
+    const TPoint extreme[] = {{INT32_MIN, INT32_MIN}, {INT32_MAX, 3}, {4, INT32_MAX}};
+    for (const auto* points : {huge, extreme}) {
+        TBitmap b(10, 10, pf32bit);
+        const TRegion region(points, points == huge ? 4 : 3, WINDING);
+        b.Canvas().Brush().SetColor(clRed);
+        b.Canvas().FillRgn(region);
+        b.Canvas().FrameRgn(region, 2, 2);
+        b.Canvas().SelectClipRgn(&region);
+        EXPECT_EQ(b.Canvas().ClipRect(), (TRect{0, 0, 10, 10}));
+        b.Canvas().SelectClipRgn(nullptr);
+        EXPECT_EQ(b.Canvas().Pixel(5, 5), clRed);
+        EXPECT_TRUE(region.PtInRegion(5, 5));
+        b.Canvas().Polygon(points, points == huge ? 4 : 3);
+    }
+}
+
+TEST(CanvasFar, AnyFontHeightAStreamCarriesIsUsable) {
+    TBitmap b(20, 20, pf32bit);
+    for (int height : {INT32_MIN, INT32_MAX, -70000, 0}) {
+        b.Canvas().Font().SetHeight(height);
+        EXPECT_GE(b.Canvas().TextExtent("x").cy, 0) << height;
+        b.Canvas().TextOut(0, 0, "x");
+    }
+}
+
 }  // namespace
 }  // namespace dduv

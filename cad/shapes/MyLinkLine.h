@@ -1,0 +1,88 @@
+// TMyLinkLine: the connector of a diagram, a line whose two ends can be attached
+// to link points of other shapes (by list position and link-point index) so that
+// it follows them. In the lldsHV style its points are an orthogonal route that
+// the control's router computes; in the lldsFree style it is a straight line.
+#pragma once
+
+#include <string>
+
+#include "cad/shapes/MyLine.h"
+
+namespace dduv {
+
+class TMyLinkLine : public TMyLine {
+public:
+    explicit TMyLinkLine(TDeDUV* AOwner);
+
+    std::string ClassName() const override { return "TMyLinkLine"; }
+
+    // ---- Attachments by list position ----
+    bool IsLinkLine() const override { return true; }
+    void SwapLinkEnds(int a, int b) override;
+    void DetachLinkEndsAt(int Position) override;
+    void DetachFromAttachedShapes(int OwnPosition) override;
+    void ShiftLinkEndsAbove(int Position) override;
+    bool DropLinkPoint(int Position, int Link) override;
+    bool LinkEndsWithin(int Count) const override { return FStartShape < Count && FEndShape < Count; }
+
+    // ---- Virtual operations ----
+    void MoveBy(double dx, double dy) override;
+    void AfterCreate(const TPoint& StartPt, const TPoint& EndPt) override;
+    void DrawHotPoints(TCanvas& Canvas) override;
+    void DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPoint& EndPt) override;
+    TCursor CursorAt(int X, int Y) override;
+    int HotPointAt(const TPoint& Pt) override;
+    bool CreationComplete(TMouseButton Button, const TPoint& Pt) override;
+    void MoveHotPoint(const TMyPoint& FromPt, const TMyPoint& ToPt) override;
+    void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
+    void AssignShape(const TMyShape& Source) override;
+    void Draw(TCanvas& Canvas) override;
+
+    // ---- Ends ----
+    // The attached shape, or nil for a free end (also for a position outside the list).
+    TMyShape* GetStartShape() const;
+    TMyShape* GetEndShape() const;
+    // The zoomed anchor of an end: the attached link point, or the line's own end point when
+    // the end is free or its link point does not exist.
+    TMyPoint GetStartPoint() const;
+    TMyPoint GetEndPoint() const;
+    bool StartAttached() const { return GetStartShape() != nullptr; }
+    bool EndAttached() const { return GetEndShape() != nullptr; }
+    void SetStartShape(int v) { FStartShape = v; }
+    void SetStartLink(int v) { FStartLink = v; }
+    void SetEndShape(int v) { FEndShape = v; }
+    void SetEndLink(int v) { FEndLink = v; }
+
+    // ---- Route geometry ----
+    // 1 for a horizontal segment (ties included), 2 for a vertical one.
+    static int SegmentDirection(const TMyPoint& A, const TMyPoint& B);
+    // The middle of A-B along the segment's axis, keeping A's other coordinate.
+    static TMyPoint AxisMidpoint(const TMyPoint& A, const TMyPoint& B);
+    // Drops repeated points and straightens nearly collinear corners (run before drawing).
+    void TidyRoute();
+
+    // ---- Published properties ----
+    TLinkLineDrawStyle LinkLineDrawStyle() const { return FLinkLineDrawStyle; }
+    void SetLinkLineDrawStyle(TLinkLineDrawStyle v);
+
+    // ---- Fields, in declaration order ----
+    int FEndShape = -1;
+    int FEndLink = -1;
+    TLinkLineDrawStyle FLinkLineDrawStyle = lldsHV;
+    int FStartShape = -1;
+    int FStartLink = -1;
+    bool FAutoRoute = true;   // the whole route follows attached shapes; False after a hand edit
+    int FHopRadius = 8;       // crossing hops, pixels at zoom 1
+
+private:
+    // The zoomed route as dragging handle Handle by (dx, dy) leaves it, with the points that
+    // keep stubs at attached ends in place; Moved receives the index of the moved point (a
+    // point handle) or of the first point of the moved segment. False for a handle that does
+    // not exist.
+    bool DraggedRoute(int Handle, Extended dx, Extended dy, TArrMyPoint& Z, int& Moved) const;
+    void DrawSegmentWithHops(TCanvas& Canvas, const TMyPoint& A, const TMyPoint& B);
+    void DrawHop(TCanvas& Canvas, const TMyPoint& C, int H);
+    TMyPoint AnchorOf(int ShapePosition, int Link, int OwnPoint) const;
+};
+
+}  // namespace dduv
