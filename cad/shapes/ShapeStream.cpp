@@ -6,9 +6,11 @@
 #include "cad/shapes/MyElliArc.h"
 #include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyLinkLine.h"
+#include "cad/shapes/MyLinkPoint.h"
 #include "cad/shapes/MyRuleLine.h"
-#include "cad/shapes/MyText.h"
 #include "cad/shapes/MyShape.h"
+#include "cad/shapes/MyText.h"
 #include "cad/shapes/StreamIO.h"
 #include "toolkit/Bitmap.h"
 
@@ -192,6 +194,43 @@ void TMyRuleLine::LoadFromStream(TStream& Stream) {
     FShowUserInfo = ReadBool(Stream);
     FTickStyle = ReadEnum<TTickStyle>(Stream, tsNone + 1);
     FUserInfo = ReadStr(Stream);
+}
+
+// ---------------------------------------------------------------- link line
+
+// The end attachment is written before the start attachment. Groups, combines, rectangles,
+// ellipses and curves add nothing to the base record.
+void TMyLinkLine::SaveToStream(TStream& Stream) {
+    TMyLine::SaveToStream(Stream);
+    WriteInt32(Stream, FEndShape);
+    WriteInt32(Stream, FEndLink);
+    WriteInt32(Stream, FStartShape);
+    WriteInt32(Stream, FStartLink);
+    WriteByte(Stream, static_cast<std::uint8_t>(FLinkLineDrawStyle));
+}
+
+// The attachments and the style are stored into the fields: the style's setter would re-route.
+// Streams before "XP.5" have no style; the line keeps the one it was made with.
+void TMyLinkLine::LoadFromStream(TStream& Stream) {
+    TMyLine::LoadFromStream(Stream);
+    FEndShape = ReadInt32(Stream);
+    FEndLink = ReadInt32(Stream);
+    FStartShape = ReadInt32(Stream);
+    FStartLink = ReadInt32(Stream);
+    if (VersionIn(TrimmedStreamVersionOf(ReadTag(*this)), 5, kStreamVersionCurrent))
+        FLinkLineDrawStyle = ReadEnum<TLinkLineDrawStyle>(Stream, lldsFree + 1);
+}
+
+// ---------------------------------------------------------------- link point and junction
+
+void TMyLinkPoint::SaveToStream(TStream& Stream) {
+    TMyRectangle::SaveToStream(Stream);
+    WriteByte(Stream, FSize);
+}
+
+void TMyLinkPoint::LoadFromStream(TStream& Stream) {
+    TMyRectangle::LoadFromStream(Stream);
+    FSize = ReadByte(Stream);
 }
 
 // ---------------------------------------------------------------- elliptic arc

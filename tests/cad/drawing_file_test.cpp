@@ -18,6 +18,7 @@
 #include "cad/control/DeDUV.h"
 #include "cad/control/DrawingError.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/MyText.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Stream.h"
@@ -104,6 +105,8 @@ void ExpectSameDrawing(TDeDUV& a, TDeDUV& b) {
     EXPECT_EQ(b.PageHead(), a.PageHead());
 }
 
+TMyLinkLine& Wire(TDeDUV& cad, const char* Name) { return dynamic_cast<TMyLinkLine&>(*cad.FindShapeByName(Name)); }
+
 QImage Painted(TDeDUV& cad) {
     cad.Invalidate();
     cad.Update();
@@ -153,7 +156,28 @@ TEST_F(DrawingFiles, SaveAndLoadGiveAnEqualDrawing) {
     EXPECT_TRUE(target.Journal().empty());
     EXPECT_EQ(target.FReadVersion, "XP.a");
     EXPECT_FALSE(target.FKeepMemberStyles);
+    source.ClearSelection();   // the selection's handles are no part of the drawing
     EXPECT_TRUE(Painted(target) == Painted(source));
+}
+
+// The loaded connectors are attached to the loaded shapes, both ways: deleting the junction
+// frees the ends on it and renumbers the rest exactly as in the drawing that was saved.
+TEST_F(DrawingFiles, LoadedConnectorsStayAttached) {
+    TMemoryStream s;
+    source.SaveToStream(s);
+    s.SetPosition(0);
+    target.LoadFromStream(s);
+    EXPECT_EQ(Wire(target, "Wire1").GetStartShape(), target.FindShapeByName("Box"));
+    EXPECT_EQ(Wire(target, "Wire1").GetEndShape(), target.FindShapeByName("Joint"));
+    EXPECT_EQ(Wire(target, "Wire2").GetEndShape(), target.FindShapeByName("Tri"));
+    EXPECT_EQ(Wire(target, "Wire3").GetEndShape(), nullptr);
+    EXPECT_EQ(target.FindShapeByName("Mark")->FParent, target.FindShapeByName("Block")->FIndex);
+
+    for (TDeDUV* cad : {&source, &target}) ASSERT_TRUE(cad->DeleteShape(cad->FindShapeByName("Joint")->FShapeNo, false));
+    ExpectSameDrawing(source, target);
+    EXPECT_EQ(Wire(target, "Wire1").GetEndShape(), nullptr);
+    EXPECT_EQ(Wire(target, "Wire3").GetStartShape(), nullptr);
+    EXPECT_EQ(Wire(target, "Wire2").GetEndShape(), target.FindShapeByName("Tri"));
 }
 
 TEST_F(DrawingFiles, AnEmptyDrawingWithoutLayersRoundTrips) {
@@ -227,6 +251,8 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
              MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
          }},
         {"link line out of the list", [](TDeDUV& c) { c.ShapeAt(2)->FLinkLines = {-1}; }},
+        {"line end out of the list", [](TDeDUV& c) { Wire(c, "Wire1").SetEndShape(c.ShapeCount()); }},
+        {"line end below free", [](TDeDUV& c) { Wire(c, "Wire3").SetStartShape(-2); }},
         {"wrong list position", [](TDeDUV& c) { c.ShapeAt(3)->FIndex = 4; }},
         {"missing layer", [](TDeDUV& c) { c.ShapeAt(3)->FLayerId = 7; }},
         {"number given twice", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.ShapeAt(2)->FShapeNo; }},
