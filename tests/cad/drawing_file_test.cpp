@@ -72,6 +72,11 @@ void ExpectSameDrawing(TDeDUV& a, TDeDUV& b) {
         if (auto* t = dynamic_cast<TMyText*>(&x)) {
             EXPECT_EQ(static_cast<TMyText&>(y).Lines().Text(), t->Lines().Text());
         }
+        EXPECT_EQ(y.Locked(), x.Locked());
+        EXPECT_EQ(y.CaptionShow(), x.CaptionShow());
+        if (auto* l = dynamic_cast<TMyLinkLine*>(&x)) {
+            EXPECT_EQ(static_cast<TMyLinkLine&>(y).FAutoRoute, l->FAutoRoute);
+        }
         EXPECT_EQ(y.FIndex, i);
         EXPECT_EQ(y.FParent, x.FParent);
         EXPECT_EQ(y.FChildren, x.FChildren);
@@ -143,6 +148,7 @@ protected:
 };
 
 TEST_F(DrawingFiles, SaveAndLoadGiveAnEqualDrawing) {
+    source.FindShapeByName("Ghost")->SetLocked(true);
     target.SelectShapeByNo(0, true);
     TMemoryStream s;
     source.SaveToStream(s);
@@ -221,6 +227,7 @@ TEST_F(DrawingFiles, DamagedFilesAreRefused) {
     Bytes shorter = good;
     shorter[firstLength] = static_cast<std::uint8_t>(shorter[firstLength] - 1);
     ExpectRefused(shorter, "record length");
+    ExpectRefused(patched(good.size() - 5, {0x08}), "shape state");   // the last shape's, before the end mark
     Bytes huge = good;
     std::memset(&huge[firstLength], 0x7F, 4);
     ExpectRefused(huge, "record length beyond the file");

@@ -66,7 +66,7 @@ inline void AddConnectors(TDeDUV& cad) {
     tri->FLinkPoints = {{100, 190}, {140, 180}};
     TMyShape* joint = AppendByClass(cad, "TMyLineLinkLine", "Joint", {{166, 146}, {174, 146}, {174, 154}, {166, 154}});
     joint->FLinkPoints = {{170, 150}};
-    Connect(cad, "Wire1", box, joint, lldsHV, {{140, 55}, {170, 55}, {170, 150}});
+    Connect(cad, "Wire1", box, joint, lldsHV, {{140, 55}, {170, 55}, {170, 150}})->FAutoRoute = false;   // hand-edited
     Connect(cad, "Wire2", joint, tri, lldsFree, {{170, 150}, {100, 190}})->SetArrowStyle(ARight);
     Connect(cad, "Wire3", joint, nullptr, lldsHV, {{170, 150}, {230, 150}, {230, 110}});
     auto* mark = static_cast<TMyLinkPoint*>(AppendByClass(cad, "TMyLinkPoint", "Mark", {{294, 54}, {306, 54}, {306, 66}, {294, 66}}));
@@ -151,6 +151,7 @@ inline void BuildDrawing(TDeDUV& cad) {
     static_cast<TMyLine*>(cad.FindShapeByName("Arrow"))->SetArrowStyle(ADouble);
     cad.FindShapeByName("Tri")->Font().SetName(std::string(300, 'F'));
     cad.FindShapeByName("Zig")->SetVisible(false);
+    text->SetCaptionShow(false);
     AddConnectors(cad);
 }
 
