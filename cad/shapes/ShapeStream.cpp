@@ -1,6 +1,7 @@
 // The per-shape stream records: the base record that every kind writes, then each
 // kind's extension after its parent's. Writing always produces the current version
-// ("XP.a"); reading follows the tag in the owning control's FReadVersion.
+// ("XP.a"); reading follows the tag in the owning control's FReadVersion. Rectangles,
+// ellipses, groups, combines and poly-Bezier curves write the base record only.
 #include "cad/Gradient.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyElliArc.h"
@@ -198,8 +199,7 @@ void TMyRuleLine::LoadFromStream(TStream& Stream) {
 
 // ---------------------------------------------------------------- link line
 
-// The end attachment is written before the start attachment. Groups, combines, rectangles,
-// ellipses and curves add nothing to the base record.
+// The end attachment is written before the start attachment.
 void TMyLinkLine::SaveToStream(TStream& Stream) {
     TMyLine::SaveToStream(Stream);
     WriteInt32(Stream, FEndShape);
