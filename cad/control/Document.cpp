@@ -9,7 +9,8 @@
 //   next shape number, shape count, then per shape: class name (Text), record length (Int32),
 //   the shape's own stream record, then the full texts of its cut strings: count, then
 //   (ordinal of the Str item in the record, Text) pairs, then its font height (Int32: the
-//   record's font size in whole points would round it)
+//   record's font size in whole points would round it), then the state the record leaves
+//   out (Byte: the kState bits)
 //   "DEND"
 // Text is an Int32 length and that many bytes: the container's own strings are never cut.
 //
@@ -23,6 +24,7 @@
 
 #include "cad/control/DeDUV.h"
 #include "cad/control/DrawingError.h"
+#include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/StreamIO.h"
 #include "toolkit/Environment.h"
 
@@ -56,6 +58,30 @@ std::string ReadText32(TStream& S) {
     std::string s(static_cast<std::size_t>(n), '\0');
     S.ReadBuffer(s.data(), n);
     return s;
+}
+
+// What a user set on a shape that its stream record does not hold: without it a drawing
+// would come back unlocked, with every caption shown and every hand-edited route given back
+// to the router.
+constexpr std::uint8_t kStateLocked = 1;
+constexpr std::uint8_t kStateCaptionShow = 2;
+constexpr std::uint8_t kStateAutoRoute = 4;   // link lines only
+constexpr std::uint8_t kStateAll = kStateLocked | kStateCaptionShow | kStateAutoRoute;
+
+std::uint8_t ShapeStateOf(const TMyShape& Shape) {
+    std::uint8_t bits = 0;
+    if (Shape.FLocked) bits |= kStateLocked;
+    if (Shape.FCaptionShow) bits |= kStateCaptionShow;
+    if (auto* line = dynamic_cast<const TMyLinkLine*>(&Shape); line && line->FAutoRoute) bits |= kStateAutoRoute;
+    return bits;
+}
+
+// Stored into the fields: locking through the setter would lock the members as well, and
+// they carry their own state.
+void RestoreShapeState(TMyShape& Shape, std::uint8_t Bits) {
+    Shape.FLocked = (Bits & kStateLocked) != 0;
+    Shape.FCaptionShow = (Bits & kStateCaptionShow) != 0;
+    if (auto* line = dynamic_cast<TMyLinkLine*>(&Shape)) line->FAutoRoute = (Bits & kStateAutoRoute) != 0;
 }
 
 template <typename E>
@@ -391,6 +417,7 @@ void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
             WriteText32(S, text);
         }
         WriteInt32(S, shape->Font().Height());
+        WriteByte(S, ShapeStateOf(*shape));
     }
 }
 
@@ -411,6 +438,9 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
         texts.emplace_back(ordinal, ReadText32(S));
     }
     const std::int32_t fontHeight = ReadInt32(S);
+    const std::int64_t stateAt = S.Position();
+    const std::uint8_t state = ReadByte(S);
+    if (state & ~kStateAll) Fail("a shape state with unknown bits", stateAt);
     const std::int64_t after = S.Position();
     S.SetFullTexts(std::move(texts));
     S.SetPosition(recordAt);
@@ -429,6 +459,7 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
     S.SetFullTexts({});
     S.SetPosition(after);
     shape->Font().SetHeight(fontHeight);
+    RestoreShapeState(*shape, state);
     return shape;
 }
 

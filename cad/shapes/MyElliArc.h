@@ -58,6 +58,8 @@ public:
     void MoveHotPoint(const TMyPoint& FromPt, const TMyPoint& ToPt) override;
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void AssignShape(const TMyShape& Source) override;
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) override;
     void Draw(TCanvas& Canvas) override;
     // The mirrored arc is drawn from its new start: the end points change places.
     void FlipHorz() override;

@@ -23,6 +23,8 @@ public:
 
     // ---- Virtual operations ----
     void AssignShape(const TMyShape& Source) override;
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) override;
     void AssignDetached(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
 

@@ -80,6 +80,11 @@ bool TMyLinkLine::DropLinkPoint(int Position, int Link) {
     return FStartShape == Position || FEndShape == Position;
 }
 
+bool TMyLinkLine::LinkEndsWithin(int Count) const {
+    auto within = [Count](int Position) { return Position == -1 || (Position >= 0 && Position < Count); };
+    return within(FStartShape) && within(FEndShape);
+}
+
 TMyShape* TMyLinkLine::GetStartShape() const { return FCAD && FStartShape >= 0 ? FCAD->ShapeAt(FStartShape) : nullptr; }
 TMyShape* TMyLinkLine::GetEndShape() const { return FCAD && FEndShape >= 0 ? FCAD->ShapeAt(FEndShape) : nullptr; }
 

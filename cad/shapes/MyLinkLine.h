@@ -23,7 +23,8 @@ public:
     void DetachFromAttachedShapes(int OwnPosition) override;
     void ShiftLinkEndsAbove(int Position) override;
     bool DropLinkPoint(int Position, int Link) override;
-    bool LinkEndsWithin(int Count) const override { return FStartShape < Count && FEndShape < Count; }
+    // Each end free (-1) or on a list position below Count: a loaded drawing is refused otherwise.
+    bool LinkEndsWithin(int Count) const override;
 
     // ---- Virtual operations ----
     void MoveBy(double dx, double dy) override;
@@ -37,6 +38,8 @@ public:
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void AssignShape(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) override;
 
     // ---- Ends ----
     // The attached shape, or nil for a free end (also for a position outside the list).

@@ -21,6 +21,8 @@ public:
     void AddPoint(const TPoint& Pt) override;
     void AssignShape(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
+    void LoadFromStream(TStream& Stream) override;   // Size follows the base record
+    void SaveToStream(TStream& Stream) override;
 
     // Side of the square in pixels at zoom 1; a new value applies to markers made afterwards.
     unsigned char Size() const { return FSize; }

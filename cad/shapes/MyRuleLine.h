@@ -25,6 +25,8 @@ public:
     std::string ClassName() const override { return "TMyRuleLine"; }
 
     void AssignShape(const TMyShape& Source) override;
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) override;
     // Besides painting, keeps Angle at the line's direction and, unless the label shows the
     // user's text, Info at the measured length.
     void Draw(TCanvas& Canvas) override;

@@ -124,7 +124,8 @@ public:
     // Link point Link of the shape at Position goes away: ends on it are detached, ends on later
     // link points of that shape renumbered. True when the line still attaches to that shape.
     virtual bool DropLinkPoint(int /*Position*/, int /*Link*/) { return false; }
-    // Whether every attached shape is a list position below Count (a loaded drawing is checked).
+    // Whether every attachment is free (-1) or a list position below Count (a loaded drawing
+    // is checked).
     virtual bool LinkEndsWithin(int /*Count*/) const { return true; }
 
     // ---- Points ----

@@ -35,6 +35,8 @@ public:
     // ---- Virtual operations ----
     void UpdateMeasureInfo(std::string& S) override;   // the Info text as it is: no area
     void AssignShape(const TMyShape& Source) override;
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) override;
     void AssignDetached(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
     void FlipHorz() override;   // mirrored box, text still reading left to right

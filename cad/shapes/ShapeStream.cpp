@@ -1,10 +1,17 @@
 // The per-shape stream records: the base record that every kind writes, then each
 // kind's extension after its parent's. Writing always produces the current version
-// ("XP.a"); reading follows the tag in the owning control's FReadVersion.
+// ("XP.a"); reading follows the tag in the owning control's FReadVersion. Rectangles,
+// ellipses, groups, combines and poly-Bezier curves write the base record only.
 #include "cad/Gradient.h"
 #include "cad/control/DeDUV.h"
+#include "cad/shapes/MyElliArc.h"
+#include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyLinkLine.h"
+#include "cad/shapes/MyLinkPoint.h"
+#include "cad/shapes/MyRuleLine.h"
 #include "cad/shapes/MyShape.h"
+#include "cad/shapes/MyText.h"
 #include "cad/shapes/StreamIO.h"
 #include "toolkit/Bitmap.h"
 
@@ -172,6 +179,129 @@ void TMyLine::LoadFromStream(TStream& Stream) {
     FArrowLength = ReadByte(Stream);
     FArrowOffset = ReadByte(Stream);
     FArrowStyle = ReadEnum<TArrowStyle>(Stream, ADouble + 1);
+}
+
+// ---------------------------------------------------------------- rule line
+
+void TMyRuleLine::SaveToStream(TStream& Stream) {
+    TMyLine::SaveToStream(Stream);
+    WriteByte(Stream, FShowUserInfo);
+    WriteByte(Stream, static_cast<std::uint8_t>(FTickStyle));
+    WriteStr(Stream, FUserInfo);
+}
+
+void TMyRuleLine::LoadFromStream(TStream& Stream) {
+    TMyLine::LoadFromStream(Stream);
+    FShowUserInfo = ReadBool(Stream);
+    FTickStyle = ReadEnum<TTickStyle>(Stream, tsNone + 1);
+    FUserInfo = ReadStr(Stream);
+}
+
+// ---------------------------------------------------------------- link line
+
+// The end attachment is written before the start attachment.
+void TMyLinkLine::SaveToStream(TStream& Stream) {
+    TMyLine::SaveToStream(Stream);
+    WriteInt32(Stream, FEndShape);
+    WriteInt32(Stream, FEndLink);
+    WriteInt32(Stream, FStartShape);
+    WriteInt32(Stream, FStartLink);
+    WriteByte(Stream, static_cast<std::uint8_t>(FLinkLineDrawStyle));
+}
+
+// The attachments and the style are stored into the fields: the style's setter would re-route.
+// Streams before "XP.5" have no style; the line keeps the one it was made with.
+void TMyLinkLine::LoadFromStream(TStream& Stream) {
+    TMyLine::LoadFromStream(Stream);
+    FEndShape = ReadInt32(Stream);
+    FEndLink = ReadInt32(Stream);
+    FStartShape = ReadInt32(Stream);
+    FStartLink = ReadInt32(Stream);
+    if (VersionIn(TrimmedStreamVersionOf(ReadTag(*this)), 5, kStreamVersionCurrent))
+        FLinkLineDrawStyle = ReadEnum<TLinkLineDrawStyle>(Stream, lldsFree + 1);
+}
+
+// ---------------------------------------------------------------- link point and junction
+
+void TMyLinkPoint::SaveToStream(TStream& Stream) {
+    TMyRectangle::SaveToStream(Stream);
+    WriteByte(Stream, FSize);
+}
+
+void TMyLinkPoint::LoadFromStream(TStream& Stream) {
+    TMyRectangle::LoadFromStream(Stream);
+    FSize = ReadByte(Stream);
+}
+
+// ---------------------------------------------------------------- elliptic arc
+
+void TMyElliArc::SaveToStream(TStream& Stream) {
+    TMyShape::SaveToStream(Stream);
+    WriteByte(Stream, static_cast<std::uint8_t>(FArcMode));
+    WriteByte(Stream, static_cast<std::uint8_t>(FArcStyle));
+}
+
+void TMyElliArc::LoadFromStream(TStream& Stream) {
+    TMyShape::LoadFromStream(Stream);
+    FArcMode = ReadEnum<TArcMode>(Stream, amEllipse + 1);
+    FArcStyle = ReadEnum<TArcStyle>(Stream, asSector + 1);
+}
+
+// ---------------------------------------------------------------- text
+
+void TMyText::SaveToStream(TStream& Stream) {
+    TMyRectangle::SaveToStream(Stream);
+    WriteByte(Stream, FIsBorder);
+    WriteByte(Stream, FIsSolid);
+    WriteInt32(Stream, FLines->Count());
+    for (int i = 0; i < FLines->Count(); ++i) WriteStr(Stream, FLines->Get(i));
+    WriteByte(Stream, static_cast<std::uint8_t>(FVAlignment));
+    WriteByte(Stream, static_cast<std::uint8_t>(FHAlignment));
+    WriteByte(Stream, FWordWrap);
+}
+
+// The lines, alignments and word wrap exist in "XP.a" only; lines read are added to Lines.
+void TMyText::LoadFromStream(TStream& Stream) {
+    TMyRectangle::LoadFromStream(Stream);
+    FIsBorder = ReadBool(Stream);
+    FIsSolid = ReadBool(Stream);
+    if (StreamVersionOf(ReadTag(*this)) != kStreamVersionCurrent) return;
+    const std::int32_t n = ReadCount(Stream, 4);
+    for (std::int32_t i = 0; i < n; ++i) FLines->Add(ReadStr(Stream));
+    FVAlignment = ReadEnum<TVAlignment>(Stream, vaBottom + 1);
+    FHAlignment = ReadEnum<TAlignment>(Stream, taCenter + 1);
+    FWordWrap = ReadBool(Stream);
+}
+
+// ---------------------------------------------------------------- image
+
+void TMyImage::SaveToStream(TStream& Stream) {
+    TMyRectangle::SaveToStream(Stream);
+    WriteBitmap(Stream, FBitmap.get());
+    WriteByte(Stream, FTransparent);
+    WriteByte(Stream, FBorder);
+    WriteByte(Stream, FGrayScale);
+    WriteInt32(Stream, FBrightness);
+    WriteInt32(Stream, FContrast);
+}
+
+// The picture read replaces the image's own (none read leaves it empty); Transparent is
+// stored and given to the picture as well (SetTransparent).
+void TMyImage::LoadFromStream(TStream& Stream) {
+    TMyRectangle::LoadFromStream(Stream);
+    std::unique_ptr<TBitmap> picture;
+    ReadBitmap(Stream, picture);
+    if (!picture) picture = std::make_unique<TBitmap>();
+    FBitmap->Assign(*picture);
+    SetTransparent(ReadBool(Stream));
+    const std::string& tag = ReadTag(*this);
+    if (VersionIn(StreamVersionOf(tag), 7, kStreamVersionCurrent)) FBorder = ReadBool(Stream);
+    if (VersionIn(TrimmedStreamVersionOf(tag), 9, kStreamVersionCurrent)) {
+        FGrayScale = ReadBool(Stream);
+        // Through the setters: amounts outside what the adjustments accept keep the defaults.
+        SetBrightness(ReadInt32(Stream));
+        SetContrast(ReadInt32(Stream));
+    }
 }
 
 }  // namespace dduv

@@ -18,6 +18,8 @@
 #include "cad/control/DeDUV.h"
 #include "cad/control/DrawingError.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyLinkLine.h"
+#include "cad/shapes/MyText.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Stream.h"
 #include "toolkit/SysUtils.h"
@@ -67,6 +69,14 @@ void ExpectSameDrawing(TDeDUV& a, TDeDUV& b) {
         ASSERT_EQ(y.UserData().Count(), x.UserData().Count());
         for (int k = 0; k < x.UserData().Count(); ++k)
             EXPECT_EQ(y.UserData().Data()[static_cast<size_t>(k)].Value, x.UserData().Data()[static_cast<size_t>(k)].Value);
+        if (auto* t = dynamic_cast<TMyText*>(&x)) {
+            EXPECT_EQ(static_cast<TMyText&>(y).Lines().Text(), t->Lines().Text());
+        }
+        EXPECT_EQ(y.Locked(), x.Locked());
+        EXPECT_EQ(y.CaptionShow(), x.CaptionShow());
+        if (auto* l = dynamic_cast<TMyLinkLine*>(&x)) {
+            EXPECT_EQ(static_cast<TMyLinkLine&>(y).FAutoRoute, l->FAutoRoute);
+        }
         EXPECT_EQ(y.FIndex, i);
         EXPECT_EQ(y.FParent, x.FParent);
         EXPECT_EQ(y.FChildren, x.FChildren);
@@ -99,6 +109,8 @@ void ExpectSameDrawing(TDeDUV& a, TDeDUV& b) {
     EXPECT_EQ(b.ArrowLength(), a.ArrowLength());
     EXPECT_EQ(b.PageHead(), a.PageHead());
 }
+
+TMyLinkLine& Wire(TDeDUV& cad, const char* Name) { return dynamic_cast<TMyLinkLine&>(*cad.FindShapeByName(Name)); }
 
 QImage Painted(TDeDUV& cad) {
     cad.Invalidate();
@@ -136,6 +148,7 @@ protected:
 };
 
 TEST_F(DrawingFiles, SaveAndLoadGiveAnEqualDrawing) {
+    source.FindShapeByName("Ghost")->SetLocked(true);
     target.SelectShapeByNo(0, true);
     TMemoryStream s;
     source.SaveToStream(s);
@@ -149,7 +162,28 @@ TEST_F(DrawingFiles, SaveAndLoadGiveAnEqualDrawing) {
     EXPECT_TRUE(target.Journal().empty());
     EXPECT_EQ(target.FReadVersion, "XP.a");
     EXPECT_FALSE(target.FKeepMemberStyles);
+    source.ClearSelection();   // the selection's handles are no part of the drawing
     EXPECT_TRUE(Painted(target) == Painted(source));
+}
+
+// The loaded connectors are attached to the loaded shapes, both ways: deleting the junction
+// frees the ends on it and renumbers the rest exactly as in the drawing that was saved.
+TEST_F(DrawingFiles, LoadedConnectorsStayAttached) {
+    TMemoryStream s;
+    source.SaveToStream(s);
+    s.SetPosition(0);
+    target.LoadFromStream(s);
+    EXPECT_EQ(Wire(target, "Wire1").GetStartShape(), target.FindShapeByName("Box"));
+    EXPECT_EQ(Wire(target, "Wire1").GetEndShape(), target.FindShapeByName("Joint"));
+    EXPECT_EQ(Wire(target, "Wire2").GetEndShape(), target.FindShapeByName("Tri"));
+    EXPECT_EQ(Wire(target, "Wire3").GetEndShape(), nullptr);
+    EXPECT_EQ(target.FindShapeByName("Mark")->FParent, target.FindShapeByName("Block")->FIndex);
+
+    for (TDeDUV* cad : {&source, &target}) ASSERT_TRUE(cad->DeleteShape(cad->FindShapeByName("Joint")->FShapeNo, false));
+    ExpectSameDrawing(source, target);
+    EXPECT_EQ(Wire(target, "Wire1").GetEndShape(), nullptr);
+    EXPECT_EQ(Wire(target, "Wire3").GetStartShape(), nullptr);
+    EXPECT_EQ(Wire(target, "Wire2").GetEndShape(), target.FindShapeByName("Tri"));
 }
 
 TEST_F(DrawingFiles, AnEmptyDrawingWithoutLayersRoundTrips) {
@@ -193,6 +227,7 @@ TEST_F(DrawingFiles, DamagedFilesAreRefused) {
     Bytes shorter = good;
     shorter[firstLength] = static_cast<std::uint8_t>(shorter[firstLength] - 1);
     ExpectRefused(shorter, "record length");
+    ExpectRefused(patched(good.size() - 5, {0x08}), "shape state");   // the last shape's, before the end mark
     Bytes huge = good;
     std::memset(&huge[firstLength], 0x7F, 4);
     ExpectRefused(huge, "record length beyond the file");
@@ -229,6 +264,8 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
              MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
          }},
         {"link line out of the list", [](TDeDUV& c) { c.ShapeAt(2)->FLinkLines = {-1}; }},
+        {"line end out of the list", [](TDeDUV& c) { Wire(c, "Wire1").SetEndShape(c.ShapeCount()); }},
+        {"line end below free", [](TDeDUV& c) { Wire(c, "Wire3").SetStartShape(-2); }},
         {"wrong list position", [](TDeDUV& c) { c.ShapeAt(3)->FIndex = 4; }},
         {"missing layer", [](TDeDUV& c) { c.ShapeAt(3)->FLayerId = 7; }},
         {"number given twice", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.ShapeAt(2)->FShapeNo; }},

@@ -10,8 +10,14 @@
 #include <vector>
 
 #include "cad/control/DeDUV.h"
+#include "cad/shapes/MyElliArc.h"
+#include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyLinkLine.h"
+#include "cad/shapes/MyLinkPoint.h"
 #include "cad/shapes/MyRectangle.h"
+#include "cad/shapes/MyRuleLine.h"
+#include "cad/shapes/MyText.h"
 #include "cad/shapes/StreamIO.h"
 #include "cad/stream_fixtures.h"
 #include "toolkit/Bitmap.h"
@@ -296,6 +302,156 @@ TEST_F(ShapeRecords, OrdinalsOutsideTheirEnumerationAreRefused) {
     cad.FReadVersion = "XP.a";
     TMemoryStream s = StreamOf(record);
     EXPECT_THROW(rect->LoadFromStream(s), EReadError);
+}
+
+// ---------------------------------------------------------------- every kind
+
+// Each kind reads its base record and its own items, and writes back the very same bytes.
+TEST_F(ShapeRecords, EveryKindWritesBackWhatItRead) {
+    struct Case {
+        const char* kind;
+        Bytes extension;
+    };
+    const Bytes arrow = RecordWriter().I32(25).U8(40).U8(3).U8(ADouble).Data;
+    auto after = [](const Bytes& head, const Bytes& tail) {
+        Bytes b = head;
+        b.insert(b.end(), tail.begin(), tail.end());
+        return b;
+    };
+    const Case cases[] = {
+        {"TMyRectangle", {}},
+        {"TMyEllipse", {}},
+        {"TMyPolyBezier", {}},
+        {"TMyLine", arrow},
+        {"TMyPolyLine", arrow},
+        {"TMyPolygon", arrow},
+        {"TMyRuleLine", after(arrow, RecordWriter().U8(1).U8(tsNone).Str("user text").Data)},
+        {"TMyElliArc", RecordWriter().U8(amEllipse).U8(asSector).Data},
+        {"TMyText", RecordWriter().U8(1).U8(0).I32(2).Str("first").Str("second").U8(vaBottom).U8(taLeftJustify).U8(0).Data},
+        {"TMyImage", RecordWriter().I64(0).U8(1).U8(1).U8(1).I32(-20).I32(35).Data},
+        {"TMyGroup", {}},
+        {"TMyCombine", {}},
+        {"TMyLinkPoint", RecordWriter().U8(12).Data},
+        {"TMyLineLinkLine", RecordWriter().U8(200).Data},
+        {"TMyLinkLine", after(arrow, RecordWriter().I32(6).I32(1).I32(-1).I32(-1).U8(lldsFree).Data)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        const Bytes record = after(SampleRecord(kStreamVersionCurrent), c.extension);
+        auto shape = Make(c.kind);
+        Load(*shape, record, "XP.a");
+        EXPECT_EQ(SavedBytes(*shape), record);
+    }
+}
+
+TEST_F(ShapeRecords, TextLinesAlignmentsAndWrapOnlyInTheCurrentVersion) {
+    const Bytes flags = RecordWriter().U8(1).U8(0).Data;
+    const Bytes rest = RecordWriter().I32(1).Str("line").U8(vaTop).U8(taRightJustify).U8(0).Data;
+    Bytes xp9 = SampleRecord(9);
+    xp9.insert(xp9.end(), flags.begin(), flags.end());
+    auto text = Make("TMyText");
+    Load(*text, xp9, "XP.9");
+    auto& t = static_cast<TMyText&>(*text);
+    EXPECT_TRUE(t.IsBorder());
+    EXPECT_FALSE(t.IsSolid());
+    EXPECT_EQ(t.Lines().Count(), 0);
+    EXPECT_EQ(t.VAlignment(), vaMiddle);
+
+    Bytes xpa = SampleRecord(10);
+    xpa.insert(xpa.end(), flags.begin(), flags.end());
+    xpa.insert(xpa.end(), rest.begin(), rest.end());
+    t.Lines().Add("kept");
+    Load(t, xpa, "XP.a");
+    ASSERT_EQ(t.Lines().Count(), 2);   // added to the lines it had
+    EXPECT_EQ(t.Lines().Get(1), "line");
+    EXPECT_EQ(t.VAlignment(), vaTop);
+    EXPECT_EQ(t.HAlignment(), taRightJustify);
+    EXPECT_FALSE(t.WordWrap());
+}
+
+TEST_F(ShapeRecords, ImageBorderFromXP7AndAdjustmentsFromXP9) {
+    TBitmap picture(2, 2);
+    TMemoryStream bmp;
+    WriteBitmap(bmp, &picture);
+    const Bytes pictureItem(bmp.Memory(), bmp.Memory() + bmp.Size());
+    struct Case {
+        const char* tag;
+        bool border, adjustments;
+    };
+    for (const Case& c : {Case{"XP.6", false, false}, Case{"XP.7", true, false}, Case{"XP.9", true, true}}) {
+        SCOPED_TRACE(c.tag);
+        Bytes record = SampleRecord(StreamVersionOf(c.tag));
+        record.insert(record.end(), pictureItem.begin(), pictureItem.end());
+        record.push_back(1);                       // Transparent
+        if (c.border) record.push_back(1);         // Border
+        if (c.adjustments) {
+            const Bytes a = RecordWriter().U8(1).I32(-20).I32(35).Data;
+            record.insert(record.end(), a.begin(), a.end());
+        }
+        auto image = Make("TMyImage");
+        Load(*image, record, c.tag);
+        auto& i = static_cast<TMyImage&>(*image);
+        EXPECT_EQ(i.Bitmap().Width(), 2);
+        EXPECT_TRUE(i.Transparent());
+        EXPECT_TRUE(i.Bitmap().Transparent());
+        EXPECT_EQ(i.Border(), c.border);
+        EXPECT_EQ(i.Brightness(), c.adjustments ? -20 : 0);
+    }
+}
+
+// ---------------------------------------------------------------- connectors
+
+TEST_F(ShapeRecords, LinkLineWritesItsEndBeforeItsStart) {
+    auto line = Make("TMyLinkLine");
+    auto& l = static_cast<TMyLinkLine&>(*line);
+    l.SetStartShape(3);
+    l.SetStartLink(1);
+    l.SetEndShape(8);
+    l.SetEndLink(2);
+    l.FAutoRoute = false;
+    const Bytes bytes = SavedBytes(l);
+    const Bytes tail(bytes.end() - 17, bytes.end());
+    EXPECT_EQ(tail, RecordWriter().I32(8).I32(2).I32(3).I32(1).U8(lldsHV).Data);
+
+    auto back = Make("TMyLinkLine");
+    Load(*back, bytes, "XP.a");
+    auto& b = static_cast<TMyLinkLine&>(*back);
+    EXPECT_EQ(b.FEndShape, 8);
+    EXPECT_EQ(b.FEndLink, 2);
+    EXPECT_EQ(b.FStartShape, 3);
+    EXPECT_EQ(b.FStartLink, 1);
+    EXPECT_TRUE(b.FAutoRoute);   // not stored: as for a new link line
+    EXPECT_EQ(SavedBytes(b), bytes);
+}
+
+// The style byte exists from "XP.5" on. The link line trims the tag before it compares it;
+// the base record compares it exactly, so a padded tag reads a base record of no known version.
+TEST_F(ShapeRecords, LinkLineStyleIsReadFromXP5OnTagsTrimmed) {
+    for (const char* tag : {"XP.2", "XP.4", "XP.5", " XP.9\t", "XP.a", "XP.?"}) {
+        SCOPED_TRACE(tag);
+        const int version = TrimmedStreamVersionOf(tag);
+        const bool styled = VersionIn(version, 5, kStreamVersionCurrent);
+        Bytes record = SampleRecord(StreamVersionOf(tag));
+        const Bytes tail = RecordWriter().I32(25).U8(40).U8(3).U8(ADouble).I32(4).I32(1).I32(2).I32(0).Data;
+        record.insert(record.end(), tail.begin(), tail.end());
+        if (styled) record.push_back(lldsFree);
+        auto line = Make("TMyLinkLine");
+        Load(*line, record, tag);
+        auto& l = static_cast<TMyLinkLine&>(*line);
+        EXPECT_EQ(l.LinkLineDrawStyle(), styled ? lldsFree : lldsHV);
+        EXPECT_EQ(l.FEndShape, 4);
+        EXPECT_EQ(l.FStartShape, 2);
+        EXPECT_EQ(l.FStartLink, 0);
+        EXPECT_EQ(l.ArrowStyle(), ADouble);
+    }
+    // A style that is not one of the two is refused like any other ordinal.
+    Bytes bad = SampleRecord(kStreamVersionCurrent);
+    const Bytes tail = RecordWriter().I32(25).U8(40).U8(3).U8(ADouble).I32(-1).I32(-1).I32(-1).I32(-1).U8(2).Data;
+    bad.insert(bad.end(), tail.begin(), tail.end());
+    auto line = Make("TMyLinkLine");
+    cad.FReadVersion = "XP.a";
+    TMemoryStream s = StreamOf(bad);
+    EXPECT_THROW(line->LoadFromStream(s), EReadError);
 }
 
 }  // namespace
