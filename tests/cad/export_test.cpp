@@ -14,12 +14,14 @@
 
 #include "cad/Geometry.h"
 #include "cad/raster_check.h"
+#include "cad/sample_drawing.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyLine.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
 #include "toolkit/PdfPrintDevice.h"
 #include "toolkit/Printer.h"
+#include "toolkit/Stream.h"
 
 using namespace dduv;
 using namespace dduv::testing;
@@ -145,6 +147,34 @@ TEST_F(Export, SelectedShapesOnly) {
     for (int y = 0; y < sel.height(); ++y)
         for (int x = 0; x < sel.width(); ++x) green += sel.pixelColor(x, y) == QColor(0, 255, 0);
     EXPECT_EQ(green, 0);   // the ellipse is not part of it
+}
+
+// Exports draw the shapes where the output needs them and give them back untouched: a
+// drawing of every kind, connectors and groups included, saves to the same bytes after
+// each export, whole page or selected shapes (whose area starts away from the corner).
+TEST(ExportSample, ExportsLeaveEveryKindAsItWas) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    TMessageCapture messages;
+    TDeDUV sample;
+    BuildDrawing(sample);
+    auto saved = [&sample] {
+        TMemoryStream s;
+        sample.SaveToStream(s);
+        return std::vector<std::uint8_t>(s.Memory(), s.Memory() + s.Size());
+    };
+    sample.Invalidate();
+    sample.Update();   // a first painting settles what drawing settles (connector routes)
+    const auto before = saved();
+    for (int i = 0; i < sample.ShapeCount(); ++i) sample.SelectShapeByNo(sample.ShapeAt(i)->FShapeNo, false);
+    ASSERT_GT(sample.SelectedCount(), 1);
+    for (const char* name : {"sel.png", "sel.svg", "sel.pdf"}) {
+        const TExportResult r = sample.ExportToFile(dir.filePath(name).toStdString(), true);
+        ASSERT_TRUE(r) << name << ": " << r.Message;
+        EXPECT_EQ(saved(), before) << name;
+    }
+    ASSERT_TRUE(sample.ExportPNG(dir.filePath("page.png").toStdString()));
+    EXPECT_EQ(saved(), before);
 }
 
 TEST_F(Export, FailuresLeaveNoFileBehind) {
