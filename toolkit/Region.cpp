@@ -9,7 +9,10 @@
 #include <QPolygon>
 #include <QRegion>
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstddef>
+#include <memory_resource>
 #include <vector>
 
 namespace dduv {
@@ -37,36 +40,59 @@ struct Crossing {
     int Dir;
 };
 
-// The region's rectangles within Bounds, one band per pixel row, scanning with a table of
-// the edges that span the current row. Only the rows of Bounds are scanned and spans are cut
-// to its columns, so the work is that of the part inside whatever the outline spans.
-QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode, const QRect& Bounds) {
-    QRegion region;
+// Working storage of one scan on the stack: outlines of up to about a hundred vertices
+// (every shape but flattened curves and text) are scanned without touching the heap,
+// which matters when each of thousands of shapes fills its own region on every paint.
+constexpr size_t kScanStackBytes = 4096;
+
+// Sorts a row's crossings by x. Rows of shapes cross a handful of edges, where insertion
+// sorting is cheapest; the order of equal crossings does not matter, as the run between
+// them is empty and the count and winding after both are the same either way.
+void SortCrossings(std::pmr::vector<Crossing>& C) {
+    const auto byX = [](const Crossing& l, const Crossing& r) { return l.X < r.X; };
+    if (C.size() > 16) {
+        std::sort(C.begin(), C.end(), byX);
+        return;
+    }
+    for (size_t i = 1; i < C.size(); ++i)
+        for (size_t j = i; j > 0 && byX(C[j], C[j - 1]); --j) std::swap(C[j], C[j - 1]);
+}
+
+// Appends the region's pixels within Bounds to Out as rectangles, one per run of a pixel
+// row, rows from the top, runs from the left, touching runs merged: the banded form that
+// QRegion::setRects takes. Scans with a table of the edges that span the current row; only
+// the rows of Bounds are scanned and runs are cut to its columns, so the work is that of
+// the part inside whatever the outline spans.
+void ScanPolygon(const QPolygon& P, TPolyFillMode Mode, const QRect& Bounds, std::vector<QRect>& Out) {
     const qsizetype n = P.size();
-    if (n < 3) return region;
+    if (n < 3 || Bounds.isEmpty()) return;
     struct Edge {
         int A, B;          // vertex indices in outline order (the crossing is computed that way)
         int First, End;    // the rows it spans
     };
-    std::vector<Edge> edges;
+    std::array<std::byte, kScanStackBytes> stack;
+    std::pmr::monotonic_buffer_resource pool(stack.data(), stack.size());
+    std::pmr::vector<Edge> edges(&pool);
+    edges.reserve(static_cast<size_t>(n));
     for (qsizetype i = 0; i < n; ++i) {
         const int a = static_cast<int>(i), b = static_cast<int>((i + 1) % n);
         const int y0 = std::min(P[a].y(), P[b].y()), y1 = std::max(P[a].y(), P[b].y());
         if (y0 < y1) edges.push_back({a, b, y0, y1});
     }
-    if (edges.empty()) return region;
+    if (edges.empty()) return;
     std::sort(edges.begin(), edges.end(), [](const Edge& l, const Edge& r) { return l.First < r.First; });
     int bottom = edges.front().End;
     for (const Edge& e : edges) bottom = std::max(bottom, e.End);
 
-    if (Bounds.isEmpty()) return region;
     const long long clipLeft = Bounds.left(), clipEnd = static_cast<long long>(Bounds.right()) + 1;
     bottom = static_cast<int>(std::min<long long>(bottom, static_cast<long long>(Bounds.bottom()) + 1));
 
-    std::vector<QRect> rects;
-    std::vector<const Edge*> active;
-    std::vector<Crossing> crossings;
+    std::pmr::vector<const Edge*> active(&pool);
+    std::pmr::vector<Crossing> crossings(&pool);
+    active.reserve(edges.size());
+    crossings.reserve(edges.size());
     size_t next = 0;
+    const size_t rowsBefore = Out.size();
     for (int row = std::max(edges.front().First, Bounds.top()); row < bottom; ++row) {
         active.erase(std::remove_if(active.begin(), active.end(), [row](const Edge* e) { return e->End <= row; }),
                      active.end());
@@ -76,7 +102,7 @@ QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode, const QRect& Boun
             Crossing c{};
             if (EdgeCrossing(P[e->A], P[e->B], row, c.X, c.Dir)) crossings.push_back(c);
         }
-        std::sort(crossings.begin(), crossings.end(), [](const Crossing& l, const Crossing& r) { return l.X < r.X; });
+        SortCrossings(crossings);
         int winding = 0, count = 0;
         for (size_t i = 0; i + 1 < crossings.size(); ++i) {
             winding += crossings[i].Dir;
@@ -86,12 +112,18 @@ QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode, const QRect& Boun
             const int first = static_cast<int>(std::clamp(static_cast<long long>(std::ceil(crossings[i].X - 0.5)), clipLeft, clipEnd));
             const int end = static_cast<int>(std::clamp(static_cast<long long>(std::ceil(crossings[i + 1].X - 0.5)), clipLeft, clipEnd));
             if (end <= first) continue;
-            if (!rects.empty() && rects.back().top() == row && rects.back().right() + 1 >= first)
-                rects.back().setRight(std::max(rects.back().right(), end - 1));
+            if (Out.size() > rowsBefore && Out.back().top() == row && Out.back().right() + 1 >= first)
+                Out.back().setRight(std::max(Out.back().right(), end - 1));
             else
-                rects.emplace_back(first, row, end - first, 1);
+                Out.emplace_back(first, row, end - first, 1);
         }
     }
+}
+
+QRegion RegionOfPolygon(const QPolygon& P, TPolyFillMode Mode, const QRect& Bounds) {
+    std::vector<QRect> rects;
+    ScanPolygon(P, Mode, Bounds, rects);
+    QRegion region;
     if (!rects.empty()) region.setRects(rects.data(), static_cast<int>(rects.size()));
     return region;
 }
@@ -156,6 +188,14 @@ const QRegion& TRegion::RegionWithin(const QRect& Bounds) const {
     FWithin = std::make_unique<QRegion>(std::move(r));
     FWithinBounds = std::make_unique<QRect>(Bounds);
     return *FWithin;
+}
+
+void TRegion::RectsWithin(const QRect& Bounds, std::vector<QRect>& Out) const {
+    if (FPolygon) {
+        ScanPolygon(*FPolygon, FMode, Bounds, Out);
+        return;
+    }
+    for (const QRect& r : FRegion->intersected(Bounds)) Out.push_back(r);
 }
 
 bool TRegion::IsEmpty() const { return Region().isEmpty(); }
