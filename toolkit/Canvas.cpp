@@ -1252,14 +1252,18 @@ void FillRectsDirect(QImage& Image, const QRect* Rects, size_t Count, const QRec
     uchar* const bits = Image.bits();
     const qsizetype stride = Image.bytesPerLine();
     for (size_t k = 0; k < Count; ++k) {
-        const QRect box = Rects[k] & Clip;
-        if (box.isEmpty()) continue;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
+        // Cut to Clip in place (this runs once for every pixel row of every filled shape).
+        const QRect& box = Rects[k];
+        const int left = std::max(box.left(), Clip.left()), right = std::min(box.right(), Clip.right());
+        const int top = std::max(box.top(), Clip.top()), bottom = std::min(box.bottom(), Clip.bottom());
+        if (left > right) continue;
+        const int width = right - left + 1;
+        for (int y = top; y <= bottom; ++y) {
             uchar* line = bits + y * stride;
             if (rgb32) {
-                std::fill_n(reinterpret_cast<quint32*>(line) + box.left(), box.width(), pixel);
+                std::fill_n(reinterpret_cast<quint32*>(line) + left, width, pixel);
             } else {
-                for (uchar* p = line + 3 * box.left(), *end = p + 3 * box.width(); p != end; p += 3) {
+                for (uchar* p = line + 3 * left, *end = p + 3 * width; p != end; p += 3) {
                     p[0] = b;
                     p[1] = g;
                     p[2] = r;
