@@ -437,12 +437,13 @@ TEST(Region, FillCoversExactlyThePointsInside) {
 
 // A solid fill is written into the pixels from rectangles scanned off the outline; under
 // a clip region the same fill goes through the painter with the region's own rectangles.
-// Both must cover the pixels the point test accepts, for outlines of a few corners and of hundreds (many
-// crossings on a row, more than fit the scan's storage on the stack).
+// Both must cover the pixels the point test accepts, for outlines of a few corners and of
+// hundreds (many crossings on a row, more than fit the scan's storage on the stack) up to
+// so many that the rows are scanned one at a time instead of edge by edge.
 TEST(Region, DirectAndPainterFillsCoverTheSamePixels) {
     std::mt19937 rng(7);
     auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    for (int corners : {3, 5, 8, 40, 300}) {
+    for (int corners : {3, 5, 8, 40, 300, 1200}) {
         for (TPolyFillMode mode : {ALTERNATE, WINDING}) {
             std::vector<TPoint> outline;
             for (int i = 0; i < corners; ++i) outline.push_back({uni(-20, 100), uni(-20, 90)});
