@@ -273,6 +273,8 @@ struct TCanvas::Impl {
 
     bool HasClipRect = false;
     TRect Clip{};
+    bool HasUsedRect = false;
+    QRect Used;
     std::optional<TRegion> ClipRegion;
 
     // The path as GDI reads it back; FigureStart is the index of the open figure's first
@@ -815,6 +817,13 @@ void TCanvas::SetClipRect(const TRect& R) {
     FImpl->ApplyClip();
 }
 
+void TCanvas::SetUsedRect(const TRect& R) {
+    FImpl->HasUsedRect = true;
+    FImpl->Used = QRect(R.Left, R.Top, std::max(0, R.Width()), std::max(0, R.Height()));
+}
+
+void TCanvas::ResetUsedRect() { FImpl->HasUsedRect = false; }
+
 void TCanvas::ResetClipRect() {
     FImpl->HasClipRect = false;
     FImpl->ApplyClip();
@@ -1278,9 +1287,12 @@ void FillRectsDirect(QImage& Image, const QRect* Rects, size_t Count, const QRec
 void TCanvas::FillRgn(const TRegion& Region) {
     Impl& d = *FImpl;
     if (!d.BrushVisible() || !d.Begin()) return;
-    // Only the part over the target (and its clip) is ever built: an outline may span
-    // millions of rows off the bitmap.
-    const QRect bounds = d.ClipRectInImage();
+    // Only the part over the target (and its clip, and what of it will be used) is ever
+    // built: an outline may span millions of rows off the bitmap. Every pixel of a region
+    // is decided on its own, so leaving some out changes none of the others.
+    QRect bounds = d.ClipRectInImage();
+    if (d.HasUsedRect) bounds &= d.Used;
+    if (bounds.isEmpty()) return;
     // A plain solid brush under no clip region is written into the pixels directly, from
     // rectangles scanned straight from the outline.
     if (d.PixelExact() && !d.ClipRegion && !FBrush.Bitmap() && FBrush.Style() == bsSolid &&

@@ -65,6 +65,14 @@ void TDeDUV::PaintRect(const TRect& R) {
     DrawBackgroundBitmap(*FBuffer, 0, 0);
     DrawGrid(*FBuffer, ClientRect());
     canvas.ResetClipRect();
+    // Shapes are drawn whole, but only R of the buffer is kept.
+    struct UsedArea {
+        TCanvas& Canvas;
+        UsedArea(TCanvas& C, const TRect& Area) : Canvas(C) { Canvas.SetUsedRect(Area); }
+        ~UsedArea() { Canvas.ResetUsedRect(); }
+        UsedArea(const UsedArea&) = delete;
+        UsedArea& operator=(const UsedArea&) = delete;
+    } used(canvas, R);
     DrawShapes(canvas, R);
 }
 

@@ -462,6 +462,27 @@ TEST(Region, DirectAndPainterFillsCoverTheSamePixels) {
     }
 }
 
+// A fill told which part of the target will be used gives the same pixels there as a fill
+// of the whole target.
+TEST(Region, AFillLimitedToTheUsedPartMatchesAWholeFillThere) {
+    const TPoint star[] = {{30, 2}, {48, 56}, {2, 22}, {58, 22}, {12, 56}};
+    const TRect used = Rect(17, 9, 41, 33);
+    for (TPolyFillMode mode : {ALTERNATE, WINDING}) {
+        const TRegion region(star, 5, mode);
+        TBitmap whole(60, 60, pf32bit), part(60, 60, pf32bit);
+        for (TBitmap* b : {&whole, &part}) b->Canvas().Brush().SetColor(clMaroon);
+        part.Canvas().SetUsedRect(used);
+        part.Canvas().FillRgn(region);
+        whole.Canvas().FillRgn(region);
+        for (int y = used.Top; y < used.Bottom; ++y)
+            for (int x = used.Left; x < used.Right; ++x)
+                ASSERT_EQ(part.Canvas().Pixel(x, y), whole.Canvas().Pixel(x, y)) << x << "," << y << " mode " << mode;
+        part.Canvas().ResetUsedRect();
+        part.Canvas().FillRgn(region);
+        EXPECT_EQ(Pixels(part.Canvas()), Pixels(whole.Canvas()));
+    }
+}
+
 // ---- far and huge coordinates: only what shows is rasterized
 
 TEST(CanvasFar, ALineToAFarPointSetsTheSamePixelsAsAShortOneOfItsSlope) {
