@@ -246,6 +246,16 @@ void TBitmap::EndPainting() {
     if (FCanvas) FCanvas->EndPainting();
 }
 
+bool TBitmap::SwapPixels(TBitmap& Other) {
+    if (&Other == this || FWidth != Other.FWidth || FHeight != Other.FHeight || FPixelFormat != Other.FPixelFormat ||
+        FImage->format() != Other.FImage->format())
+        return false;
+    EndPainting();
+    Other.EndPainting();
+    FImage->swap(*Other.FImage);
+    return true;
+}
+
 void TBitmap::Replace(QImage&& NewImage, int W, int H, TPixelFormat Format) {
     EndPainting();
     *FImage = std::move(NewImage);

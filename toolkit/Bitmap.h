@@ -55,6 +55,10 @@ public:
     void SetTransparentColor(TColor v) { FTransparentColor = v; FTransparentMode = tmFixed; }
 
     void Assign(const TPersistent& Source) override;   // deep copy of pixels, format and transparency
+    // Exchanges the pixels with Other's when both have the same size and pixel format, and
+    // tells whether it did (nothing changes otherwise): a whole-bitmap copy at no cost where
+    // the source's pixels are not needed afterwards.
+    bool SwapPixels(TBitmap& Other);
     // A complete BMP file (file header included); Load raises EReadError on bad or truncated data.
     void SaveToStream(TStream& Stream) const;
     void LoadFromStream(TStream& Stream);

@@ -273,6 +273,8 @@ struct TCanvas::Impl {
 
     bool HasClipRect = false;
     TRect Clip{};
+    bool HasUsedRect = false;
+    QRect Used;
     std::optional<TRegion> ClipRegion;
 
     // The path as GDI reads it back; FigureStart is the index of the open figure's first
@@ -285,6 +287,7 @@ struct TCanvas::Impl {
     // Scratch buffers reused between calls.
     std::vector<QPoint> Points;
     std::vector<QRect> Runs;
+    std::vector<QRect> Rects;      // of a region being filled
     QPainterPath Scratch;
 
     // ---- painter state ----
@@ -814,6 +817,13 @@ void TCanvas::SetClipRect(const TRect& R) {
     FImpl->ApplyClip();
 }
 
+void TCanvas::SetUsedRect(const TRect& R) {
+    FImpl->HasUsedRect = true;
+    FImpl->Used = QRect(R.Left, R.Top, std::max(0, R.Width()), std::max(0, R.Height()));
+}
+
+void TCanvas::ResetUsedRect() { FImpl->HasUsedRect = false; }
+
 void TCanvas::ResetClipRect() {
     FImpl->HasClipRect = false;
     FImpl->ApplyClip();
@@ -1231,30 +1241,38 @@ TRegion TCanvas::PathToRegion(TPolyFillMode Mode) {
 
 namespace {
 
+// Whether solid fills may be written into Image's pixels directly: a 32-bit or 24-bit
+// image that owns its pixels (writing into shared ones would detach the image from the
+// painter that is drawing into it).
+bool DirectlyWritable(const QImage& Image) {
+    return Image.isDetached() && (Image.format() == QImage::Format_RGB32 || Image.format() == QImage::Format_BGR888);
+}
+
 // Fills Rects, cut to Clip (which lies inside the image), with an opaque colour written
-// straight into the pixels of a 32-bit or 24-bit image: the pixels a solid brush paints,
+// straight into the pixels of a directly writable image: the pixels a solid brush paints,
 // without the paint engine's cost per rectangle, which dominates region fills of small
-// shapes (a rectangle per pixel row). False when the image has another format, or shares
-// its pixels (writing would detach it from the painter that is drawing into them).
-bool FillRectsDirect(QImage& Image, const QRect* Rects, int Count, const QRect& Clip, TColor Colour) {
-    if (!Image.isDetached()) return false;
+// shapes (a rectangle per pixel row).
+void FillRectsDirect(QImage& Image, const QRect* Rects, size_t Count, const QRect& Clip, TColor Colour) {
     const TColor rgb = ColorToRGB(Colour);
     const uchar r = static_cast<uchar>(GetRValue(rgb)), g = static_cast<uchar>(GetGValue(rgb)),
                 b = static_cast<uchar>(GetBValue(rgb));
     const bool rgb32 = Image.format() == QImage::Format_RGB32;
-    if (!rgb32 && Image.format() != QImage::Format_BGR888) return false;
     const quint32 pixel = 0xFF000000u | (quint32(r) << 16) | (quint32(g) << 8) | b;
     uchar* const bits = Image.bits();
     const qsizetype stride = Image.bytesPerLine();
-    for (int k = 0; k < Count; ++k) {
-        const QRect box = Rects[k] & Clip;
-        if (box.isEmpty()) continue;
-        for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (size_t k = 0; k < Count; ++k) {
+        // Cut to Clip in place (this runs once for every pixel row of every filled shape).
+        const QRect& box = Rects[k];
+        const int left = std::max(box.left(), Clip.left()), right = std::min(box.right(), Clip.right());
+        const int top = std::max(box.top(), Clip.top()), bottom = std::min(box.bottom(), Clip.bottom());
+        if (left > right) continue;
+        const int width = right - left + 1;
+        for (int y = top; y <= bottom; ++y) {
             uchar* line = bits + y * stride;
             if (rgb32) {
-                std::fill_n(reinterpret_cast<quint32*>(line) + box.left(), box.width(), pixel);
+                std::fill_n(reinterpret_cast<quint32*>(line) + left, width, pixel);
             } else {
-                for (uchar* p = line + 3 * box.left(), *end = p + 3 * box.width(); p != end; p += 3) {
+                for (uchar* p = line + 3 * left, *end = p + 3 * width; p != end; p += 3) {
                     p[0] = b;
                     p[1] = g;
                     p[2] = r;
@@ -1262,7 +1280,6 @@ bool FillRectsDirect(QImage& Image, const QRect* Rects, int Count, const QRect& 
             }
         }
     }
-    return true;
 }
 
 }  // namespace
@@ -1270,14 +1287,23 @@ bool FillRectsDirect(QImage& Image, const QRect* Rects, int Count, const QRect& 
 void TCanvas::FillRgn(const TRegion& Region) {
     Impl& d = *FImpl;
     if (!d.BrushVisible() || !d.Begin()) return;
-    // Only the part over the target (and its clip) is ever built: an outline may span
-    // millions of rows off the bitmap.
-    const QRegion& region = Region.RegionWithin(d.ClipRectInImage());
-    if (region.isEmpty()) return;
-    // A plain solid brush under no clip region is written into the pixels directly.
+    // Only the part over the target (and its clip, and what of it will be used) is ever
+    // built: an outline may span millions of rows off the bitmap. Every pixel of a region
+    // is decided on its own, so leaving some out changes none of the others.
+    QRect bounds = d.ClipRectInImage();
+    if (d.HasUsedRect) bounds &= d.Used;
+    if (bounds.isEmpty()) return;
+    // A plain solid brush under no clip region is written into the pixels directly, from
+    // rectangles scanned straight from the outline.
     if (d.PixelExact() && !d.ClipRegion && !FBrush.Bitmap() && FBrush.Style() == bsSolid &&
-        FillRectsDirect(*FTarget->FImage, region.begin(), region.rectCount(), d.ClipRectInImage(), FBrush.Color()))
+        DirectlyWritable(*FTarget->FImage)) {
+        d.Rects.clear();
+        Region.RectsWithin(bounds, d.Rects);
+        FillRectsDirect(*FTarget->FImage, d.Rects.data(), d.Rects.size(), bounds, FBrush.Color());
         return;
+    }
+    const QRegion& region = Region.RegionWithin(bounds);
+    if (region.isEmpty()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseBrush();
     d.UseNoPen();

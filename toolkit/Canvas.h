@@ -66,6 +66,12 @@ public:
     TRect ClipRect() const;
     void SetClipRect(const TRect& R);
     void ResetClipRect();
+    // The part of the target whose pixels will be used, when that is not all of it (a partial
+    // repaint draws whole figures into a buffer and keeps only its area). Fills whose pixels
+    // do not depend on what else they cover (regions) skip what lies outside it; figures the
+    // paint engine rasterizes are still drawn whole, as clipping them could move their edges.
+    void SetUsedRect(const TRect& R);
+    void ResetUsedRect();
     // Clip region (GDI SelectClipRgn): nullptr removes it. Intersects with the clip rectangle.
     void SelectClipRgn(const TRegion* Region);
 

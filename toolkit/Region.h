@@ -34,6 +34,9 @@ public:
     // The pixels within Bounds: what filling and clipping on a target of that size need,
     // built only over the rows of Bounds however far the outline reaches.
     const QRegion& RegionWithin(const QRect& Bounds) const;
+    // The rectangles of RegionWithin(Bounds), appended to Out without building the region
+    // (an outline is scanned straight into them): for filling many small regions once each.
+    void RectsWithin(const QRect& Bounds, std::vector<QRect>& Out) const;
     static constexpr int RasterWindow = 1 << 20;
 
 private:

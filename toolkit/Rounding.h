@@ -15,7 +15,10 @@ namespace dduv {
 template <typename Int>
 Int SaturatedRound(long double x) {
     if (std::isnan(x)) return 0;
-    const long double r = std::nearbyintl(x);
+    // rintl rounds in the current mode exactly as nearbyintl does; it only may raise the
+    // inexact flag, which nothing here reads, and it is a single instruction where
+    // nearbyintl saves and restores the floating-point environment around it.
+    const long double r = std::rintl(x);
     // Both ends are powers of two (less one for the top), exactly representable here.
     if (r >= static_cast<long double>(std::numeric_limits<Int>::max())) return std::numeric_limits<Int>::max();
     if (r <= static_cast<long double>(std::numeric_limits<Int>::min())) return std::numeric_limits<Int>::min();

@@ -1,6 +1,7 @@
 // Painting: the area to repaint is rendered into the off-screen buffer (background
 // colour, background picture, grid, shapes, link-point marks), copied to the surface
-// in one step, and the handles of the selection are drawn on the surface on top.
+// in one step (a paint of the whole control exchanges the two bitmaps' pixels instead),
+// and the handles of the selection are drawn on the surface on top.
 //
 // The buffer covers the whole control, and a repaint of R renders into it in place: the
 // background, picture and grid clipped to R, the shapes that take part whole. Every figure
@@ -47,7 +48,9 @@ void TDeDUV::Paint() {
     TCanvas& screen = Canvas();
     const TRect R = screen.ClipRect();
     PaintRect(R);
-    screen.CopyRect(R, *FBuffer, R);
+    // The buffer is scratch between paints (every paint renders all of its area afresh),
+    // so a paint of the whole control hands its pixels over instead of copying them.
+    if (R != ClientRect() || !Surface().SwapPixels(*FBuffer)) screen.CopyRect(R, *FBuffer, R);
     DrawSelectionHotPoints();
     FireEvent(OnPaint, this);
 }
@@ -62,6 +65,14 @@ void TDeDUV::PaintRect(const TRect& R) {
     DrawBackgroundBitmap(*FBuffer, 0, 0);
     DrawGrid(*FBuffer, ClientRect());
     canvas.ResetClipRect();
+    // Shapes are drawn whole, but only R of the buffer is kept.
+    struct UsedArea {
+        TCanvas& Canvas;
+        UsedArea(TCanvas& C, const TRect& Area) : Canvas(C) { Canvas.SetUsedRect(Area); }
+        ~UsedArea() { Canvas.ResetUsedRect(); }
+        UsedArea(const UsedArea&) = delete;
+        UsedArea& operator=(const UsedArea&) = delete;
+    } used(canvas, R);
     DrawShapes(canvas, R);
 }
 

@@ -69,6 +69,27 @@ TEST(Bitmap, ResizingKeepsPixelsAndWhitensTheNewArea) {
     EXPECT_EQ(b.Canvas().Pixel(0, 0), clBlue);
 }
 
+// Both canvases go on drawing into their own bitmap after the exchange; bitmaps of another
+// size or format are left alone.
+TEST(Bitmap, SwappingPixelsNeedsTheSameSizeAndFormat) {
+    TBitmap a(3, 2, pf32bit), b(3, 2, pf32bit), wider(4, 2, pf32bit), deeper(3, 2, pf24bit);
+    a.Canvas().Brush().SetColor(clRed);
+    a.Canvas().FillRect(Rect(0, 0, 3, 2));
+    b.Canvas().Brush().SetColor(clBlue);
+    b.Canvas().FillRect(Rect(0, 0, 3, 2));
+    ASSERT_TRUE(a.SwapPixels(b));
+    EXPECT_EQ(a.Canvas().Pixel(1, 1), clBlue);
+    EXPECT_EQ(b.Canvas().Pixel(1, 1), clRed);
+    a.Canvas().Brush().SetColor(clLime);
+    a.Canvas().FillRect(Rect(0, 0, 1, 1));
+    EXPECT_EQ(a.Canvas().Pixel(0, 0), clLime);
+    EXPECT_EQ(b.Canvas().Pixel(0, 0), clRed);
+    for (TBitmap* other : {&wider, &deeper, &a}) {
+        EXPECT_FALSE(a.SwapPixels(*other));
+        EXPECT_EQ(a.Canvas().Pixel(0, 0), clLime);
+    }
+}
+
 TEST(Bitmap, AutomaticTransparentColourIsTheBottomLeftPixel) {
     TBitmap b(4, 4);
     b.Canvas().SetPixel(0, 3, clTeal);

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <random>
 #include <vector>
 
 #include "toolkit/Bitmap.h"
@@ -431,6 +432,54 @@ TEST(Region, FillCoversExactlyThePointsInside) {
         for (int y = 0; y < 60; ++y)
             for (int x = 0; x < 60; ++x)
                 ASSERT_EQ(c.Pixel(x, y) == clBlack, region.PtInRegion(x, y)) << x << "," << y << " mode " << mode;
+    }
+}
+
+// A solid fill is written into the pixels from rectangles scanned off the outline; under
+// a clip region the same fill goes through the painter with the region's own rectangles.
+// Both must cover the pixels the point test accepts, for outlines of a few corners and of
+// hundreds (many crossings on a row, more than fit the scan's storage on the stack) up to
+// so many that the rows are scanned one at a time instead of edge by edge.
+TEST(Region, DirectAndPainterFillsCoverTheSamePixels) {
+    std::mt19937 rng(7);
+    auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int corners : {3, 5, 8, 40, 300, 1200}) {
+        for (TPolyFillMode mode : {ALTERNATE, WINDING}) {
+            std::vector<TPoint> outline;
+            for (int i = 0; i < corners; ++i) outline.push_back({uni(-20, 100), uni(-20, 90)});
+            const TRegion region(outline.data(), corners, mode);
+            const TRegion everything(Rect(0, 0, 80, 70));
+            TBitmap direct(80, 70, pf32bit), painted(80, 70, pf32bit);
+            for (TBitmap* b : {&direct, &painted}) b->Canvas().Brush().SetColor(clNavy);
+            painted.Canvas().SelectClipRgn(&everything);
+            direct.Canvas().FillRgn(region);
+            painted.Canvas().FillRgn(region);
+            EXPECT_EQ(Pixels(direct.Canvas()), Pixels(painted.Canvas())) << corners << " corners, mode " << mode;
+            for (int y = 0; y < 70; ++y)
+                for (int x = 0; x < 80; ++x)
+                    ASSERT_EQ(direct.Canvas().Pixel(x, y) == clNavy, region.PtInRegion(x, y)) << x << "," << y;
+        }
+    }
+}
+
+// A fill told which part of the target will be used gives the same pixels there as a fill
+// of the whole target.
+TEST(Region, AFillLimitedToTheUsedPartMatchesAWholeFillThere) {
+    const TPoint star[] = {{30, 2}, {48, 56}, {2, 22}, {58, 22}, {12, 56}};
+    const TRect used = Rect(17, 9, 41, 33);
+    for (TPolyFillMode mode : {ALTERNATE, WINDING}) {
+        const TRegion region(star, 5, mode);
+        TBitmap whole(60, 60, pf32bit), part(60, 60, pf32bit);
+        for (TBitmap* b : {&whole, &part}) b->Canvas().Brush().SetColor(clMaroon);
+        part.Canvas().SetUsedRect(used);
+        part.Canvas().FillRgn(region);
+        whole.Canvas().FillRgn(region);
+        for (int y = used.Top; y < used.Bottom; ++y)
+            for (int x = used.Left; x < used.Right; ++x)
+                ASSERT_EQ(part.Canvas().Pixel(x, y), whole.Canvas().Pixel(x, y)) << x << "," << y << " mode " << mode;
+        part.Canvas().ResetUsedRect();
+        part.Canvas().FillRgn(region);
+        EXPECT_EQ(Pixels(part.Canvas()), Pixels(whole.Canvas()));
     }
 }
 
