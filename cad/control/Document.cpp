@@ -466,8 +466,7 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
 // ---------------------------------------------------------------- saving
 
 void TDeDUV::SaveToStream(TStream& Stream) {
-    TFullTextStream s;
-    s.Data().reserve(static_cast<size_t>(ShapeCount()) * 256 + 4096);   // about a record per shape
+    TFullTextStream s(static_cast<std::int64_t>(ShapeCount()) * 256 + 4096);   // about a record per shape
     s.WriteBuffer(kMagic, sizeof kMagic);
     WriteInt32(s, kContainerVersion);
     WriteText32(s, FVersion);
@@ -482,6 +481,13 @@ void TDeDUV::SaveToStream(TStream& Stream) {
     WriteInt32(s, FNextLayerId);
     WriteDrawingShapes(s);
     s.WriteBuffer(kEndMark, sizeof kEndMark);
+    // An empty memory stream (saving to a file, or to memory) takes the bytes without a copy.
+    auto* memory = dynamic_cast<TMemoryStream*>(&Stream);
+    if (memory && memory->Size() == 0 && memory->Position() == 0) {
+        memory->Data() = s.TakeBytes();
+        memory->SetPosition(memory->Size());
+        return;
+    }
     Stream.WriteBuffer(s.Memory(), s.Size());
 }
 
@@ -495,11 +501,18 @@ void TDeDUV::SaveToFile(const std::string& FileName) {
 
 void TDeDUV::LoadFromStream(TStream& Stream) {
     const std::int64_t start = Stream.Position();
-    TFullTextStream s;
     const std::int64_t size = std::max<std::int64_t>(0, Stream.Size() - start);
-    s.SetSize(size);
-    Stream.ReadBuffer(s.Data().data(), size);
-    s.SetPosition(0);
+    // A memory stream is read in place (nothing here writes to it); any other is copied first.
+    std::vector<std::uint8_t> copy;
+    const std::uint8_t* bytes = nullptr;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+        bytes = memory->Memory() + std::min(start, memory->Size());
+    } else {
+        copy.resize(static_cast<size_t>(size));
+        Stream.ReadBuffer(copy.data(), size);
+        bytes = copy.data();
+    }
+    TFullTextStream s(bytes, size);
 
     // Shapes read with the file's tag and pass no style on to members while they are read;
     // both come back as they were whatever happens.

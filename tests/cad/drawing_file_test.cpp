@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -195,6 +196,23 @@ TEST_F(DrawingFiles, AnEmptyDrawingWithoutLayersRoundTrips) {
     EXPECT_EQ(target.ShapeCount(), 0);
     EXPECT_EQ(target.LayerCount(), 0);
     EXPECT_EQ(target.CurrentLayer(), -1);
+}
+
+// A drawing written after other bytes and followed by more: saving appends the same bytes as
+// into an empty stream, and loading starts at the stream's position and stops at the drawing's end.
+TEST_F(DrawingFiles, ADrawingAmongOtherBytesInOneStream) {
+    const Bytes alone = Saved(source);
+    TMemoryStream s;
+    s.WriteBuffer("head", 4);
+    source.SaveToStream(s);
+    EXPECT_EQ(s.Position(), s.Size());
+    s.WriteBuffer("tail", 4);
+    ASSERT_EQ(s.Size(), static_cast<std::int64_t>(alone.size()) + 8);
+    EXPECT_TRUE(std::equal(alone.begin(), alone.end(), s.Memory() + 4));
+    s.SetPosition(4);
+    target.LoadFromStream(s);
+    EXPECT_EQ(s.Position(), s.Size() - 4);
+    ExpectSameDrawing(source, target);
 }
 
 TEST_F(DrawingFiles, TruncatedAtAnyByteTheDrawingIsRefused) {
