@@ -72,7 +72,7 @@ std::uint8_t ShapeStateOf(const TMyShape& Shape) {
     std::uint8_t bits = 0;
     if (Shape.FLocked) bits |= kStateLocked;
     if (Shape.FCaptionShow) bits |= kStateCaptionShow;
-    if (auto* line = dynamic_cast<const TMyLinkLine*>(&Shape); line && line->FAutoRoute) bits |= kStateAutoRoute;
+    if (Shape.IsLinkLine() && static_cast<const TMyLinkLine&>(Shape).FAutoRoute) bits |= kStateAutoRoute;
     return bits;
 }
 
@@ -81,7 +81,7 @@ std::uint8_t ShapeStateOf(const TMyShape& Shape) {
 void RestoreShapeState(TMyShape& Shape, std::uint8_t Bits) {
     Shape.FLocked = (Bits & kStateLocked) != 0;
     Shape.FCaptionShow = (Bits & kStateCaptionShow) != 0;
-    if (auto* line = dynamic_cast<TMyLinkLine*>(&Shape)) line->FAutoRoute = (Bits & kStateAutoRoute) != 0;
+    if (Shape.IsLinkLine()) static_cast<TMyLinkLine&>(Shape).FAutoRoute = (Bits & kStateAutoRoute) != 0;
 }
 
 template <typename E>

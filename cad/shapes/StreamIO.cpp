@@ -6,10 +6,12 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
 #include <new>
 #include <stdexcept>
+#include <type_traits>
 #include <typeinfo>
 
 #include "toolkit/Bitmap.h"
@@ -210,6 +212,14 @@ void ReadBitmap(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap) {
 
 // ---------------------------------------------------------------- points and lists
 
+namespace {
+// On a little-endian machine an array of points (two Singles each) or of Int32 list positions
+// is in memory exactly as it is stored, and is copied as one block.
+constexpr bool kArraysAsStored = std::endian::native == std::endian::little && sizeof(TMyPoint) == 8 &&
+                                 offsetof(TMyPoint, x) == 0 && offsetof(TMyPoint, y) == 4 &&
+                                 std::is_trivially_copyable_v<TMyPoint>;
+}  // namespace
+
 TMyPoint ReadMyPoint(TStream& Stream, TPointCoding Coding) {
     TMyPoint p;
     if (Coding == TPointCoding::Ext10) {
@@ -235,22 +245,38 @@ void ReadMyPoints(TStream& Stream, TArrMyPoint& Points, TPointCoding Coding) {
         std::fill(Points.begin(), Points.end(), TMyPoint{});
         return;
     }
+    if (Coding == TPointCoding::Single && kArraysAsStored) {
+        Stream.ReadBuffer(Points.data(), static_cast<std::int64_t>(Points.size() * sizeof(TMyPoint)));
+        return;
+    }
     for (TMyPoint& p : Points) p = ReadMyPoint(Stream, Coding);
 }
 
 void WriteMyPoints(TStream& Stream, const TArrMyPoint& Points) {
     WriteInt32(Stream, static_cast<std::int32_t>(Points.size()));
+    if (kArraysAsStored) {
+        Stream.WriteBuffer(Points.data(), static_cast<std::int64_t>(Points.size() * sizeof(TMyPoint)));
+        return;
+    }
     for (const TMyPoint& p : Points) WriteMyPoint(Stream, p);
 }
 
 void ReadIndexList(TStream& Stream, TMyShapeNo& List) {
     const std::int32_t n = ReadCount(Stream, 4);
     List.resize(static_cast<std::size_t>(n));
+    if (kArraysAsStored) {
+        Stream.ReadBuffer(List.data(), static_cast<std::int64_t>(List.size() * sizeof(std::int32_t)));
+        return;
+    }
     for (auto& i : List) i = ReadInt32(Stream);
 }
 
 void WriteIndexList(TStream& Stream, const TMyShapeNo& List) {
     WriteInt32(Stream, static_cast<std::int32_t>(List.size()));
+    if (kArraysAsStored) {
+        Stream.WriteBuffer(List.data(), static_cast<std::int64_t>(List.size() * sizeof(std::int32_t)));
+        return;
+    }
     for (std::int32_t i : List) WriteInt32(Stream, i);
 }
 
