@@ -349,6 +349,39 @@ bool FinitePoints(const TArrMyPoint& Points) {
                        [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
+// The climbs from shapes up through their groups, each shape passed once over all climbs, so
+// that checking a deep nesting stays linear. A position outside the list ends a climb: the
+// shape that names it is refused on its own turn.
+class TGroupClimb {
+public:
+    explicit TGroupClimb(const TDrawingShapes& D) : FShapes(D.Shapes), FState(D.Shapes.size(), kUnknown) {}
+
+    // False when the groups above Shape lead back into a group already on the way.
+    bool ReachesTop(int Shape) {
+        const int n = static_cast<int>(FShapes.size());
+        FPath.clear();
+        int up = Shape;
+        bool top = true;
+        while (up >= 0 && up < n && FState[static_cast<size_t>(up)] != kReachesTop) {
+            if (FState[static_cast<size_t>(up)] == kOnPath) {
+                top = false;
+                break;
+            }
+            FState[static_cast<size_t>(up)] = kOnPath;
+            FPath.push_back(up);
+            up = FShapes[static_cast<size_t>(up)]->FParent;
+        }
+        for (int p : FPath) FState[static_cast<size_t>(p)] = top ? kReachesTop : kUnknown;
+        return top;
+    }
+
+private:
+    enum : char { kUnknown, kOnPath, kReachesTop };
+    const std::vector<std::unique_ptr<TMyShape>>& FShapes;
+    std::vector<char> FState;
+    std::vector<int> FPath;
+};
+
 // Every list-position reference must name a shape of the drawing, groups and members must
 // agree, no shape may be its own group at any depth, and every number must be given once:
 // the control's walks rely on it.
@@ -357,39 +390,35 @@ void CheckShapes(const TDrawingShapes& D, const std::vector<LayerRec>& Layers) {
     auto inList = [n](int i) { return i >= 0 && i < n; };
     std::vector<int> numbers;
     numbers.reserve(D.Shapes.size());
+    TGroupClimb climb(D);
     for (int i = 0; i < n; ++i) {
         const TMyShape& s = *D.Shapes[static_cast<size_t>(i)];
         const std::int64_t at = D.Offsets[static_cast<size_t>(i)];
-        const std::string who = "shape " + std::to_string(i) + " (" + s.ClassName() + ") ";
-        if (s.FIndex != i) Fail(who + "says it is at list position " + std::to_string(s.FIndex), at);
+        // Named only for a message: building the text for every shape would cost more than the checks.
+        auto who = [&] { return "shape " + std::to_string(i) + " (" + s.ClassName() + ") "; };
+        if (s.FIndex != i) Fail(who() + "says it is at list position " + std::to_string(s.FIndex), at);
         if (s.FShapeNo < 0 || s.FShapeNo >= D.NextShapeNo)
-            Fail(who + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", at);
+            Fail(who() + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", at);
         numbers.push_back(s.FShapeNo);
         if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.FLayerId; }))
-            Fail(who + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", at);
+            Fail(who() + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", at);
         if (s.FParent != -1 && (!inList(s.FParent) || s.FParent == i))
-            Fail(who + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", at);
+            Fail(who() + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", at);
         if (s.FParent != -1) {
             const auto& siblings = D.Shapes[static_cast<size_t>(s.FParent)]->FChildren;
             if (std::count(siblings.begin(), siblings.end(), i) != 1)
-                Fail(who + "is not listed once among the members of its group", at);
+                Fail(who() + "is not listed once among the members of its group", at);
         }
         for (int c : s.FChildren)
             if (!inList(c) || D.Shapes[static_cast<size_t>(c)]->FParent != i)
-                Fail(who + "lists member " + std::to_string(c) + ", which is not its member", at);
+                Fail(who() + "lists member " + std::to_string(c) + ", which is not its member", at);
         for (int l : s.FLinkLines)
-            if (!inList(l)) Fail(who + "names link line " + std::to_string(l) + ", which is not in the drawing", at);
+            if (!inList(l)) Fail(who() + "names link line " + std::to_string(l) + ", which is not in the drawing", at);
         if (!FinitePoints(s.FPoints) || !FinitePoints(s.FLinkPoints) || !std::isfinite(s.FInfoPos.x) ||
             !std::isfinite(s.FInfoPos.y) || !std::isfinite(s.FAngle))
-            Fail(who + "has a coordinate or angle that is not a number", at);
-        if (!s.LinkEndsWithin(n)) Fail(who + "is attached to a shape that is not in the drawing", at);
-        // Up the groups: a chain longer than the list runs in a circle.
-        int up = s.FParent, steps = 0;
-        while (up != -1 && steps <= n) {
-            up = D.Shapes[static_cast<size_t>(up)]->FParent;
-            ++steps;
-        }
-        if (up != -1) Fail(who + "is, through its groups, a member of itself", at);
+            Fail(who() + "has a coordinate or angle that is not a number", at);
+        if (!s.LinkEndsWithin(n)) Fail(who() + "is attached to a shape that is not in the drawing", at);
+        if (!climb.ReachesTop(i)) Fail(who() + "is, through its groups, a member of itself", at);
     }
     std::sort(numbers.begin(), numbers.end());
     if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end())
@@ -532,6 +561,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
     TDrawingLayers& layers = parts.Layers;
     TDrawingShapes& shapes = parts.Shapes;
     std::string context = "the file header";
+    int shapeAt = -1;   // the shape being read: its part is named only when something fails
     try {
         char magic[sizeof kMagic];
         s.ReadBuffer(magic, sizeof magic);
@@ -553,10 +583,11 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         shapes.Shapes.reserve(static_cast<size_t>(n));
         shapes.Offsets.reserve(static_cast<size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
-            context = "shape " + std::to_string(i);
+            shapeAt = i;
             shapes.Offsets.push_back(s.Position());
             shapes.Shapes.push_back(ReadDrawingShape(s));
         }
+        shapeAt = -1;
         context = "the end of the drawing";
         char end[sizeof kEndMark];
         const std::int64_t endAt = s.Position();
@@ -567,6 +598,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         throw EDrawingError(f.What, f.Offset);
     } catch (const std::exception& e) {
         // Stream errors of the primitives, invalid names, anything else a record raises.
+        if (shapeAt >= 0) context = "shape " + std::to_string(shapeAt);
         const bool early = s.Position() >= s.Size();
         throw EDrawingError(early ? "the file ends early (in " + context + ")" : std::string(e.what()) + " (in " + context + ")",
                             s.Position());

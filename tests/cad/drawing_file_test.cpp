@@ -281,6 +281,11 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
              MakeGroup(*c.ShapeAt(2), {c.ShapeAt(3)});
              MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
          }},
+        {"group's group out of the list",   // found on the group's turn, never followed from the member
+         [](TDeDUV& c) {
+             MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
+             c.ShapeAt(3)->FParent = 99;
+         }},
         {"link line out of the list", [](TDeDUV& c) { c.ShapeAt(2)->FLinkLines = {-1}; }},
         {"line end out of the list", [](TDeDUV& c) { Wire(c, "Wire1").SetEndShape(c.ShapeCount()); }},
         {"line end below free", [](TDeDUV& c) { Wire(c, "Wire3").SetStartShape(-2); }},
