@@ -33,13 +33,12 @@ void TUserData::Assign(const TPersistent& Source) {
 // ---------------------------------------------------------------- lifecycle
 
 TMyShape::TMyShape(TDeDUV* AOwner)
-    : FOwnedParts(std::make_unique<TOwnedParts>()),
-      FBrush(&FOwnedParts->Brush),
-      FFont(&FOwnedParts->Font),
+    : FBrush(&FOwnedParts.Brush),
+      FFont(&FOwnedParts.Font),
       FCAD(AOwner),
-      FPen(&FOwnedParts->Pen),
-      FUserData(&FOwnedParts->UserData),
-      FGradientBitmap(&FOwnedParts->GradientBitmap) {
+      FPen(&FOwnedParts.Pen),
+      FUserData(&FOwnedParts.UserData),
+      FGradientBitmap(&FOwnedParts.GradientBitmap) {
     if (FCAD) {
         FPen->Assign(FCAD->Pen());
         FBrush->Assign(FCAD->Brush());

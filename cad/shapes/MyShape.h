@@ -258,9 +258,9 @@ public:
 
 private:
     // The style objects, the user data and the gradient bitmap that the shape owns, made and
-    // freed in one block with the shape (a drawing loads a hundred thousand shapes at a time,
-    // and one allocation per shape instead of five is much of what making them costs). The
-    // fields below point into it; it is declared first so that it is made before them.
+    // freed with the shape itself (a drawing loads a hundred thousand shapes at a time, and
+    // one allocation per shape instead of six is much of what making them costs). The fields
+    // below point into it; it is declared first so that it is made before them and goes last.
     struct TOwnedParts {
         TBrush Brush;
         TFont Font;
@@ -268,7 +268,7 @@ private:
         TUserData UserData;
         TBitmap GradientBitmap;
     };
-    std::unique_ptr<TOwnedParts> FOwnedParts;
+    TOwnedParts FOwnedParts;
 
 public:
     // ---- Fields, in declaration order ----

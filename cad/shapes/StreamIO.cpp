@@ -48,9 +48,11 @@ T SwapBytes(T Value) {
 }
 
 // The record's full texts when Stream is a drawing file's stream, else nullptr. The class is
-// final, so comparing the dynamic type is enough (and cheaper than a cast per item).
+// final, so its dynamic type says it; and its type information is made once, with its virtual
+// table in this file, so comparing addresses is enough (a cast or a comparison by name per item
+// costs more than copying the item).
 TFullTextStream* FullTextStreamOf(TStream& Stream) {
-    return typeid(Stream) == typeid(TFullTextStream) ? static_cast<TFullTextStream*>(&Stream) : nullptr;
+    return &typeid(Stream) == &typeid(TFullTextStream) ? static_cast<TFullTextStream*>(&Stream) : nullptr;
 }
 
 // A drawing is mostly numbers of a few bytes: into a drawing file's stream they are copied in
