@@ -333,6 +333,11 @@ struct TDrawingShapes {
     int NextShapeNo = 0;
     std::vector<std::unique_ptr<TMyShape>> Shapes;
     std::vector<std::int64_t> Offsets;   // where each shape's entry starts
+    std::vector<int> Numbers;            // each shape's number, in list order
+    // Per shape: whether checking the whole list must look at it again. A shape in no group and
+    // with no members whose own fields passed while it was read need not be: a hundred thousand
+    // shapes do not stay in the processor's caches until the end of the file.
+    std::vector<char> CheckAgain;
 };
 
 // A drawing read from a file, complete and checked, before it replaces the control's own.
@@ -382,44 +387,65 @@ private:
     std::vector<int> FPath;
 };
 
+// The checks of shape I, in the order its faults are reported. Without Climb (while the list is
+// still being read) the checks that look at other shapes are left out.
+void CheckShape(const TDrawingShapes& D, int I, int N, const std::vector<LayerRec>& Layers, TGroupClimb* Climb) {
+    auto inList = [N](int i) { return i >= 0 && i < N; };
+    const TMyShape& s = *D.Shapes[static_cast<size_t>(I)];
+    const std::int64_t at = D.Offsets[static_cast<size_t>(I)];
+    // Named only for a message: building the text for every shape would cost more than the checks.
+    auto who = [&] { return "shape " + std::to_string(I) + " (" + s.ClassName() + ") "; };
+    if (s.FIndex != I) Fail(who() + "says it is at list position " + std::to_string(s.FIndex), at);
+    if (s.FShapeNo < 0 || s.FShapeNo >= D.NextShapeNo)
+        Fail(who() + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", at);
+    if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.FLayerId; }))
+        Fail(who() + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", at);
+    if (s.FParent != -1 && (!inList(s.FParent) || s.FParent == I))
+        Fail(who() + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", at);
+    if (Climb && s.FParent != -1) {
+        const auto& siblings = D.Shapes[static_cast<size_t>(s.FParent)]->FChildren;
+        if (std::count(siblings.begin(), siblings.end(), I) != 1)
+            Fail(who() + "is not listed once among the members of its group", at);
+    }
+    if (Climb)
+        for (int c : s.FChildren)
+            if (!inList(c) || D.Shapes[static_cast<size_t>(c)]->FParent != I)
+                Fail(who() + "lists member " + std::to_string(c) + ", which is not its member", at);
+    for (int l : s.FLinkLines)
+        if (!inList(l)) Fail(who() + "names link line " + std::to_string(l) + ", which is not in the drawing", at);
+    if (!FinitePoints(s.FPoints) || !FinitePoints(s.FLinkPoints) || !std::isfinite(s.FInfoPos.x) ||
+        !std::isfinite(s.FInfoPos.y) || !std::isfinite(s.FAngle))
+        Fail(who() + "has a coordinate or angle that is not a number", at);
+    if (!s.LinkEndsWithin(N)) Fail(who() + "is attached to a shape that is not in the drawing", at);
+    if (Climb && !Climb->ReachesTop(I)) Fail(who() + "is, through its groups, a member of itself", at);
+}
+
+// Shape I has just been read (of N in the list): its number is noted, and its own fields are
+// checked while they are at hand. A fault is not reported yet: the file is read to its end
+// first, and the checks of the whole list report the first fault in list order.
+void NoteReadShape(TDrawingShapes& D, int I, int N, const std::vector<LayerRec>& Layers) {
+    const TMyShape& s = *D.Shapes[static_cast<size_t>(I)];
+    D.Numbers.push_back(s.FShapeNo);
+    bool again = s.FParent != -1 || !s.FChildren.empty();
+    if (!again) {
+        try {
+            CheckShape(D, I, N, Layers, nullptr);
+        } catch (const TReadFailure&) {
+            again = true;
+        }
+    }
+    D.CheckAgain.push_back(again);
+}
+
 // Every list-position reference must name a shape of the drawing, groups and members must
 // agree, no shape may be its own group at any depth, and every number must be given once:
 // the control's walks rely on it.
 void CheckShapes(const TDrawingShapes& D, const std::vector<LayerRec>& Layers) {
     const int n = static_cast<int>(D.Shapes.size());
-    auto inList = [n](int i) { return i >= 0 && i < n; };
-    std::vector<int> numbers;
-    numbers.reserve(D.Shapes.size());
     TGroupClimb climb(D);
-    for (int i = 0; i < n; ++i) {
-        const TMyShape& s = *D.Shapes[static_cast<size_t>(i)];
-        const std::int64_t at = D.Offsets[static_cast<size_t>(i)];
-        // Named only for a message: building the text for every shape would cost more than the checks.
-        auto who = [&] { return "shape " + std::to_string(i) + " (" + s.ClassName() + ") "; };
-        if (s.FIndex != i) Fail(who() + "says it is at list position " + std::to_string(s.FIndex), at);
-        if (s.FShapeNo < 0 || s.FShapeNo >= D.NextShapeNo)
-            Fail(who() + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", at);
-        numbers.push_back(s.FShapeNo);
-        if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.FLayerId; }))
-            Fail(who() + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", at);
-        if (s.FParent != -1 && (!inList(s.FParent) || s.FParent == i))
-            Fail(who() + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", at);
-        if (s.FParent != -1) {
-            const auto& siblings = D.Shapes[static_cast<size_t>(s.FParent)]->FChildren;
-            if (std::count(siblings.begin(), siblings.end(), i) != 1)
-                Fail(who() + "is not listed once among the members of its group", at);
-        }
-        for (int c : s.FChildren)
-            if (!inList(c) || D.Shapes[static_cast<size_t>(c)]->FParent != i)
-                Fail(who() + "lists member " + std::to_string(c) + ", which is not its member", at);
-        for (int l : s.FLinkLines)
-            if (!inList(l)) Fail(who() + "names link line " + std::to_string(l) + ", which is not in the drawing", at);
-        if (!FinitePoints(s.FPoints) || !FinitePoints(s.FLinkPoints) || !std::isfinite(s.FInfoPos.x) ||
-            !std::isfinite(s.FInfoPos.y) || !std::isfinite(s.FAngle))
-            Fail(who() + "has a coordinate or angle that is not a number", at);
-        if (!s.LinkEndsWithin(n)) Fail(who() + "is attached to a shape that is not in the drawing", at);
-        if (!climb.ReachesTop(i)) Fail(who() + "is, through its groups, a member of itself", at);
-    }
+    for (int i = 0; i < n; ++i)
+        if (D.CheckAgain[static_cast<size_t>(i)]) CheckShape(D, i, n, Layers, &climb);
+    std::vector<int> numbers = D.Numbers;
     std::sort(numbers.begin(), numbers.end());
     if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end())
         Fail("two shapes with the same number", D.Offsets.empty() ? 0 : D.Offsets.front());
@@ -582,10 +608,13 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         const std::int32_t n = ReadCount(s, 16);
         shapes.Shapes.reserve(static_cast<size_t>(n));
         shapes.Offsets.reserve(static_cast<size_t>(n));
+        shapes.Numbers.reserve(static_cast<size_t>(n));
+        shapes.CheckAgain.reserve(static_cast<size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
             shapeAt = i;
             shapes.Offsets.push_back(s.Position());
             shapes.Shapes.push_back(ReadDrawingShape(s));
+            NoteReadShape(shapes, i, n, layers.Layers);
         }
         shapeAt = -1;
         context = "the end of the drawing";
