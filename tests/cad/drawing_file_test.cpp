@@ -311,6 +311,50 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
     }
 }
 
+// With several faults the first shape in list order is named, whichever kind of check finds it:
+// a fault in a shape's own fields or one in its relations to others.
+TEST_F(DrawingFiles, TheFirstFaultyShapeIsTheOneNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(TDeDUV&)> spoil;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"members before a wrong position",
+         [](TDeDUV& c) {
+             c.ShapeAt(0)->FChildren.push_back(3);
+             c.ShapeAt(2)->FIndex = 7;
+         },
+         "shape 0 ("},
+        {"a wrong position before members",
+         [](TDeDUV& c) {
+             c.ShapeAt(2)->FIndex = 7;
+             c.ShapeAt(4)->FChildren.push_back(3);
+         },
+         "shape 2 ("},
+        {"a number not given before a group in a circle",
+         [](TDeDUV& c) {
+             c.ShapeAt(1)->FShapeNo = c.FNextShapeNo + 5;
+             MakeGroup(*c.ShapeAt(2), {c.ShapeAt(3)});
+             MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
+         },
+         "shape 1 ("},
+    };
+    for (const Case& c : cases) {
+        TDeDUV spoiled;
+        BuildDrawing(spoiled);
+        c.spoil(spoiled);
+        const Bytes data = Saved(spoiled);
+        TMemoryStream s = StreamOf(data);
+        try {
+            target.LoadFromStream(s);
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const EDrawingError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.what << ": " << e.what();
+        }
+    }
+}
+
 TEST_F(DrawingFiles, SavingToAFileReplacesItWhole) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
