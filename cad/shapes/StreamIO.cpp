@@ -166,9 +166,13 @@ void WriteStr(TStream& Stream, const std::string& Text) {
 std::string ReadStr(TStream& Stream) {
     const std::int32_t length = ReadInt32(Stream);
     const int n = length & 0xFF;
-    std::string s(static_cast<std::size_t>(n), '\0');
-    Stream.ReadBuffer(s.data(), n);
-    if (auto* full = FullTextStreamOf(Stream)) {
+    auto* full = FullTextStreamOf(Stream);
+    std::string s;
+    if (!full || !full->ReadText(s, n)) {
+        s.assign(static_cast<std::size_t>(n), '\0');
+        Stream.ReadBuffer(s.data(), n);
+    }
+    if (full) {
         const int ordinal = full->FStrOrdinal++;
         // The kept text replaces the cut one only when it is the text that was cut.
         for (const auto& [at, text] : full->FFullTexts)

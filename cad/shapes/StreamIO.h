@@ -123,6 +123,14 @@ public:
         }
     }
 
+    // Text becomes the next N bytes, copied once; false (and nothing read) when fewer are left.
+    bool ReadText(std::string& Text, std::int64_t N) {
+        if (N < 0 || FPos > FSize - N) return false;
+        Text.assign(reinterpret_cast<const char*>(Memory() + FPos), static_cast<std::size_t>(N));
+        FPos += N;
+        return true;
+    }
+
     const std::uint8_t* Memory() const { return FView ? FView : FOwn.data(); }
     // The bytes written, handed over; the stream is empty afterwards.
     std::vector<std::uint8_t> TakeBytes();
