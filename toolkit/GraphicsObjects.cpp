@@ -40,12 +40,16 @@ void TPen::SetStyle(TPenStyle v) { if (Store(FStyle, v)) Changed(); }
 void TPen::SetWidth(int v) { if (Store(FWidth, v)) Changed(); }
 void TPen::SetMode(TPenMode v) { if (Store(FMode, v)) Changed(); }
 
+// Making a shape copies the control's pen, brush and font: the typed form spares a cast each.
 void TPen::Assign(const TPersistent& Source) {
-    const auto* src = dynamic_cast<const TPen*>(&Source);
-    if (!src) {
+    if (const auto* src = dynamic_cast<const TPen*>(&Source))
+        Assign(*src);
+    else
         TPersistent::Assign(Source);
-        return;
-    }
+}
+
+void TPen::Assign(const TPen& Source) {
+    const TPen* src = &Source;
     if (src == this) return;
     FColor = src->FColor;
     FStyle = src->FStyle;
@@ -82,11 +86,14 @@ void TBrush::SetBitmap(const TBitmap* v) {
 }
 
 void TBrush::Assign(const TPersistent& Source) {
-    const auto* src = dynamic_cast<const TBrush*>(&Source);
-    if (!src) {
+    if (const auto* src = dynamic_cast<const TBrush*>(&Source))
+        Assign(*src);
+    else
         TPersistent::Assign(Source);
-        return;
-    }
+}
+
+void TBrush::Assign(const TBrush& Source) {
+    const TBrush* src = &Source;
     if (src == this) return;
     std::unique_ptr<TBitmap> bitmap;
     if (src->FBitmap) {
@@ -126,11 +133,14 @@ void TFont::SetWeight(int v) { if (Store(FWeight, v)) Changed(); }
 void TFont::SetQuality(TFontQuality v) { if (Store(FQuality, v)) Changed(); }
 
 void TFont::Assign(const TPersistent& Source) {
-    const auto* src = dynamic_cast<const TFont*>(&Source);
-    if (!src) {
+    if (const auto* src = dynamic_cast<const TFont*>(&Source))
+        Assign(*src);
+    else
         TPersistent::Assign(Source);
-        return;
-    }
+}
+
+void TFont::Assign(const TFont& Source) {
+    const TFont* src = &Source;
     if (src == this) return;
     FName = src->FName;
     FHeight = src->FHeight;

@@ -47,6 +47,7 @@ public:
     TPenMode Mode() const { return FMode; }
     void SetMode(TPenMode v);
     void Assign(const TPersistent& Source) override;   // colour, style, width, mode; one OnChange
+    void Assign(const TPen& Source);                    // the same, without asking for the type
 
 private:
     TColor FColor = clBlack;
@@ -67,6 +68,7 @@ public:
     TBitmap* Bitmap() const { return FBitmap.get(); }
     void SetBitmap(const TBitmap* v);   // copies the picture; nullptr removes it
     void Assign(const TPersistent& Source) override;
+    void Assign(const TBrush& Source);   // the same, without asking for the type
 
 private:
     TColor FColor = clWhite;
@@ -105,6 +107,7 @@ public:
     TFontQuality Quality() const { return FQuality; }
     void SetQuality(TFontQuality v);
     void Assign(const TPersistent& Source) override;        // all settings; one OnChange
+    void Assign(const TFont& Source);                        // the same, without asking for the type
 
 private:
     std::string FName = "MS Sans Serif";

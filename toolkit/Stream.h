@@ -21,8 +21,10 @@ public:
 
     std::int64_t Position() { return Seek(0, soCurrent); }
     void SetPosition(std::int64_t P) { Seek(P, soBeginning); }
-    void ReadBuffer(void* Buffer, std::int64_t Count);        // all or EReadError
-    void WriteBuffer(const void* Buffer, std::int64_t Count); // all or EWriteError
+    // All or EReadError (a short read still consumes what was there) and all or EWriteError.
+    // Virtual so that a stream over plain memory can copy small items in place.
+    virtual void ReadBuffer(void* Buffer, std::int64_t Count);
+    virtual void WriteBuffer(const void* Buffer, std::int64_t Count);
     std::int64_t CopyFrom(TStream& Source, std::int64_t Count); // Count 0: whole source from its start
 };
 

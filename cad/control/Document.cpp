@@ -72,7 +72,7 @@ std::uint8_t ShapeStateOf(const TMyShape& Shape) {
     std::uint8_t bits = 0;
     if (Shape.FLocked) bits |= kStateLocked;
     if (Shape.FCaptionShow) bits |= kStateCaptionShow;
-    if (auto* line = dynamic_cast<const TMyLinkLine*>(&Shape); line && line->FAutoRoute) bits |= kStateAutoRoute;
+    if (Shape.IsLinkLine() && static_cast<const TMyLinkLine&>(Shape).FAutoRoute) bits |= kStateAutoRoute;
     return bits;
 }
 
@@ -81,7 +81,7 @@ std::uint8_t ShapeStateOf(const TMyShape& Shape) {
 void RestoreShapeState(TMyShape& Shape, std::uint8_t Bits) {
     Shape.FLocked = (Bits & kStateLocked) != 0;
     Shape.FCaptionShow = (Bits & kStateCaptionShow) != 0;
-    if (auto* line = dynamic_cast<TMyLinkLine*>(&Shape)) line->FAutoRoute = (Bits & kStateAutoRoute) != 0;
+    if (Shape.IsLinkLine()) static_cast<TMyLinkLine&>(Shape).FAutoRoute = (Bits & kStateAutoRoute) != 0;
 }
 
 template <typename E>
@@ -333,6 +333,11 @@ struct TDrawingShapes {
     int NextShapeNo = 0;
     std::vector<std::unique_ptr<TMyShape>> Shapes;
     std::vector<std::int64_t> Offsets;   // where each shape's entry starts
+    std::vector<int> Numbers;            // each shape's number, in list order
+    // Per shape: whether checking the whole list must look at it again. A shape in no group and
+    // with no members whose own fields passed while it was read need not be: a hundred thousand
+    // shapes do not stay in the processor's caches until the end of the file.
+    std::vector<char> CheckAgain;
 };
 
 // A drawing read from a file, complete and checked, before it replaces the control's own.
@@ -349,48 +354,98 @@ bool FinitePoints(const TArrMyPoint& Points) {
                        [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
+// The climbs from shapes up through their groups, each shape passed once over all climbs, so
+// that checking a deep nesting stays linear. A position outside the list ends a climb: the
+// shape that names it is refused on its own turn.
+class TGroupClimb {
+public:
+    explicit TGroupClimb(const TDrawingShapes& D) : FShapes(D.Shapes), FState(D.Shapes.size(), kUnknown) {}
+
+    // False when the groups above Shape lead back into a group already on the way.
+    bool ReachesTop(int Shape) {
+        const int n = static_cast<int>(FShapes.size());
+        FPath.clear();
+        int up = Shape;
+        bool top = true;
+        while (up >= 0 && up < n && FState[static_cast<size_t>(up)] != kReachesTop) {
+            if (FState[static_cast<size_t>(up)] == kOnPath) {
+                top = false;
+                break;
+            }
+            FState[static_cast<size_t>(up)] = kOnPath;
+            FPath.push_back(up);
+            up = FShapes[static_cast<size_t>(up)]->FParent;
+        }
+        for (int p : FPath) FState[static_cast<size_t>(p)] = top ? kReachesTop : kUnknown;
+        return top;
+    }
+
+private:
+    enum : char { kUnknown, kOnPath, kReachesTop };
+    const std::vector<std::unique_ptr<TMyShape>>& FShapes;
+    std::vector<char> FState;
+    std::vector<int> FPath;
+};
+
+// The checks of shape I, in the order its faults are reported. Without Climb (while the list is
+// still being read) the checks that look at other shapes are left out.
+void CheckShape(const TDrawingShapes& D, int I, int N, const std::vector<LayerRec>& Layers, TGroupClimb* Climb) {
+    auto inList = [N](int i) { return i >= 0 && i < N; };
+    const TMyShape& s = *D.Shapes[static_cast<size_t>(I)];
+    const std::int64_t at = D.Offsets[static_cast<size_t>(I)];
+    // Named only for a message: building the text for every shape would cost more than the checks.
+    auto who = [&] { return "shape " + std::to_string(I) + " (" + s.ClassName() + ") "; };
+    if (s.FIndex != I) Fail(who() + "says it is at list position " + std::to_string(s.FIndex), at);
+    if (s.FShapeNo < 0 || s.FShapeNo >= D.NextShapeNo)
+        Fail(who() + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", at);
+    if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.FLayerId; }))
+        Fail(who() + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", at);
+    if (s.FParent != -1 && (!inList(s.FParent) || s.FParent == I))
+        Fail(who() + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", at);
+    if (Climb && s.FParent != -1) {
+        const auto& siblings = D.Shapes[static_cast<size_t>(s.FParent)]->FChildren;
+        if (std::count(siblings.begin(), siblings.end(), I) != 1)
+            Fail(who() + "is not listed once among the members of its group", at);
+    }
+    if (Climb)
+        for (int c : s.FChildren)
+            if (!inList(c) || D.Shapes[static_cast<size_t>(c)]->FParent != I)
+                Fail(who() + "lists member " + std::to_string(c) + ", which is not its member", at);
+    for (int l : s.FLinkLines)
+        if (!inList(l)) Fail(who() + "names link line " + std::to_string(l) + ", which is not in the drawing", at);
+    if (!FinitePoints(s.FPoints) || !FinitePoints(s.FLinkPoints) || !std::isfinite(s.FInfoPos.x) ||
+        !std::isfinite(s.FInfoPos.y) || !std::isfinite(s.FAngle))
+        Fail(who() + "has a coordinate or angle that is not a number", at);
+    if (!s.LinkEndsWithin(N)) Fail(who() + "is attached to a shape that is not in the drawing", at);
+    if (Climb && !Climb->ReachesTop(I)) Fail(who() + "is, through its groups, a member of itself", at);
+}
+
+// Shape I has just been read (of N in the list): its number is noted, and its own fields are
+// checked while they are at hand. A fault is not reported yet: the file is read to its end
+// first, and the checks of the whole list report the first fault in list order.
+void NoteReadShape(TDrawingShapes& D, int I, int N, const std::vector<LayerRec>& Layers) {
+    const TMyShape& s = *D.Shapes[static_cast<size_t>(I)];
+    D.Numbers.push_back(s.FShapeNo);
+    bool again = s.FParent != -1 || !s.FChildren.empty();
+    if (!again) {
+        try {
+            CheckShape(D, I, N, Layers, nullptr);
+        } catch (const TReadFailure&) {
+            again = true;
+        }
+    }
+    D.CheckAgain.push_back(again);
+}
+
 // Every list-position reference must name a shape of the drawing, groups and members must
 // agree, no shape may be its own group at any depth, and every number must be given once:
 // the control's walks rely on it.
 void CheckShapes(const TDrawingShapes& D, const std::vector<LayerRec>& Layers) {
     const int n = static_cast<int>(D.Shapes.size());
-    auto inList = [n](int i) { return i >= 0 && i < n; };
-    std::vector<int> numbers;
-    numbers.reserve(D.Shapes.size());
-    for (int i = 0; i < n; ++i) {
-        const TMyShape& s = *D.Shapes[static_cast<size_t>(i)];
-        const std::int64_t at = D.Offsets[static_cast<size_t>(i)];
-        const std::string who = "shape " + std::to_string(i) + " (" + s.ClassName() + ") ";
-        if (s.FIndex != i) Fail(who + "says it is at list position " + std::to_string(s.FIndex), at);
-        if (s.FShapeNo < 0 || s.FShapeNo >= D.NextShapeNo)
-            Fail(who + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", at);
-        numbers.push_back(s.FShapeNo);
-        if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.FLayerId; }))
-            Fail(who + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", at);
-        if (s.FParent != -1 && (!inList(s.FParent) || s.FParent == i))
-            Fail(who + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", at);
-        if (s.FParent != -1) {
-            const auto& siblings = D.Shapes[static_cast<size_t>(s.FParent)]->FChildren;
-            if (std::count(siblings.begin(), siblings.end(), i) != 1)
-                Fail(who + "is not listed once among the members of its group", at);
-        }
-        for (int c : s.FChildren)
-            if (!inList(c) || D.Shapes[static_cast<size_t>(c)]->FParent != i)
-                Fail(who + "lists member " + std::to_string(c) + ", which is not its member", at);
-        for (int l : s.FLinkLines)
-            if (!inList(l)) Fail(who + "names link line " + std::to_string(l) + ", which is not in the drawing", at);
-        if (!FinitePoints(s.FPoints) || !FinitePoints(s.FLinkPoints) || !std::isfinite(s.FInfoPos.x) ||
-            !std::isfinite(s.FInfoPos.y) || !std::isfinite(s.FAngle))
-            Fail(who + "has a coordinate or angle that is not a number", at);
-        if (!s.LinkEndsWithin(n)) Fail(who + "is attached to a shape that is not in the drawing", at);
-        // Up the groups: a chain longer than the list runs in a circle.
-        int up = s.FParent, steps = 0;
-        while (up != -1 && steps <= n) {
-            up = D.Shapes[static_cast<size_t>(up)]->FParent;
-            ++steps;
-        }
-        if (up != -1) Fail(who + "is, through its groups, a member of itself", at);
-    }
+    TGroupClimb climb(D);
+    for (int i = 0; i < n; ++i)
+        if (D.CheckAgain[static_cast<size_t>(i)]) CheckShape(D, i, n, Layers, &climb);
+    std::vector<int> numbers = D.Numbers;
     std::sort(numbers.begin(), numbers.end());
     if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end())
         Fail("two shapes with the same number", D.Offsets.empty() ? 0 : D.Offsets.front());
@@ -466,8 +521,7 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
 // ---------------------------------------------------------------- saving
 
 void TDeDUV::SaveToStream(TStream& Stream) {
-    TFullTextStream s;
-    s.Data().reserve(static_cast<size_t>(ShapeCount()) * 256 + 4096);   // about a record per shape
+    TFullTextStream s(static_cast<std::int64_t>(ShapeCount()) * 256 + 4096);   // about a record per shape
     s.WriteBuffer(kMagic, sizeof kMagic);
     WriteInt32(s, kContainerVersion);
     WriteText32(s, FVersion);
@@ -482,6 +536,13 @@ void TDeDUV::SaveToStream(TStream& Stream) {
     WriteInt32(s, FNextLayerId);
     WriteDrawingShapes(s);
     s.WriteBuffer(kEndMark, sizeof kEndMark);
+    // An empty memory stream (saving to a file, or to memory) takes the bytes without a copy.
+    auto* memory = dynamic_cast<TMemoryStream*>(&Stream);
+    if (memory && memory->Size() == 0 && memory->Position() == 0) {
+        memory->Data() = s.TakeBytes();
+        memory->SetPosition(memory->Size());
+        return;
+    }
     Stream.WriteBuffer(s.Memory(), s.Size());
 }
 
@@ -495,11 +556,18 @@ void TDeDUV::SaveToFile(const std::string& FileName) {
 
 void TDeDUV::LoadFromStream(TStream& Stream) {
     const std::int64_t start = Stream.Position();
-    TFullTextStream s;
     const std::int64_t size = std::max<std::int64_t>(0, Stream.Size() - start);
-    s.SetSize(size);
-    Stream.ReadBuffer(s.Data().data(), size);
-    s.SetPosition(0);
+    // A memory stream is read in place (nothing here writes to it); any other is copied first.
+    std::vector<std::uint8_t> copy;
+    const std::uint8_t* bytes = nullptr;
+    if (auto* memory = dynamic_cast<TMemoryStream*>(&Stream)) {
+        bytes = memory->Memory() + std::min(start, memory->Size());
+    } else {
+        copy.resize(static_cast<size_t>(size));
+        Stream.ReadBuffer(copy.data(), size);
+        bytes = copy.data();
+    }
+    TFullTextStream s(bytes, size);
 
     // Shapes read with the file's tag and pass no style on to members while they are read;
     // both come back as they were whatever happens.
@@ -519,6 +587,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
     TDrawingLayers& layers = parts.Layers;
     TDrawingShapes& shapes = parts.Shapes;
     std::string context = "the file header";
+    int shapeAt = -1;   // the shape being read: its part is named only when something fails
     try {
         char magic[sizeof kMagic];
         s.ReadBuffer(magic, sizeof magic);
@@ -539,11 +608,15 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         const std::int32_t n = ReadCount(s, 16);
         shapes.Shapes.reserve(static_cast<size_t>(n));
         shapes.Offsets.reserve(static_cast<size_t>(n));
+        shapes.Numbers.reserve(static_cast<size_t>(n));
+        shapes.CheckAgain.reserve(static_cast<size_t>(n));
         for (std::int32_t i = 0; i < n; ++i) {
-            context = "shape " + std::to_string(i);
+            shapeAt = i;
             shapes.Offsets.push_back(s.Position());
             shapes.Shapes.push_back(ReadDrawingShape(s));
+            NoteReadShape(shapes, i, n, layers.Layers);
         }
+        shapeAt = -1;
         context = "the end of the drawing";
         char end[sizeof kEndMark];
         const std::int64_t endAt = s.Position();
@@ -554,6 +627,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         throw EDrawingError(f.What, f.Offset);
     } catch (const std::exception& e) {
         // Stream errors of the primitives, invalid names, anything else a record raises.
+        if (shapeAt >= 0) context = "shape " + std::to_string(shapeAt);
         const bool early = s.Position() >= s.Size();
         throw EDrawingError(early ? "the file ends early (in " + context + ")" : std::string(e.what()) + " (in " + context + ")",
                             s.Position());

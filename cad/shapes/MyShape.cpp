@@ -33,12 +33,12 @@ void TUserData::Assign(const TPersistent& Source) {
 // ---------------------------------------------------------------- lifecycle
 
 TMyShape::TMyShape(TDeDUV* AOwner)
-    : FBrush(std::make_unique<TBrush>()),
-      FFont(std::make_unique<TFont>()),
+    : FBrush(&FOwnedParts.Brush),
+      FFont(&FOwnedParts.Font),
       FCAD(AOwner),
-      FPen(std::make_unique<TPen>()),
-      FUserData(std::make_unique<TUserData>()),
-      FGradientBitmap(std::make_unique<TBitmap>()) {
+      FPen(&FOwnedParts.Pen),
+      FUserData(&FOwnedParts.UserData),
+      FGradientBitmap(&FOwnedParts.GradientBitmap) {
     if (FCAD) {
         FPen->Assign(FCAD->Pen());
         FBrush->Assign(FCAD->Brush());

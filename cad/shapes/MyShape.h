@@ -256,25 +256,40 @@ public:
     TDeDUV* CAD() const { return FCAD; }
     double Zoom() const;
 
+private:
+    // The style objects, the user data and the gradient bitmap that the shape owns, made and
+    // freed with the shape itself (a drawing loads a hundred thousand shapes at a time, and
+    // one allocation per shape instead of six is much of what making them costs). The fields
+    // below point into it; it is declared first so that it is made before them and goes last.
+    struct TOwnedParts {
+        TBrush Brush;
+        TFont Font;
+        TPen Pen;
+        TUserData UserData;
+        TBitmap GradientBitmap;
+    };
+    TOwnedParts FOwnedParts;
+
+public:
     // ---- Fields, in declaration order ----
     float FAngle = 0;
-    std::unique_ptr<TBrush> FBrush;
+    TBrush* const FBrush;
     std::string FCaption;
     bool FCaptionShow = true;
     TColor FColorBegin = 0xFFFFFF;
     TColor FColorEnd = 0;
-    std::unique_ptr<TFont> FFont;
+    TFont* const FFont;
     TGradientStyle FGradientStyle = gsNone;
     std::string FInfo;
     bool FIsFlipHorz = false;
     bool FIsFlipVert = false;
     bool FLocked = false;
     TDeDUV* FCAD = nullptr;
-    std::unique_ptr<TPen> FPen;
+    TPen* const FPen;
     int FTag = 0;
-    std::unique_ptr<TUserData> FUserData;
+    TUserData* const FUserData;
     bool FVisible = true;
-    std::unique_ptr<TBitmap> FGradientBitmap;
+    TBitmap* const FGradientBitmap;
     TArrMyPoint FLinkPoints;
     TMyShapeNo FLinkLines;
     int FHotIndex = 0;

@@ -6,8 +6,13 @@
 #include <array>
 #include <bit>
 #include <cmath>
+#include <cstddef>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <stdexcept>
+#include <type_traits>
+#include <typeinfo>
 
 #include "toolkit/Bitmap.h"
 #include "toolkit/SysUtils.h"
@@ -42,16 +47,32 @@ T SwapBytes(T Value) {
     return std::bit_cast<T>(bytes);
 }
 
+// The record's full texts when Stream is a drawing file's stream, else nullptr. The class is
+// final, so its dynamic type says it; and its type information is made once, with its virtual
+// table in this file, so comparing addresses is enough (a cast or a comparison by name per item
+// costs more than copying the item).
+TFullTextStream* FullTextStreamOf(TStream& Stream) {
+    return &typeid(Stream) == &typeid(TFullTextStream) ? static_cast<TFullTextStream*>(&Stream) : nullptr;
+}
+
+// A drawing is mostly numbers of a few bytes: into a drawing file's stream they are copied in
+// place, into any other stream through its WriteBuffer and ReadBuffer.
 template <typename T>
 void WriteLittle(TStream& Stream, T Value) {
     if constexpr (std::endian::native == std::endian::big) Value = SwapBytes(Value);
-    Stream.WriteBuffer(&Value, sizeof Value);
+    if (auto* full = FullTextStreamOf(Stream))
+        full->WriteFixed<sizeof Value>(&Value);
+    else
+        Stream.WriteBuffer(&Value, sizeof Value);
 }
 
 template <typename T>
 T ReadLittle(TStream& Stream) {
     T v;
-    Stream.ReadBuffer(&v, sizeof v);
+    if (auto* full = FullTextStreamOf(Stream))
+        full->ReadFixed<sizeof v>(&v);
+    else
+        Stream.ReadBuffer(&v, sizeof v);
     if constexpr (std::endian::native == std::endian::big) v = SwapBytes(v);
     return v;
 }
@@ -60,7 +81,7 @@ T ReadLittle(TStream& Stream) {
 
 void WriteInt32(TStream& Stream, std::int32_t Value) { WriteLittle(Stream, Value); }
 void WriteInt64(TStream& Stream, std::int64_t Value) { WriteLittle(Stream, Value); }
-void WriteByte(TStream& Stream, std::uint8_t Value) { Stream.WriteBuffer(&Value, 1); }
+void WriteByte(TStream& Stream, std::uint8_t Value) { WriteLittle(Stream, Value); }
 void WriteSingle(TStream& Stream, float Value) { WriteLittle(Stream, std::bit_cast<std::uint32_t>(Value)); }
 void WriteDouble(TStream& Stream, double Value) { WriteLittle(Stream, std::bit_cast<std::uint64_t>(Value)); }
 
@@ -69,11 +90,7 @@ std::int64_t ReadInt64(TStream& Stream) { return ReadLittle<std::int64_t>(Stream
 float ReadSingle(TStream& Stream) { return std::bit_cast<float>(ReadLittle<std::uint32_t>(Stream)); }
 double ReadDouble(TStream& Stream) { return std::bit_cast<double>(ReadLittle<std::uint64_t>(Stream)); }
 
-std::uint8_t ReadByte(TStream& Stream) {
-    std::uint8_t v;
-    Stream.ReadBuffer(&v, 1);
-    return v;
-}
+std::uint8_t ReadByte(TStream& Stream) { return ReadLittle<std::uint8_t>(Stream); }
 
 float Ext10ToSingle(const std::uint8_t (&Bytes)[10]) {
     std::uint64_t significand = 0;
@@ -138,7 +155,7 @@ constexpr std::size_t kStrLimit = 256;
 
 void WriteStr(TStream& Stream, const std::string& Text) {
     const auto length = static_cast<std::int32_t>(std::min<std::size_t>(Text.size(), INT32_MAX));
-    if (auto* full = dynamic_cast<TFullTextStream*>(&Stream)) {
+    if (auto* full = FullTextStreamOf(Stream)) {
         if (Text.size() >= kStrLimit) full->FFullTexts.emplace_back(full->FStrOrdinal, Text);
         ++full->FStrOrdinal;
     }
@@ -149,9 +166,13 @@ void WriteStr(TStream& Stream, const std::string& Text) {
 std::string ReadStr(TStream& Stream) {
     const std::int32_t length = ReadInt32(Stream);
     const int n = length & 0xFF;
-    std::string s(static_cast<std::size_t>(n), '\0');
-    Stream.ReadBuffer(s.data(), n);
-    if (auto* full = dynamic_cast<TFullTextStream*>(&Stream)) {
+    auto* full = FullTextStreamOf(Stream);
+    std::string s;
+    if (!full || !full->ReadText(s, n)) {
+        s.assign(static_cast<std::size_t>(n), '\0');
+        Stream.ReadBuffer(s.data(), n);
+    }
+    if (full) {
         const int ordinal = full->FStrOrdinal++;
         // The kept text replaces the cut one only when it is the text that was cut.
         for (const auto& [at, text] : full->FFullTexts)
@@ -197,6 +218,14 @@ void ReadBitmap(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap) {
 
 // ---------------------------------------------------------------- points and lists
 
+namespace {
+// On a little-endian machine an array of points (two Singles each) or of Int32 list positions
+// is in memory exactly as it is stored, and is copied as one block.
+constexpr bool kArraysAsStored = std::endian::native == std::endian::little && sizeof(TMyPoint) == 8 &&
+                                 offsetof(TMyPoint, x) == 0 && offsetof(TMyPoint, y) == 4 &&
+                                 std::is_trivially_copyable_v<TMyPoint>;
+}  // namespace
+
 TMyPoint ReadMyPoint(TStream& Stream, TPointCoding Coding) {
     TMyPoint p;
     if (Coding == TPointCoding::Ext10) {
@@ -222,23 +251,132 @@ void ReadMyPoints(TStream& Stream, TArrMyPoint& Points, TPointCoding Coding) {
         std::fill(Points.begin(), Points.end(), TMyPoint{});
         return;
     }
+    if (Coding == TPointCoding::Single && kArraysAsStored) {
+        Stream.ReadBuffer(Points.data(), static_cast<std::int64_t>(Points.size() * sizeof(TMyPoint)));
+        return;
+    }
     for (TMyPoint& p : Points) p = ReadMyPoint(Stream, Coding);
 }
 
 void WriteMyPoints(TStream& Stream, const TArrMyPoint& Points) {
     WriteInt32(Stream, static_cast<std::int32_t>(Points.size()));
+    if (kArraysAsStored) {
+        Stream.WriteBuffer(Points.data(), static_cast<std::int64_t>(Points.size() * sizeof(TMyPoint)));
+        return;
+    }
     for (const TMyPoint& p : Points) WriteMyPoint(Stream, p);
 }
 
 void ReadIndexList(TStream& Stream, TMyShapeNo& List) {
     const std::int32_t n = ReadCount(Stream, 4);
     List.resize(static_cast<std::size_t>(n));
+    if (kArraysAsStored) {
+        Stream.ReadBuffer(List.data(), static_cast<std::int64_t>(List.size() * sizeof(std::int32_t)));
+        return;
+    }
     for (auto& i : List) i = ReadInt32(Stream);
 }
 
 void WriteIndexList(TStream& Stream, const TMyShapeNo& List) {
     WriteInt32(Stream, static_cast<std::int32_t>(List.size()));
+    if (kArraysAsStored) {
+        Stream.WriteBuffer(List.data(), static_cast<std::int64_t>(List.size() * sizeof(std::int32_t)));
+        return;
+    }
     for (std::int32_t i : List) WriteInt32(Stream, i);
+}
+
+// ---------------------------------------------------------------- drawing file stream
+
+TFullTextStream::TFullTextStream(std::int64_t Capacity) {
+    if (Capacity > 0) Reserve(Capacity);   // only a hint: writing grows the buffer as needed
+}
+
+TFullTextStream::TFullTextStream(const std::uint8_t* Data, std::int64_t Size)
+    : FView(Data), FSize(std::max<std::int64_t>(Size, 0)) {}
+
+bool TFullTextStream::Reserve(std::int64_t End) {
+    const auto room = static_cast<std::int64_t>(FOwn.size());
+    if (End <= room) return true;
+    try {
+        FOwn.resize(static_cast<size_t>(std::max({End, room * 2, std::int64_t{4096}})));
+    } catch (const std::bad_alloc&) {
+        return false;
+    } catch (const std::length_error&) {
+        return false;
+    }
+    return true;
+}
+
+// As a memory stream: a read past the end returns nothing.
+std::int64_t TFullTextStream::Read(void* Buffer, std::int64_t Count) {
+    if (Count <= 0 || FPos >= FSize) return 0;
+    const std::int64_t n = std::min(Count, FSize - FPos);
+    std::memcpy(Buffer, Memory() + FPos, static_cast<size_t>(n));
+    FPos += n;
+    return n;
+}
+
+// A write after a seek past the end fills the gap with zeros; one that cannot be stored is
+// short, which WriteBuffer turns into EWriteError.
+std::int64_t TFullTextStream::Write(const void* Buffer, std::int64_t Count) {
+    std::int64_t end = 0;
+    if (FView || Count <= 0 || __builtin_add_overflow(FPos, Count, &end) || !Reserve(end)) return 0;
+    if (FPos > FSize) std::memset(FOwn.data() + FSize, 0, static_cast<size_t>(FPos - FSize));
+    std::memcpy(FOwn.data() + FPos, Buffer, static_cast<size_t>(Count));
+    FPos = end;
+    FSize = std::max(FSize, end);
+    return Count;
+}
+
+std::int64_t TFullTextStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
+    std::int64_t base = 0;
+    switch (Origin) {
+    case soBeginning: base = 0; break;
+    case soCurrent: base = FPos; break;
+    case soEnd: base = FSize; break;
+    }
+    std::int64_t target = 0;
+    if (__builtin_add_overflow(base, Offset, &target))
+        target = Offset > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
+    FPos = std::max<std::int64_t>(0, target);
+    return FPos;
+}
+
+void TFullTextStream::SetSize(std::int64_t NewSize) {
+    NewSize = std::max<std::int64_t>(NewSize, 0);
+    if (FView || !Reserve(NewSize)) throw EWriteError("Out of memory while resizing stream");
+    if (NewSize > FSize) std::memset(FOwn.data() + FSize, 0, static_cast<size_t>(NewSize - FSize));
+    FSize = NewSize;
+    FPos = std::min(FPos, FSize);
+}
+
+void TFullTextStream::ReadBuffer(void* Buffer, std::int64_t Count) {
+    if (Count > 0 && FPos <= FSize && Count <= FSize - FPos) {
+        std::memcpy(Buffer, Memory() + FPos, static_cast<size_t>(Count));
+        FPos += Count;
+        return;
+    }
+    TStream::ReadBuffer(Buffer, Count);   // nothing to read, or a short read and its error
+}
+
+void TFullTextStream::WriteBuffer(const void* Buffer, std::int64_t Count) {
+    if (!FView && Count > 0 && FPos <= FSize && Count <= static_cast<std::int64_t>(FOwn.size()) - FPos) {
+        std::memcpy(FOwn.data() + FPos, Buffer, static_cast<size_t>(Count));
+        FPos += Count;
+        FSize = std::max(FSize, FPos);
+        return;
+    }
+    TStream::WriteBuffer(Buffer, Count);   // growing, the gap after a seek, or the error
+}
+
+std::vector<std::uint8_t> TFullTextStream::TakeBytes() {
+    std::vector<std::uint8_t> bytes = std::move(FOwn);
+    bytes.resize(static_cast<size_t>(FView ? 0 : FSize));
+    FOwn.clear();
+    FView = nullptr;
+    FSize = FPos = 0;
+    return bytes;
 }
 
 }  // namespace dduv

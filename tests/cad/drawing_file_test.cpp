@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QImage>
 #include <QTemporaryDir>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -197,6 +198,23 @@ TEST_F(DrawingFiles, AnEmptyDrawingWithoutLayersRoundTrips) {
     EXPECT_EQ(target.CurrentLayer(), -1);
 }
 
+// A drawing written after other bytes and followed by more: saving appends the same bytes as
+// into an empty stream, and loading starts at the stream's position and stops at the drawing's end.
+TEST_F(DrawingFiles, ADrawingAmongOtherBytesInOneStream) {
+    const Bytes alone = Saved(source);
+    TMemoryStream s;
+    s.WriteBuffer("head", 4);
+    source.SaveToStream(s);
+    EXPECT_EQ(s.Position(), s.Size());
+    s.WriteBuffer("tail", 4);
+    ASSERT_EQ(s.Size(), static_cast<std::int64_t>(alone.size()) + 8);
+    EXPECT_TRUE(std::equal(alone.begin(), alone.end(), s.Memory() + 4));
+    s.SetPosition(4);
+    target.LoadFromStream(s);
+    EXPECT_EQ(s.Position(), s.Size() - 4);
+    ExpectSameDrawing(source, target);
+}
+
 TEST_F(DrawingFiles, TruncatedAtAnyByteTheDrawingIsRefused) {
     const Bytes full = Saved(source);
     for (size_t cut = 0; cut < full.size(); ++cut) {
@@ -263,6 +281,11 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
              MakeGroup(*c.ShapeAt(2), {c.ShapeAt(3)});
              MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
          }},
+        {"group's group out of the list",   // found on the group's turn, never followed from the member
+         [](TDeDUV& c) {
+             MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
+             c.ShapeAt(3)->FParent = 99;
+         }},
         {"link line out of the list", [](TDeDUV& c) { c.ShapeAt(2)->FLinkLines = {-1}; }},
         {"line end out of the list", [](TDeDUV& c) { Wire(c, "Wire1").SetEndShape(c.ShapeCount()); }},
         {"line end below free", [](TDeDUV& c) { Wire(c, "Wire3").SetStartShape(-2); }},
@@ -285,6 +308,50 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
             *it = '9';   // names must not start with a digit
         }
         ExpectRefused(data, c.what);
+    }
+}
+
+// With several faults the first shape in list order is named, whichever kind of check finds it:
+// a fault in a shape's own fields or one in its relations to others.
+TEST_F(DrawingFiles, TheFirstFaultyShapeIsTheOneNamed) {
+    struct Case {
+        const char* what;
+        std::function<void(TDeDUV&)> spoil;
+        const char* named;
+    };
+    const Case cases[] = {
+        {"members before a wrong position",
+         [](TDeDUV& c) {
+             c.ShapeAt(0)->FChildren.push_back(3);
+             c.ShapeAt(2)->FIndex = 7;
+         },
+         "shape 0 ("},
+        {"a wrong position before members",
+         [](TDeDUV& c) {
+             c.ShapeAt(2)->FIndex = 7;
+             c.ShapeAt(4)->FChildren.push_back(3);
+         },
+         "shape 2 ("},
+        {"a number not given before a group in a circle",
+         [](TDeDUV& c) {
+             c.ShapeAt(1)->FShapeNo = c.FNextShapeNo + 5;
+             MakeGroup(*c.ShapeAt(2), {c.ShapeAt(3)});
+             MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
+         },
+         "shape 1 ("},
+    };
+    for (const Case& c : cases) {
+        TDeDUV spoiled;
+        BuildDrawing(spoiled);
+        c.spoil(spoiled);
+        const Bytes data = Saved(spoiled);
+        TMemoryStream s = StreamOf(data);
+        try {
+            target.LoadFromStream(s);
+            ADD_FAILURE() << c.what << ": loaded";
+        } catch (const EDrawingError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos) << c.what << ": " << e.what();
+        }
     }
 }
 
