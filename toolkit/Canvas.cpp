@@ -614,9 +614,25 @@ struct TCanvas::Impl {
         };
         first = std::max(first, firstReaching(kLo));
         last = std::min(last, firstReaching(kHi + 1) - 1);
+        if (first > last) return;
+        if (minorLength == 0 && dashes.Count == 0) {
+            // A solid horizontal or vertical line: its pixels are one run.
+            const long long m0 = majorFrom + majorSign * first, m1 = majorFrom + majorSign * last;
+            const int lo = static_cast<int>(std::min(m0, m1)), len = static_cast<int>(std::llabs(m1 - m0) + 1);
+            const int minor = static_cast<int>(minorFrom);
+            if (xMajor) Runs.emplace_back(lo, minor, len, 1);
+            else Runs.emplace_back(minor, lo, 1, len);
+            return;
+        }
+        // The pattern's phase advances one per pixel; a horizontal or vertical line keeps its
+        // minor offset, so neither needs a division per pixel.
+        int phase = static_cast<int>((phaseStart + first) % dashes.Period);
         for (long long i = first; i <= last; ++i) {
-            if (!dashes.On(static_cast<int>((phaseStart + i) % dashes.Period))) continue;
-            const long long major = majorFrom + majorSign * i, minor = minorFrom + minorSign * minorAt(i);
+            const bool on = dashes.On(phase);
+            if (++phase == dashes.Period) phase = 0;
+            if (!on) continue;
+            const long long major = majorFrom + majorSign * i;
+            const long long minor = minorLength == 0 ? minorFrom : minorFrom + minorSign * minorAt(i);
             const int x = static_cast<int>(xMajor ? major : minor), y = static_cast<int>(xMajor ? minor : major);
             AddRunPixel(x, y);
         }

@@ -482,9 +482,15 @@ private:
             TRect Rounded;   // the same, rounded
         };
         std::vector<Obstacle> Combines;
+        // A uniform grid over the rounded boxes: cell k lists, ascending, the combines whose
+        // box (or, for an empty box, the pixels between its edges) reaches into it.
+        int Cell = 64, OriginX = 0, OriginY = 0, Cols = 0, Rows = 0;
+        std::vector<int> CellStart, CellItems;
         bool Built = false;
+        bool Checked = false;   // validated for the route being made; the list cannot change meanwhile
     };
     TObstacleIndex FObstacleIndex;
+    void BuildObstacleGrid(TObstacleIndex& x);
     std::uint64_t FObstacleRevision = 1;   // advanced when a shape that may be an obstacle changes
     bool RouteLinkLineOn(TCanvas* ACanvas, TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
                          TMyShape* EndShape, const TMyPoint& EndPt);

@@ -10,6 +10,7 @@
 // All coordinates here are zoomed (screen) points; routes are stored divided by
 // the zoom. The obstacle search is bounded: ten probe steps per route.
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -136,6 +137,7 @@ void StoreZoomed(TMyShape& S, const TPointList& Zoomed) {
 
 const TDeDUV::TObstacleIndex& TDeDUV::ObstacleIndex() {
     TObstacleIndex& x = FObstacleIndex;
+    if (x.Built && x.Checked) return x;
     if (x.Built && x.Revision == FObstacleRevision && x.Zoom == FZoom && x.Order == FShapes) return x;
     x.Order = FShapes;
     x.Combines.clear();
@@ -148,17 +150,103 @@ const TDeDUV::TObstacleIndex& TDeDUV::ObstacleIndex() {
     }
     x.Revision = FObstacleRevision;
     x.Zoom = FZoom;
+    BuildObstacleGrid(x);
     x.Built = true;
     return x;
 }
 
-TMyShape* TDeDUV::ObstacleAt(const TPoint& P, int Margin) {
-    for (const TObstacleIndex::Obstacle& o : ObstacleIndex().Combines) {
-        const TRect& b = o.Rounded;
-        if (b.Left - Margin <= P.X && P.X < b.Right + Margin && b.Top - Margin <= P.Y && P.Y < b.Bottom + Margin)
-            return o.Shape;
+namespace {
+
+// The pixels, on one axis, that a query with a margin can find a box by: its own from Lo to
+// Hi - 1, or those between its edges when it is empty or turned inside out.
+void ReachOf(int Lo, int Hi, int& First, int& Last) {
+    const long long a = Lo, b = static_cast<long long>(Hi) - 1;
+    First = static_cast<int>(std::max<long long>(std::min(a, b), INT_MIN));
+    Last = static_cast<int>(std::max(a, b));
+}
+
+bool ObstacleHolds(const TRect& B, const TPoint& P, int Margin) {
+    const long long x = P.X, y = P.Y, m = Margin;
+    return B.Left - m <= x && x < B.Right + m && B.Top - m <= y && y < B.Bottom + m;
+}
+
+}  // namespace
+
+// A few hundred cells at most: boxes are spread over the drawing, and a query looks at the
+// cells under its margin only.
+void TDeDUV::BuildObstacleGrid(TObstacleIndex& x) {
+    x.CellStart.clear();
+    x.CellItems.clear();
+    x.Cols = x.Rows = 0;
+    if (x.Combines.empty()) return;
+    long long left = LLONG_MAX, top = LLONG_MAX, right = LLONG_MIN, bottom = LLONG_MIN;
+    for (const TObstacleIndex::Obstacle& o : x.Combines) {
+        int x0, x1, y0, y1;
+        ReachOf(o.Rounded.Left, o.Rounded.Right, x0, x1);
+        ReachOf(o.Rounded.Top, o.Rounded.Bottom, y0, y1);
+        left = std::min<long long>(left, x0);
+        right = std::max<long long>(right, x1);
+        top = std::min<long long>(top, y0);
+        bottom = std::max<long long>(bottom, y1);
     }
-    return nullptr;
+    constexpr long long kMaxSide = 256;
+    long long cell = 64;
+    while ((right - left) / cell + 1 > kMaxSide || (bottom - top) / cell + 1 > kMaxSide) cell *= 2;
+    x.Cell = static_cast<int>(std::min<long long>(cell, INT_MAX));
+    x.OriginX = static_cast<int>(left);
+    x.OriginY = static_cast<int>(top);
+    x.Cols = static_cast<int>((right - left) / cell + 1);
+    x.Rows = static_cast<int>((bottom - top) / cell + 1);
+    const size_t cells = static_cast<size_t>(x.Cols) * static_cast<size_t>(x.Rows);
+    // Two passes: count per cell, then place in list order, so each cell's list ascends.
+    std::vector<int> count(cells + 1, 0);
+    auto eachCell = [&x, cell](const TObstacleIndex::Obstacle& o, auto&& Visit) {
+        int x0, x1, y0, y1;
+        ReachOf(o.Rounded.Left, o.Rounded.Right, x0, x1);
+        ReachOf(o.Rounded.Top, o.Rounded.Bottom, y0, y1);
+        const long long c0 = (x0 - static_cast<long long>(x.OriginX)) / cell, c1 = (x1 - static_cast<long long>(x.OriginX)) / cell;
+        const long long r0 = (y0 - static_cast<long long>(x.OriginY)) / cell, r1 = (y1 - static_cast<long long>(x.OriginY)) / cell;
+        for (long long r = r0; r <= r1; ++r)
+            for (long long c = c0; c <= c1; ++c) Visit(static_cast<size_t>(r * x.Cols + c));
+    };
+    for (const TObstacleIndex::Obstacle& o : x.Combines) eachCell(o, [&count](size_t k) { ++count[k + 1]; });
+    for (size_t k = 0; k < cells; ++k) count[k + 1] += count[k];
+    x.CellStart = count;
+    x.CellItems.resize(static_cast<size_t>(count[cells]));
+    for (size_t i = 0; i < x.Combines.size(); ++i)
+        eachCell(x.Combines[i], [&x, &count, i](size_t k) { x.CellItems[static_cast<size_t>(count[k]++)] = static_cast<int>(i); });
+}
+
+// The first combine in list order whose rounded box, grown by Margin, holds P.
+TMyShape* TDeDUV::ObstacleAt(const TPoint& P, int Margin) {
+    const TObstacleIndex& x = ObstacleIndex();
+    if (x.Combines.empty()) return nullptr;
+    if (Margin < 0) {
+        for (const TObstacleIndex::Obstacle& o : x.Combines)
+            if (ObstacleHolds(o.Rounded, P, Margin)) return o.Shape;
+        return nullptr;
+    }
+    // A box holds P with the margin exactly when it reaches a pixel within Margin of P.
+    const long long cell = x.Cell;
+    const long long qx0 = P.X - static_cast<long long>(Margin) - x.OriginX, qx1 = P.X + static_cast<long long>(Margin) - x.OriginX;
+    const long long qy0 = P.Y - static_cast<long long>(Margin) - x.OriginY, qy1 = P.Y + static_cast<long long>(Margin) - x.OriginY;
+    if (qx1 < 0 || qy1 < 0) return nullptr;
+    const long long c0 = std::max<long long>(0, qx0) / cell, c1 = std::min<long long>(x.Cols - 1, qx1 / cell);
+    const long long r0 = std::max<long long>(0, qy0) / cell, r1 = std::min<long long>(x.Rows - 1, qy1 / cell);
+    size_t best = x.Combines.size();
+    for (long long r = r0; r <= r1; ++r)
+        for (long long c = c0; c <= c1; ++c) {
+            const size_t k = static_cast<size_t>(r * x.Cols + c);
+            for (int j = x.CellStart[k]; j < x.CellStart[k + 1]; ++j) {
+                const auto i = static_cast<size_t>(x.CellItems[static_cast<size_t>(j)]);
+                if (i >= best) break;   // ascending: nothing earlier follows in this cell
+                if (ObstacleHolds(x.Combines[i].Rounded, P, Margin)) {
+                    best = i;
+                    break;
+                }
+            }
+        }
+    return best < x.Combines.size() ? x.Combines[best].Shape : nullptr;
 }
 
 TMyPoint TDeDUV::SnapOutsideBounds(TMyShape* Shape, const TMyPoint& P) const {
@@ -197,6 +285,9 @@ bool TDeDUV::RouteLinkLineOn(TCanvas* ACanvas, TMyLinkLine* Line, TMyShape* Star
         StoreZoomed(*Line, {StartPt, EndPt});
         return true;
     }
+    // The obstacles are made sure of once: nothing changes the list while a route is made.
+    ObstacleIndex();
+    const TFlagHold checked(FObstacleIndex.Checked);
     if (ACanvas) {
         SetXorStyle(*ACanvas);
         if (Line->PointCount() > 2) DrawRoute(*ACanvas, ZoomedPoints(*Line));   // erases the last preview

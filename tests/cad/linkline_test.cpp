@@ -4,6 +4,8 @@
 // stacking, deletion and degenerate input.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <cmath>
 #include <string>
 #include <vector>
@@ -152,6 +154,40 @@ TEST_F(LinkLineTest, DegenerateCombinesAndCrowdedDetoursStayBounded) {
     EXPECT_GE(r.size(), 2u);
     EXPECT_LE(r.size(), 40u);
     for (const TMyPoint& p : r) EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
+}
+
+// The obstacle finder answers from a grid of cells; a scan of the combines in list order
+// is the reference, over overlapping, empty, huge and far boxes, other shapes in between,
+// margins from none to wide, and a zoom.
+TEST_F(LinkLineTest, ObstaclesFoundThroughTheGridAreThoseOfAScan) {
+    std::mt19937 rng(515);
+    auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    for (int i = 0; i < 300; ++i) {
+        const float l = static_cast<float>(uni(-100, 1900)), t = static_cast<float>(uni(-100, 1100));
+        const float w = static_cast<float>(uni(0, 4) == 0 ? 0 : uni(1, 150)), h = static_cast<float>(uni(0, 120));
+        if (uni(0, 3) == 0) Rect(l, t, w + 1, h + 1);
+        else Box<TMyCombine>(l, t, l + w, t + h);
+    }
+    Box<TMyCombine>(-50000, 500, 60000, 520);   // far wider than the page
+    auto scan = [this](const TPoint& P, int Margin) -> TMyShape* {
+        for (int i = 0; i < cad.ShapeCount(); ++i) {
+            TMyShape* s = cad.ShapeAt(i);
+            if (!IsCombine(s)) continue;
+            TRect b;
+            RoundMyRect(cad.ShapesZoomedBounds({s}, 0), b);
+            if (b.Left - Margin <= P.X && P.X < b.Right + Margin && b.Top - Margin <= P.Y && P.Y < b.Bottom + Margin)
+                return s;
+        }
+        return nullptr;
+    };
+    for (double zoom : {1.0, 0.75}) {
+        cad.SetZoom(zoom);
+        for (int k = 0; k < 4000; ++k) {
+            const TPoint p{uni(-300, 2100), uni(-300, 1300)};
+            const int margin = uni(0, 3) == 0 ? 0 : uni(1, 40);
+            ASSERT_EQ(cad.ObstacleAt(p, margin), scan(p, margin)) << p.X << "," << p.Y << " margin " << margin;
+        }
+    }
 }
 
 // ---------------------------------------------------------------- the line itself
