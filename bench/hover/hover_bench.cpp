@@ -109,7 +109,9 @@ struct Result {
     double OursBytes = 0, PeerBytes = 0; // resident bytes per shape
 };
 
-Result RunHover(int ShapeCount, int MoveCount, int Rounds) {
+// MemoryShown is false after a larger drawing has come and gone: the process then reuses the
+// memory it freed, and the resident size no longer grows with the drawing.
+Result RunHover(int ShapeCount, int MoveCount, int Rounds, bool MemoryShown) {
     const std::vector<ShapeSpec> drawing = MakeDrawing(ShapeCount);
     const std::vector<TPoint> moves = MakeMoves(MoveCount);
     Result result;
@@ -172,8 +174,11 @@ Result RunHover(int ShapeCount, int MoveCount, int Rounds) {
                 MoveCount, peerItems);
     std::printf("ours  TDeDUV hover scan          %10.2f us/move\n", result.Ours);
     std::printf("peer  QGraphicsScene::items(pt)  %10.2f us/move\n", result.Peer);
-    std::printf("memory per shape: ours %.0f bytes, peer %.0f bytes (resident size, drawing and index)\n",
-                result.OursBytes, result.PeerBytes);
+    if (MemoryShown)
+        std::printf("memory per shape: ours %.0f bytes, peer %.0f bytes (resident size, drawing and index)\n",
+                    result.OursBytes, result.PeerBytes);
+    else
+        std::printf("memory per shape: not measured after a larger drawing (run with [large] 0)\n");
     std::printf("ratio at %d shapes %.2f\n\n", ShapeCount, result.Ours / result.Peer);
     return result;
 }
@@ -188,8 +193,8 @@ int main(int argc, char** argv) {
     const int rounds = argc > 3 ? std::max(1, std::atoi(argv[3])) : 15;
     // The large drawing first: the small one's figures are the ones the last line gives.
     const int large = argc > 4 ? std::max(0, std::atoi(argv[4])) : 100000;
-    if (large > 0) RunHover(large, moveCount, std::max(3, rounds / 3));
-    const Result r = RunHover(shapeCount, moveCount, rounds);
+    if (large > 0) RunHover(large, moveCount, std::max(3, rounds / 3), true);
+    const Result r = RunHover(shapeCount, moveCount, rounds, large <= shapeCount);
     std::printf("ratio %.2f\n", r.Ours / r.Peer);
     return 0;
 }
