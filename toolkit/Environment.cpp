@@ -22,7 +22,7 @@ TApplication& Application() {
 }
 
 void TApplication::ActivateHint(const TPoint& At, const std::string& Text) {
-    if (OnHint) OnHint(At, Text);
+    FireEvent(OnHint, At, Text);
 }
 
 namespace {
@@ -35,7 +35,10 @@ int DefaultMessageHandler(const TMessageRequest& R) {
 
 int TApplication::MessageBox(const std::string& Text, const std::string& Caption, int Flags) {
     const TMessageRequest request{Text, Caption, Flags};
-    return FMessageHandler ? FMessageHandler(request) : DefaultMessageHandler(request);
+    if (!FMessageHandler) return DefaultMessageHandler(request);
+    // A copy, like every event: the handler may install another one while it runs.
+    const TMessageHandler handler = FMessageHandler;
+    return handler(request);
 }
 
 TMessageHandler TApplication::SetMessageHandler(TMessageHandler H) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "Event.h"
 #include "Printer.h"
 #include "Types.h"
 
@@ -40,7 +41,7 @@ using TMessageHandler = std::function<int(const TMessageRequest&)>;
 
 class TApplication {
 public:
-    void Terminate() { FTerminated = true; if (OnTerminate) OnTerminate(); }
+    void Terminate() { FTerminated = true; FireEvent(OnTerminate); }
     bool Terminated() const { return FTerminated; }
     void ResetTerminated() { FTerminated = false; }
     std::string Title = "DeDUV";

@@ -5,12 +5,16 @@
 #include <algorithm>
 #include <cstring>
 
+#include "Event.h"
+
 namespace dduv {
 
 TGraphicControl::TGraphicControl(TComponent* AOwner)
     : TComponent(AOwner), FSurface(std::make_unique<TBitmap>(0, 0, pf32bit)) {}
 
-TGraphicControl::~TGraphicControl() = default;
+TGraphicControl::~TGraphicControl() {
+    if (FHost) FHost->ControlDestroyed();
+}
 
 namespace {
 // Every pixel of a 32-bit bitmap to opaque white.
@@ -87,15 +91,15 @@ void TGraphicControl::SetCursor(TCursor c) {
 }
 
 void TGraphicControl::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (OnMouseDown) OnMouseDown(this, Button, Shift, X, Y);
+    FireEvent(OnMouseDown, this, Button, Shift, X, Y);
 }
 
 void TGraphicControl::MouseMove(TShiftState Shift, int X, int Y) {
-    if (OnMouseMove) OnMouseMove(this, Shift, X, Y);
+    FireEvent(OnMouseMove, this, Shift, X, Y);
 }
 
 void TGraphicControl::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
-    if (OnMouseUp) OnMouseUp(this, Button, Shift, X, Y);
+    FireEvent(OnMouseUp, this, Button, Shift, X, Y);
 }
 
 }  // namespace dduv

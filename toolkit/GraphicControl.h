@@ -11,6 +11,7 @@
 #include "Bitmap.h"
 #include "Canvas.h"
 #include "Component.h"
+#include "Event.h"
 #include "Types.h"
 
 namespace dduv {
@@ -30,6 +31,9 @@ public:
     // Opens the string list editor on Lines; true when the user accepted (Lines then updated).
     virtual bool EditStrings(TStrings& Lines, const std::string& Caption) = 0;
     virtual void SizeChanged() = 0;                    // the control's Width or Height changed
+    // The control is being destroyed and will not be reached through this host again; a host
+    // that keeps a pointer to it drops it here (either may be destroyed first).
+    virtual void ControlDestroyed() {}
 };
 
 using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
@@ -102,8 +106,8 @@ protected:
     virtual void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y);
     virtual void MouseMove(TShiftState Shift, int X, int Y);
     virtual void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y);
-    virtual void Click() { if (OnClick) OnClick(this); }
-    virtual void DblClick() { if (OnDblClick) OnDblClick(this); }
+    virtual void Click() { FireEvent(OnClick, this); }
+    virtual void DblClick() { FireEvent(OnDblClick, this); }
     virtual void CMMouseEnter() {}
     virtual void CMMouseLeave() {}
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "Component.h"
+#include "Event.h"
 #include "Types.h"
 
 namespace dduv {
@@ -33,7 +34,7 @@ class TGraphicsObject : public TPersistent {
 public:
     TNotifyEvent OnChange;
 protected:
-    void Changed() { if (OnChange) OnChange(this); }
+    void Changed() { FireEvent(OnChange, this); }
 };
 
 class TPen : public TGraphicsObject {

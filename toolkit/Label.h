@@ -6,6 +6,7 @@
 #include <string>
 
 #include "Component.h"
+#include "Event.h"
 
 namespace dduv {
 
@@ -13,7 +14,7 @@ class TLabel : public TComponent {
 public:
     using TComponent::TComponent;
     const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& v) { if (v != FCaption) { FCaption = v; if (OnCaptionChange) OnCaptionChange(v); } }
+    void SetCaption(const std::string& v) { if (v != FCaption) { FCaption = v; FireEvent(OnCaptionChange, v); } }
     std::function<void(const std::string&)> OnCaptionChange;   // a host mirrors the text here
 private:
     std::string FCaption;

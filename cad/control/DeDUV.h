@@ -16,6 +16,7 @@
 #include "cad/control/ShapeIndex.h"
 #include "cad/shapes/MyShape.h"
 #include "toolkit/Bitmap.h"
+#include "toolkit/Event.h"
 #include "toolkit/GraphicControl.h"
 #include "toolkit/GraphicsObjects.h"
 #include "toolkit/Label.h"
@@ -81,12 +82,8 @@ TColor SharedHotColor();
 //    the call returns;
 //  - a step whose shape is gone ends cleanly: the mouse machine drops the press
 //    (AbandonMouseStep) and other operations return their failure result.
-template <typename Event, typename... Args>
-void FireEvent(const Event& E, Args&&... A) {
-    if (!E) return;
-    const Event handler = E;
-    handler(std::forward<Args>(A)...);
-}
+// FireEvent (toolkit/Event.h) is the one way every event of the toolkit and the control is
+// called.
 
 // A flag raised for the length of a scope and put back as it was, also when the scope is
 // left by an exception (a busy flag left raised would stop every later paint).

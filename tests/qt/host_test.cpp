@@ -213,6 +213,35 @@ TEST_F(HostTest, ShowSurfaceCopiesWithoutPaintingAndKeepsPendingArea) {
     EXPECT_EQ(GrabbedAt(55, 55), QColor(Qt::green));
 }
 
+// A control held as a member declared after its window goes first; a widget deleted by its
+// parent goes first. Either way the one left behind is not reached through the other.
+TEST(HostLifetime, EitherTheControlOrTheWidgetMayBeDestroyedFirst) {
+    {
+        auto control = std::make_unique<TRecorder>();
+        control->SetBounds(0, 0, 60, 40);
+        auto widget = std::make_unique<TControlWidget>(control.get());
+        widget->show();
+        control.reset();
+        EXPECT_EQ(widget->Control(), nullptr);
+        // The widget lives on without a control: mouse input and paints go nowhere.
+        QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), widget->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                          Qt::LeftButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(widget.get(), &press);
+        widget->update();
+        QCoreApplication::processEvents();
+        widget.reset();
+    }
+    {
+        auto control = std::make_unique<TRecorder>();
+        control->SetBounds(0, 0, 60, 40);
+        auto widget = std::make_unique<TControlWidget>(control.get());
+        widget.reset();
+        EXPECT_EQ(control->Host(), nullptr);
+        control->Invalidate();   // no host to tell
+        control.reset();
+    }
+}
+
 TEST_F(HostTest, StringsEditorIsOptional) {
     TStringList Lines;
     EXPECT_FALSE(Widget->EditStrings(Lines, "Lines"));

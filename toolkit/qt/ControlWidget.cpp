@@ -256,7 +256,10 @@ void TControlWidget::ShowHint(const TPoint& At, const std::string& Text) {
 }
 
 bool TControlWidget::EditStrings(TStrings& Lines, const std::string& Caption) {
-    return StringsEditor ? StringsEditor(this, Lines, Caption) : false;
+    // Called through a copy, like every event: the editor's own event loop may run code that
+    // installs another one.
+    const auto editor = StringsEditor;
+    return editor ? editor(this, Lines, Caption) : false;
 }
 
 }  // namespace dduv

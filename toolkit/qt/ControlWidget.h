@@ -11,7 +11,8 @@ namespace dduv {
 
 class TControlWidget : public QWidget, public TControlHost {
 public:
-    // The widget does not own the control; the control must outlive it or be detached first.
+    // The widget does not own the control. Either may be destroyed first: a control that goes
+    // first tells the widget, which then shows nothing and forwards nothing.
     explicit TControlWidget(TGraphicControl* Control, QWidget* Parent = nullptr);
     ~TControlWidget() override;
     TGraphicControl* Control() const { return FControl; }
@@ -25,6 +26,7 @@ public:
     void ShowHint(const TPoint& At, const std::string& Text) override;
     bool EditStrings(TStrings& Lines, const std::string& Caption) override;
     void SizeChanged() override;
+    void ControlDestroyed() override { FControl = nullptr; }
 
     // The string list editor is a separate library; the application installs it here.
     std::function<bool(QWidget* Parent, TStrings& Lines, const std::string& Caption)> StringsEditor;
