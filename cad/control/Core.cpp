@@ -84,6 +84,18 @@ TDeDUV::TDeDUV(TComponent* AOwner) : TGraphicControl(AOwner) {
 }
 
 TDeDUV::~TDeDUV() {
+    FreeAllShapes();
+    ClearJournal();
+    FUndoRedoSize = 0;
+    DeleteAllLayers();
+    // OnDeleteLayer handlers ran above: what they added (shapes, journal entries) goes too.
+    FreeAllShapes();
+    ClearJournal();
+    SetLabelXY(nullptr);
+    SetLabelValue(nullptr);
+}
+
+void TDeDUV::FreeAllShapes() {
     FSelection.clear();
     FCurrentShape = nullptr;
     FSelectedChild = nullptr;
@@ -91,11 +103,7 @@ TDeDUV::~TDeDUV() {
     FHighlightShape = nullptr;
     for (TMyShape* s : FShapes) delete s;
     FShapes.clear();
-    ClearJournal();
-    FUndoRedoSize = 0;
-    DeleteAllLayers();
-    SetLabelXY(nullptr);
-    SetLabelValue(nullptr);
+    ShapeListChanged();
 }
 
 // ---------------------------------------------------------------- properties

@@ -494,6 +494,7 @@ private:
     const TObstacleIndex& ObstacleIndex();
     bool FAutoLinkPoints = false;
     void DropShapeUnderConstruction();
+    void FreeAllShapes();   // the destructor's: no event, no journal, every pointer to a shape cleared
     std::unique_ptr<TShapeIndex> FShapeIndex;
     TMyShapeNo FCandidates;   // scratch list of positions for picking and hover
     TMyShape* TopmostShapeAt(const TPoint& Pt);

@@ -87,8 +87,10 @@ bool TDeDUV::DeleteLayer(int ALayerId) {
     if (result) {
         const LayerRec gone = FLayers[static_cast<size_t>(at)];
         FLayers.erase(FLayers.begin() + at);
-        FireEvent(OnDeleteLayer, gone.Id, gone.Name, gone.Visible);
+        // The current layer names a layer that exists before the host hears of it: a shape
+        // its handler adds would otherwise go to the removed layer, never to be painted.
         FCurrentLayer = FLayers.empty() ? -1 : FLayers.front().Id;
+        FireEvent(OnDeleteLayer, gone.Id, gone.Name, gone.Visible);
     }
     Invalidate();
     return result;

@@ -45,11 +45,14 @@ void ResetToBoundingBoxCorners(TMyShape& S) {
 }
 
 // A new string list editor, empty, for a text box just drawn: accepted, its lines become
-// the box's. Without a host to show it, the box stays without lines, as when cancelled.
-void AskForNewTextLines(TControlHost* Host, TMyText& Text) {
-    if (!Host) return;
+// the box's. False when the user cancelled: the box is not wanted. Without a host to show
+// the editor the box is kept without lines, for the host to fill by code.
+bool AskForNewTextLines(TControlHost* Host, TMyText& Text) {
+    if (!Host) return true;
     TStringList lines;
-    if (Host->EditStrings(lines, kStringListEditorCaption)) Text.Lines().Assign(lines);
+    if (!Host->EditStrings(lines, kStringListEditorCaption)) return false;
+    Text.Lines().Assign(lines);
+    return true;
 }
 
 int SignedMagnitude(int Sign, int Magnitude) { return Sign < 0 ? -std::abs(Magnitude) : std::abs(Magnitude); }
@@ -77,8 +80,17 @@ TMyShape* TDeDUV::ShapeUnderConstruction() const {
 // ---------------------------------------------------------------- creating
 
 void TDeDUV::CreatingPress(TMouseButton /*Button*/, TShiftState Shift) {
+    if (!FSelection.empty()) {
+        // The old selection's handles are on the surface: they go now, before any preview is
+        // drawn, since no paint may run over the previews until the shape is complete.
+        ClearSelectionAndRepaint();
+        Update();
+        if (FMouseAction != maCreating) {   // OnPaint changed the tool: the press is dropped
+            AbandonMouseStep();
+            return;
+        }
+    }
     SetXorStyle(Canvas());
-    ClearSelection();
     FSavedMouseAction = FReturnToSelecting ? maSelecting : maCreating;
     TPoint p = FCurPoint;
     SnapPoint(p.X, p.Y);
@@ -149,9 +161,13 @@ void TDeDUV::CompleteShapeUnderConstruction() {
     TMyShape* shape = owned.get();
 
     if (auto* text = dynamic_cast<TMyText*>(shape)) {
-        // A text box gets its lines from the editor before it is appended; cancelled, it is
-        // added without lines.
-        AskForNewTextLines(Host(), *text);
+        // A text box gets its lines from the editor before it is appended. Cancelled, the box
+        // is dropped (owned frees it): an empty box would paint nothing yet still be picked.
+        if (!AskForNewTextLines(Host(), *text)) {
+            if (FCurrentShape == shape) FCurrentShape = nullptr;
+            Invalidate();   // the preview of the box goes
+            return;
+        }
         ResetToBoundingBoxCorners(*text);
     }
     // Numbered after the editor: shapes the host may have added while it was open have taken

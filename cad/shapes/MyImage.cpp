@@ -33,7 +33,9 @@ void TMyImage::SetBitmap(const TBitmap& v) {
     // The shape's own Transparent decides how the picture is shown, whatever the copied
     // bitmap carried.
     SetTransparent(FTransparent);
-    FitBoxToPicture();
+    // Without a picture the box stays as it is and shows the placeholder: sized to no
+    // picture it would shrink to a point that can be neither seen nor picked.
+    if (!FBitmap->Empty()) FitBoxToPicture();
 }
 
 // The box keeps its first corner and its angle and takes the picture's width along its

@@ -37,7 +37,7 @@ public:
     // ---- Published properties (setters do not repaint; the host does) ----
     const TBitmap& Bitmap() const { return *FBitmap; }
     // Copies the picture; then the box takes the picture's size from its first corner,
-    // along the box's own axes.
+    // along the box's own axes. An empty picture leaves the box as it is.
     void SetBitmap(const TBitmap& v);
     bool Border() const { return FBorder; }
     void SetBorder(bool v) { FBorder = v; }

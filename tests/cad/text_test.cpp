@@ -353,20 +353,14 @@ TEST_F(TextToolTest, AcceptedLinesGoIntoTheNewBoxWhoseCornersAreInBoxOrder) {
     EXPECT_EQ(dynamic_cast<TMyText*>(cad.Journal().back().Shape.get())->Lines().Count(), 2);   // the copy keeps them
 }
 
-TEST_F(TextToolTest, CancelledOrWithoutAHostTheBoxIsAddedWithoutLines) {
-    host.Answer = [](TStrings& Lines) {
-        Lines.Add("typed, then cancelled");
-        return false;
-    };
-    TMyText* t = DrawText(10, 10, 60, 40);
-    ASSERT_NE(t, nullptr);
-    EXPECT_EQ(t->Lines().Count(), 0);
-
+// Cancelled, the box is dropped (tests/cad/host_reentry_test.cpp); without a host to show the
+// editor it is added without lines, for the host to fill by code.
+TEST_F(TextToolTest, WithoutAHostTheBoxIsAddedWithoutLines) {
     cad.SetHost(nullptr);
-    t = DrawText(100, 10, 160, 40);
+    TMyText* t = DrawText(100, 10, 160, 40);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Lines().Count(), 0);
-    EXPECT_EQ(cad.ShapeCount(), 2);
+    EXPECT_EQ(cad.ShapeCount(), 1);
 }
 
 // The editor runs the host's event loop: the host may change the tool or add shapes meanwhile.
