@@ -95,8 +95,11 @@ void TForm1::FormShow() {
     if (TMyShape* line = FDeDUV1->FindShapeByName("LineShape")) line->SetVisible(false);
 }
 
-// Shows the polygon edge under the released mouse as a thick red line.
+// Shows the polygon edge under the released mouse as a thick red line. Not while a shape is
+// being drawn: changing and restacking the line repaints the control, which would wipe the
+// preview of the shape (its placed segments, its outline) in the middle of its creation.
 void TForm1::DeDUV1MouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
+    if (FDeDUV1->IsCreatingShape()) return;
     TMyShape* line = FDeDUV1->FindShapeByName("LineShape");
     auto* polygon = dynamic_cast<TMyPolygon*>(FDeDUV1->FindShapeByName("PolygonShapeArray"));
     if (!line || !polygon) return;

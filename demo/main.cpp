@@ -165,7 +165,9 @@ int main(int argc, char** argv) {
                      "usage: demo [--tool text|image|rectangle|ellipse|line|polyline|polygon]\n"
                      "            [--click X,Y] [--connect] [--screenshot FILE]\n"
                      "            [--export FILE.png|.svg|.pdf [--selected] [--dpi N]]\n"
-                     "            [--print-pdf FILE.pdf [--mono]] [--print]\n");
+                     "            [--print-pdf FILE.pdf [--mono]] [--print]\n"
+                     "--click and --connect replay the mouse headless: they need --screenshot, --export,\n"
+                     "--print-pdf or --print\n");
         return 2;
     }
     const bool headless = options->Headless();

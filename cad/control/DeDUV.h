@@ -387,6 +387,10 @@ public:
     void SetRotateEnable(bool v) { FRotateEnable = v; }
     TDrawTool ShapeTool() const { return FShapeTool; }
     void SetShapeTool(TDrawTool v);
+    // A shape is being drawn with the mouse and is not complete yet (a polyline between its
+    // presses, a box between its two clicks). Its preview is XOR drawn on the surface: a host
+    // that repaints the control meanwhile wipes it.
+    bool IsCreatingShape() const { return ShapeUnderConstruction() != nullptr; }
     bool ShowHotLink() const { return FShowHotLink; }
     void SetShowHotLink(bool v) { FShowHotLink = v; }
     bool Snap() const { return FSnap; }

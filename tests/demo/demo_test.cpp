@@ -2,6 +2,7 @@
 // a mouse release, and the program's headless screenshot mode.
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -99,6 +100,71 @@ TEST_F(DemoForm, ReleaseNearAnEdgeShowsItInRedAndEveryReleaseIsJournaled) {
     EXPECT_EQ(BringToFrontEntries(), 2);
 }
 
+// Drawing with the mouse in the shown form: the release handler leaves a shape that is being
+// drawn alone, so no repaint runs over its XOR preview between the presses.
+class DemoDrawing : public DemoForm {
+protected:
+    void SetUp() override {
+        form.show();
+        QApplication::processEvents();
+    }
+    void Send(QEvent::Type Type, QPoint At, Qt::MouseButtons Held) {
+        QWidget* w = form.DeDUV1Widget();
+        const Qt::MouseButton button = Type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+        QMouseEvent e(Type, QPointF(At), w->mapToGlobal(QPointF(At)), button, Held, Qt::NoModifier);
+        QCoreApplication::sendEvent(w, &e);
+    }
+    void ClickAt(QPoint At) {
+        Send(QEvent::MouseButtonPress, At, Qt::LeftButton);
+        Send(QEvent::MouseButtonRelease, At, Qt::NoButton);
+    }
+    void MoveTo(QPoint At) { Send(QEvent::MouseMove, At, Qt::NoButton); }
+    // Pixels that are not white on the axis-parallel run From..To of the surface (the previews
+    // are dotted, so a run is looked at, not a pixel).
+    int Inked(QPoint From, QPoint To) {
+        cad().Canvas().Flush();
+        const QImage& img = cad().Surface().Image();
+        int n = 0;
+        for (int x = From.x(); x <= To.x(); ++x)
+            for (int y = From.y(); y <= To.y(); ++y) n += (img.pixel(x, y) & 0xFFFFFF) != 0xFFFFFF;
+        return n;
+    }
+};
+
+TEST_F(DemoDrawing, TheRectanglePreviewLeavesNoGhost) {
+    cad().SetShapeTool(SpRectangle);
+    QApplication::processEvents();
+    const int journaled = BringToFrontEntries();
+    ClickAt({300, 220});
+    MoveTo({380, 260});   // before the window got round to painting
+    QApplication::processEvents();
+    MoveTo({440, 300});
+    QApplication::processEvents();
+    EXPECT_EQ(Inked({378, 225}, {380, 255}), 0) << "the earlier preview's right side stayed";
+    EXPECT_EQ(Inked({305, 258}, {375, 260}), 0) << "the earlier preview's bottom side stayed";
+    EXPECT_GT(Inked({438, 225}, {440, 295}), 0);   // the preview itself (its right edge is inside)
+    EXPECT_EQ(BringToFrontEntries(), journaled);
+}
+
+TEST_F(DemoDrawing, ThePlacedSegmentsOfAPolylineStayWhilePointsAreAdded) {
+    for (TDrawTool tool : {SpPolyLine, SpPolygon}) {
+        SCOPED_TRACE(tool);
+        cad().SetShapeTool(tool);
+        QApplication::processEvents();
+        ClickAt({300, 220});
+        MoveTo({400, 220});
+        QApplication::processEvents();
+        ClickAt({400, 220});
+        MoveTo({400, 300});
+        QApplication::processEvents();
+        MoveTo({420, 320});
+        QApplication::processEvents();
+        EXPECT_GT(Inked({305, 220}, {395, 220}), 0) << "the placed segment vanished";
+        cad().SetShapeTool(SpSelecting);   // drops the unfinished shape
+        QApplication::processEvents();
+    }
+}
+
 TEST(DemoProgram, ScreenshotWithAClickOnAnEdgeShowsTheRedLine) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
@@ -131,6 +197,19 @@ TEST(DemoProgram, ConnectModeDrawsALinkLineBetweenTwoRectanglesWithTheMouse) {
     EXPECT_EQ(demo.exitCode(), 0) << demo.readAllStandardError().toStdString();
     EXPECT_NE(demo.readAllStandardOutput().toStdString().find(": BoxA -> BoxB"), std::string::npos);
     EXPECT_FALSE(QImage(file).isNull());
+}
+
+// The mouse replays run headless only; asked for without an output, the usage says so.
+TEST(DemoProgram, ConnectWithoutAnOutputSaysWhatItNeeds) {
+    QProcess demo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("QT_QPA_PLATFORM", "offscreen");
+    demo.setProcessEnvironment(env);
+    demo.start(DDUV_DEMO_PATH, {"--connect"});
+    ASSERT_TRUE(demo.waitForFinished(60000));
+    EXPECT_EQ(demo.exitCode(), 2);
+    const std::string err = demo.readAllStandardError().toStdString();
+    EXPECT_NE(err.find("--connect replay the mouse headless: they need --screenshot"), std::string::npos) << err;
 }
 
 // The export and print options: files by extension, a clear failure and exit code 1 for
