@@ -121,10 +121,12 @@ void TMyLinkLine::TidyRoute() {
         return -1;
     };
     for (int i = firstRepeat(); i >= 0; i = firstRepeat()) DeleteMyPoint(i, FPoints);
-    if (PointCount() <= 4 && StartAttached() && EndAttached()) return;
+    // A route attached at both ends keeps four points: with three, straightening the corner
+    // would have to move one of the ends off its link point.
+    auto bothEndsKept = [this] { return PointCount() <= 4 && StartAttached() && EndAttached(); };
 
     auto near = [](float a, float b) { return std::fabs(static_cast<Extended>(a) - b) <= kTidyTolerance; };
-    for (bool changed = true; changed;) {
+    for (bool changed = true; changed && !bothEndsKept();) {
         changed = false;
         const int n = PointCount();
         for (int i = 1; i + 1 < n && !changed; ++i) {
