@@ -113,8 +113,9 @@ void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
         if (Horizontal) m.FlipHorz();
         else m.FlipVert();
         ShapeChanged(&m);
-        RerouteLinkLines(&m);
+        RerouteLinkLinesOf(&m);
     });
+    Invalidate();   // after the walk: the host may change the drawing when told
 }
 
 void TDeDUV::FlipShapeHorz(TMyShape* AShape) {

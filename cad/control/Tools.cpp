@@ -97,26 +97,27 @@ void TDeDUV::CreatingPress(TMouseButton /*Button*/, TShiftState Shift) {
     }
     if (shape->PointCount() > 0) ConstrainCreate(Shift, shape, FCurPoint, RoundedFirstPoint(*shape));
     shape->AddPoint(FCurPoint);
+    ShowLinkHighlight();   // last: the host may drop the shape when asked
 }
 
 // Runs on every move, with or without a button held: the preview follows the mouse
 // between presses.
 void TDeDUV::CreatingFreeMove(TShiftState Shift, int X, int Y) {
-    TCanvas& canvas = Canvas();
-    SetXorStyle(canvas);
     TPoint p{X, Y};
+    // A link line is not snapped: its end follows the link point under the mouse. Showing that
+    // link point is a call into the host, which may drop the shape being drawn: it is looked
+    // up afterwards.
+    const bool linkLine = FShapeTool == SpLinkLine;
+    if (!linkLine) SnapPoint(p.X, p.Y);
+    else FindLinkPointAt(PointToMyPoint(p), FLinkShapeIndex, FLinkPointIndex);
     TMyShape* shape = ShapeUnderConstruction();
-    // A link line is not snapped: its end follows the link point under the mouse.
-    if (FShapeTool != SpLinkLine) {
-        SnapPoint(p.X, p.Y);
-    } else {
-        FindLinkPointAt(PointToMyPoint(p), FLinkShapeIndex, FLinkPointIndex);
-        if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) {
-            line->SetEndShape(FLinkShapeIndex);
-            line->SetEndLink(FLinkPointIndex);
-        }
+    if (auto* line = dynamic_cast<TMyLinkLine*>(shape); line && linkLine) {
+        line->SetEndShape(FLinkShapeIndex);
+        line->SetEndLink(FLinkPointIndex);
     }
 
+    TCanvas& canvas = Canvas();
+    SetXorStyle(canvas);
     if (!shape) return;
     shape->DrawCreating(canvas, FDownPoint, FCurPoint);   // erase
     FCurPoint = p;

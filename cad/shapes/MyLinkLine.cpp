@@ -152,8 +152,9 @@ void TMyLinkLine::TidyRoute() {
 void TMyLinkLine::MoveBy(double dx, double dy) {
     TMyLine::MoveBy(dx, dy);
     // Moved on its own, a connector lets go of its shapes, or takes the link points that now
-    // lie under its ends; moved with other shapes it keeps its attachments.
-    if (!FCAD || FCAD->SelectedCount() > 1 || PointCount() == 0) return;
+    // lie under its ends; moved with other shapes, or as a member of a group that moves, it
+    // keeps its attachments (the re-routing after the move brings its ends back to them).
+    if (!FCAD || FCAD->SelectedCount() > 1 || InGroup() || PointCount() == 0) return;
     TMyPoint first, last;
     GetZoomedPoint(0, first);
     GetZoomedPoint(PointCount() - 1, last);
@@ -177,16 +178,18 @@ void TMyLinkLine::AfterCreate(const TPoint& StartPt, const TPoint& EndPt) {
     TMyLine::AfterCreate(StartPt, EndPt);
     if (!FCAD || PointCount() == 0) return;
     FCAD->AttachLinkLineEnd(this, 1, PointToMyPoint(EndPt));
-    if (StartAttached()) SetZoomedPoint(0, GetStartPoint());
-    if (EndAttached()) SetZoomedPoint(PointCount() - 1, GetEndPoint());
+    // The route was made towards the mouse; attached ends go exactly onto their link points
+    // and the route is made again between them.
+    FCAD->FitLinkLineToEnds(this);
     if (EndAttached()) return;
     // A free finish released on another connector joins it at a new junction.
     const Extended z = Zoom();
     TMyPoint pt{static_cast<float>(EndPt.X / z), static_cast<float>(EndPt.Y / z)};
     TMyLinkLine* other = nullptr;
     const int j = FCAD->LinkLineSegmentAt(pt, other, nullptr);
-    if (j >= 0 && other && other != this)
-        FCAD->JoinLinkLineToLine(this, {static_cast<float>(pt.x * z), static_cast<float>(pt.y * z)}, j, other);
+    if (j >= 0 && other && other != this &&
+        FCAD->JoinLinkLineToLine(this, {static_cast<float>(pt.x * z), static_cast<float>(pt.y * z)}, j, other))
+        FCAD->FitLinkLineToEnds(this);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -317,8 +317,7 @@ void TMyShape::FlipHorz() {
     for (auto& p : FLinkPoints) mirror(p);
     if (FAngle != 0) FAngle = static_cast<float>(kPi - FAngle);
     FIsFlipHorz = !FIsFlipHorz;
-    Changed();
-    if (FCAD) FCAD->Invalidate();
+    Changed();   // the control repaints once its flip of the whole tree is done
 }
 
 void TMyShape::FlipVert() {
@@ -328,8 +327,7 @@ void TMyShape::FlipVert() {
     for (auto& p : FLinkPoints) mirror(p);
     if (FAngle != 0) FAngle = -FAngle;
     FIsFlipVert = !FIsFlipVert;
-    Changed();
-    if (FCAD) FCAD->Invalidate();
+    Changed();   // the control repaints once its flip of the whole tree is done
 }
 
 void TMyShape::GetRotateCentre(TMyPoint& C) { C = FRotateCentre; }
@@ -491,8 +489,9 @@ int TMyShape::LinkPointAt(const TMyPoint& P) {
         TMyPoint z;
         s->GetZoomedLinkPoint(index, z);
         s->DrawLinkPointHighlight(cad.Canvas(), z);
+        // Shown later, by whoever asked: the host must not run in the middle of a lookup.
         const TPoint c = MyPointToPoint(z);
-        cad.ShowSurface({c.X - 8, c.Y - 8, c.X + 8, c.Y + 8});
+        cad.FLinkHighlightArea = UnionRect(cad.FLinkHighlightArea, {c.X - 8, c.Y - 8, c.X + 8, c.Y + 8});
     };
     if (cad.FHighlightShape) toggleHighlight(cad.FHighlightShape, cad.FHighlightHotIndex);
     if (hit >= 0) {

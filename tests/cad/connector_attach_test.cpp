@@ -135,4 +135,75 @@ TEST_F(ConnectorAttachTest, PaintingNeverMovesAnAttachedEndOffItsLinkPoint) {
     EXPECT_EQ(PointsOf(l), (Points{{200, 100}, {375, 100}, {375, 109}, {400, 109}}));
 }
 
+// ---------------------------------------------------------------- ends snap onto link points
+
+TEST_F(ConnectorAttachTest, ALineReleasedBesideALinkPointEndsExactlyOnIt) {
+    cad.SetAutoLinkPoints(true);
+    TMyShape* a = Rect(100, 100, 80, 60);   // right side's middle (180, 130)
+    TMyShape* b = Rect(400, 320, 80, 60);   // left side's middle (400, 350)
+    cad.ClearSelection();
+    TMyLinkLine* l = DrawLine({180, 130}, {403, 348});
+    ASSERT_NE(l, nullptr);
+    ExpectOnLinkPoints(l, a, b);
+    EXPECT_EQ(Last(l), (TMyPoint{400, 350}));
+}
+
+TEST_F(ConnectorAttachTest, AnEndHandleDroppedBesideALinkPointAttachesExactlyOnIt) {
+    TMyShape* a = Rect(0, 80, 40, 40, {{40, 100}});
+    TMyShape* b = Rect(400, 130, 40, 40, {{400, 150}});
+    TMyLinkLine* l = Line({{40, 100}, {200, 100}, {200, 300}, {300, 300}});
+    ASSERT_EQ(l->GetStartShape(), a);
+    ASSERT_EQ(l->GetEndShape(), nullptr);
+    cad.SelectShapeByNo(l->FShapeNo, true);
+    Drag({300, 300}, {403, 152});
+    ExpectOnLinkPoints(l, a, b);
+    EXPECT_EQ(Last(l), (TMyPoint{400, 150}));
+}
+
+TEST_F(ConnectorAttachTest, ALineJoinedOntoAnotherEndsExactlyOnTheNewJunction) {
+    Line({{300, 0}, {300, 400}});
+    TMyLinkLine* fresh = DrawLine({100, 150}, {302, 200});
+    ASSERT_NE(fresh, nullptr);
+    TMyShape* j = fresh->GetEndShape();
+    ASSERT_NE(j, nullptr);
+    EXPECT_EQ(j->FLinkPoints, (TArrMyPoint{{300, 200}}));
+    ExpectOnLinkPoints(fresh, nullptr, j);
+    EXPECT_EQ(Last(fresh), (TMyPoint{300, 200}));
+}
+
+// ---------------------------------------------------------------- groups holding connectors
+
+// A group holding a connector moves its attached ends with their shapes and takes the line
+// back to shapes outside the group, whatever the order of its members.
+TEST_F(ConnectorAttachTest, MovingAGroupKeepsItsConnectorsAttached) {
+    enum Members { LineThenStart, StartThenLine, LineOnly };
+    for (Members members : {LineThenStart, StartThenLine, LineOnly}) {
+        SCOPED_TRACE(members);
+        cad.SetShapeTool(SpSelecting);
+        while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->FShapeNo, false));
+        TMyShape* a = Rect(100, 100, 40, 40, {{140, 120}});
+        TMyShape* b = Rect(400, 300, 40, 40, {{400, 320}});
+        TMyLinkLine* l = Line({{140, 120}, {300, 120}, {300, 320}, {400, 320}});
+        ASSERT_EQ(l->GetStartShape(), a);
+        ASSERT_EQ(l->GetEndShape(), b);
+        auto* g = new TMyGroup(&cad);
+        g->FPoints = {{90, 90}, {310, 90}, {310, 330}, {90, 330}};
+        g->FShapeNo = cad.FNextShapeNo;
+        g->FIndex = cad.ShapeCount();
+        g->AfterCreate({}, {});
+        ASSERT_TRUE(cad.AppendShape(g, false, false));
+        if (members == LineThenStart) MakeGroup(*g, {l, a});
+        else if (members == StartThenLine) MakeGroup(*g, {a, l});
+        else MakeGroup(*g, {l});
+        cad.ClearSelection();
+        cad.AddToSelection(g);
+        Drag({300, 200}, {300, 260});   // on the line's vertical piece
+        ExpectOnLinkPoints(l, a, b);
+        EXPECT_EQ(a->FLinkLines, TMyShapeNo{l->FIndex});
+        EXPECT_EQ(b->FLinkLines, TMyShapeNo{l->FIndex});
+        EXPECT_EQ(First(l), members == LineOnly ? (TMyPoint{140, 120}) : (TMyPoint{140, 180}));
+        EXPECT_EQ(Last(l), (TMyPoint{400, 320}));
+    }
+}
+
 }  // namespace
