@@ -206,4 +206,61 @@ TEST_F(ConnectorAttachTest, MovingAGroupKeepsItsConnectorsAttached) {
     }
 }
 
+// ---------------------------------------------------------------- the line being drawn
+
+// A host that restacks or deletes shapes while a connector is being drawn: the line keeps its
+// start on the shape it started on, and no shape is left listing a line it does not hold.
+TEST_F(ConnectorAttachTest, ALineBeingDrawnFollowsRestackingAndDeletion) {
+    enum Change { StartToFront, DeleteBelowStart, DeleteAboveStart };
+    for (Change change : {StartToFront, DeleteBelowStart, DeleteAboveStart}) {
+        for (bool finish : {true, false}) {
+            SCOPED_TRACE(std::to_string(change) + (finish ? " finished" : " abandoned"));
+            cad.OnMouseMove = nullptr;
+            cad.SetShapeTool(SpSelecting);
+            while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->FShapeNo, false));
+            TMyShape* below = Rect(250, 400, 20, 20);
+            TMyShape* a = Rect(100, 100, 40, 40, {{140, 120}});
+            TMyShape* above = Rect(300, 450, 20, 20);
+            TMyShape* b = Rect(400, 300, 40, 40, {{400, 320}});
+            const int aNo = a->FShapeNo, bNo = b->FShapeNo;
+            bool done = false;
+            cad.OnMouseMove = [&](TObject*, TShiftState, int, int) {
+                if (done || !cad.FMouseIsDown) return;
+                done = true;
+                if (change == StartToFront) cad.BringToFront(a, false);
+                else cad.DeleteShape((change == DeleteBelowStart ? below : above)->FShapeNo, false);
+            };
+            cad.ClearSelection();
+            cad.SetShapeTool(SpLinkLine);
+            Press(140, 120);
+            Move(300, 200);
+            Move(400, 320);
+            if (!finish) cad.SetShapeTool(SpSelecting);
+            Release(400, 320);
+            cad.OnMouseMove = nullptr;
+            EXPECT_TRUE(done);
+            a = cad.FindShapeByNo(aNo);
+            b = cad.FindShapeByNo(bNo);
+            TMyLinkLine* l = nullptr;
+            for (int i = 0; i < cad.ShapeCount(); ++i)
+                if (auto* line = dynamic_cast<TMyLinkLine*>(cad.ShapeAt(i))) l = line;
+            if (finish && !l) {
+                ADD_FAILURE() << "the line was not finished";
+                continue;
+            }
+            if (finish) {
+                ExpectOnLinkPoints(l, a, b);
+            } else {
+                EXPECT_EQ(l, nullptr);
+                Rect(500, 500, 10, 10);   // takes the position the line would have had
+            }
+            for (int i = 0; i < cad.ShapeCount(); ++i) {
+                TMyShape* s = cad.ShapeAt(i);
+                const bool lists = finish && (s == a || s == b);
+                EXPECT_EQ(s->FLinkLines, lists ? TMyShapeNo{l->FIndex} : TMyShapeNo{}) << s->Name();
+            }
+        }
+    }
+}
+
 }  // namespace
