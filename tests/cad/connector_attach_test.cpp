@@ -263,4 +263,36 @@ TEST_F(ConnectorAttachTest, ALineBeingDrawnFollowsRestackingAndDeletion) {
     }
 }
 
+// ---------------------------------------------------------------- link points follow the box
+
+// Loading a picture gives the image box the picture's size: its side middles move with it,
+// turned or not.
+TEST_F(ConnectorAttachTest, AnImagesLinkPointsFollowItsBoxWhenAPictureIsLoaded) {
+    cad.SetAutoLinkPoints(true);
+    for (double angle : {0.0, 0.5}) {
+        SCOPED_TRACE(angle);
+        cad.SetShapeTool(SpImage);
+        const int before = cad.ShapeCount();
+        Press(100, 100);
+        Release(100, 100);
+        Press(200, 200);
+        Release(200, 200);
+        ASSERT_EQ(cad.ShapeCount(), before + 1);
+        auto* image = dynamic_cast<TMyImage*>(cad.ShapeAt(before));
+        ASSERT_NE(image, nullptr);
+        ASSERT_EQ(image->LinkPointCount(), 4);
+        image->SetAngle(static_cast<float>(angle));
+        image->SetBitmap(TBitmap(40, 60, pf24bit));
+        ASSERT_NEAR(image->GetUnrotatedWidth(), 40, 1e-3);
+        for (int i = 0; i < 4; ++i) {
+            TMyPoint a, b, link;
+            image->GetPoint(i, a);
+            image->GetPoint((i + 1) % 4, b);
+            image->GetLinkPoint(i, link);
+            EXPECT_NEAR(link.x, (a.x + b.x) / 2, 1e-3) << "side " << i;
+            EXPECT_NEAR(link.y, (a.y + b.y) / 2, 1e-3) << "side " << i;
+        }
+    }
+}
+
 }  // namespace
