@@ -4,6 +4,7 @@
 // drawing in the middle of a connector operation leave nothing dangling.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -25,8 +26,31 @@ using Points = std::vector<TMyPoint>;
 
 Points PointsOf(const TMyShape* s) { return Points(s->FPoints.begin(), s->FPoints.end()); }
 
+// A host whose repaint and surface callbacks run host code of the test's choosing, once.
+class TMeddlingHost : public TControlHost {
+public:
+    std::function<void()> OnInvalidate, OnShow;
+    void InvalidateRect(const TRect&) override { RunOnce(OnInvalidate); }
+    void ShowSurface(const TRect&) override { RunOnce(OnShow); }
+    void SetCursor(TCursor) override {}
+    void ConfineCursor(const TRect*) override {}
+    TPoint CursorPos() override { return {}; }
+    void ShowHint(const TPoint&, const std::string&) override {}
+    bool EditStrings(TStrings&, const std::string&) override { return false; }
+    void SizeChanged() override {}
+
+private:
+    static void RunOnce(std::function<void()>& F) {
+        if (!F) return;
+        const std::function<void()> f = std::move(F);
+        F = nullptr;
+        f();
+    }
+};
+
 class ConnectorAttachTest : public ::testing::Test {
 protected:
+    TMeddlingHost host;   // outlives the control
     TDeDUV cad;
 
     void SetUp() override {
@@ -117,6 +141,24 @@ void ExpectOnLinkPoints(const TMyLinkLine* l, TMyShape* start, TMyShape* end) {
         EXPECT_EQ(Last(l), l->GetEndPoint());
     }
     EXPECT_TRUE(Orthogonal(l)) << "route not orthogonal";
+}
+
+// Every shape lists exactly the link lines attached to it.
+void ExpectConsistentAttachments(const TDeDUV& cad) {
+    for (int i = 0; i < cad.ShapeCount(); ++i) {
+        const TMyShape* s = cad.ShapeAt(i);
+        for (int idx : s->FLinkLines) {
+            const auto* line = dynamic_cast<const TMyLinkLine*>(cad.ShapeAt(idx));
+            EXPECT_TRUE(line && (line->FStartShape == i || line->FEndShape == i)) << s->Name() << " lists " << idx;
+        }
+        if (const auto* line = dynamic_cast<const TMyLinkLine*>(s)) {
+            for (int end : {line->FStartShape, line->FEndShape}) {
+                if (end < 0) continue;
+                const TMyShape* t = cad.ShapeAt(end);
+                EXPECT_TRUE(t && std::count(t->FLinkLines.begin(), t->FLinkLines.end(), i) == 1) << s->Name();
+            }
+        }
+    }
 }
 
 // ---------------------------------------------------------------- tidying keeps attached ends
@@ -292,6 +334,64 @@ TEST_F(ConnectorAttachTest, AnImagesLinkPointsFollowItsBoxWhenAPictureIsLoaded) 
             EXPECT_NEAR(link.x, (a.x + b.x) / 2, 1e-3) << "side " << i;
             EXPECT_NEAR(link.y, (a.y + b.y) / 2, 1e-3) << "side " << i;
         }
+    }
+}
+
+// ---------------------------------------------------------------- host callbacks
+
+// The link point under the press is highlighted and shown: a host that changes the tool when
+// asked to show the surface drops the line being started.
+TEST_F(ConnectorAttachTest, AHostChangingTheToolWhenShownDropsTheLineBeingStarted) {
+    TMyShape* a = Rect(100, 100, 40, 40, {{140, 120}});
+    Rect(400, 300, 40, 40, {{400, 320}});
+    cad.SetHost(&host);
+    cad.ClearSelection();
+    cad.SetShapeTool(SpLinkLine);
+    host.OnShow = [this] { cad.SetShapeTool(SpLinkLine); };
+    Press(140, 120);
+    EXPECT_FALSE(host.OnShow);   // the host was asked
+    Move(300, 200);
+    Move(400, 320);
+    Release(400, 320);
+    EXPECT_EQ(cad.ShapeCount(), 2);
+    EXPECT_TRUE(a->FLinkLines.empty());
+    ExpectConsistentAttachments(cad);
+    cad.SetHost(nullptr);
+}
+
+// A host that deletes the shape being moved, resized or turned when asked to repaint at the
+// release: the connectors attached to it are left detached, and no event names the shape.
+TEST_F(ConnectorAttachTest, AHostDeletingTheDraggedShapeWhenAskedToRepaint) {
+    enum Step { Moving, Resizing, Turning };
+    for (Step step : {Moving, Resizing, Turning}) {
+        SCOPED_TRACE(step);
+        cad.SetShapeTool(SpSelecting);
+        while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->FShapeNo, false));
+        TMyShape* a = Rect(100, 100, 40, 40, {{140, 120}});
+        TMyShape* b = Rect(400, 300, 40, 40, {{400, 320}});
+        TMyLinkLine* l = Line({{140, 120}, {300, 120}, {300, 320}, {400, 320}});
+        ASSERT_EQ(l->GetStartShape(), a);
+        const int aNo = a->FShapeNo;
+        std::vector<int> events;
+        auto record = [&events](TMyShape* s, const TPoint&, const TPoint&) { events.push_back(s ? s->FShapeNo : -1); };
+        cad.OnShapeMouseDragged = cad.OnShapeMouseResized = cad.OnShapeMouseRotated = record;
+        cad.SetShapeTool(step == Turning ? SpRotateSelecting : SpSelecting);
+        cad.ClearSelection();
+        cad.AddToSelection(a);
+        cad.SetHost(&host);
+        const TPoint from = step == Moving ? TPoint{120, 110} : TPoint{140, 140};
+        Press(from.X, from.Y);
+        Move(from.X + 20, from.Y + 30);
+        host.OnInvalidate = [this, aNo] { cad.DeleteShape(aNo, false); };
+        Release(from.X + 20, from.Y + 30);
+        cad.SetHost(nullptr);
+        cad.OnShapeMouseDragged = cad.OnShapeMouseResized = cad.OnShapeMouseRotated = nullptr;
+        EXPECT_EQ(cad.FindShapeByNo(aNo), nullptr);
+        EXPECT_EQ(l->GetStartShape(), nullptr);
+        EXPECT_EQ(l->GetEndShape(), b);
+        for (int no : events) EXPECT_NE(no, aNo);
+        EXPECT_FALSE(host.OnInvalidate);   // the host was asked
+        ExpectConsistentAttachments(cad);
     }
 }
 
