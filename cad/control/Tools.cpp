@@ -82,8 +82,8 @@ void TDeDUV::CreatingPress(TMouseButton /*Button*/, TShiftState Shift) {
 
     TMyShape* shape = ShapeUnderConstruction();
     if (!shape) {
-        // Starts a new shape. A construction whose FCurrentShape was taken over meanwhile (the
-        // shape was deleted, or a shape was added by code) is abandoned and freed here.
+        // Starts a new shape. A construction whose FCurrentShape was taken over meanwhile (a
+        // shape was added by code, a layer deleted) is abandoned and freed here.
         DropShapeUnderConstruction();
         FShapeUnderConstruction = CreateShapeForTool(FShapeTool);
         shape = FCurrentShape = FShapeUnderConstruction.get();
