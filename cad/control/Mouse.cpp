@@ -603,9 +603,10 @@ void TDeDUV::ApplyResize(TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint
         RotateMyPoint(q, c0, P, a);
     };
     followBox(Shape->FInfoPos);
-    // Link points keep their place on the box (a side's middle stays the side's middle); a link
-    // line's own handle drags leave it without any.
-    for (TMyPoint& p : Shape->FLinkPoints) followBox(p);
+    // Link points keep their place on the box (a side's middle stays the side's middle): a
+    // box-like shape's own handle drag has taken them along already; a link line has none.
+    if (!Shape->IsRectangleFamily())
+        for (TMyPoint& p : Shape->FLinkPoints) followBox(p);
 }
 
 void TDeDUV::SetSelectionPen() {

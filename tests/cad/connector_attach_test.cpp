@@ -307,9 +307,22 @@ TEST_F(ConnectorAttachTest, ALineBeingDrawnFollowsRestackingAndDeletion) {
 
 // ---------------------------------------------------------------- link points follow the box
 
-// Loading a picture gives the image box the picture's size: its side middles move with it,
-// turned or not.
-TEST_F(ConnectorAttachTest, AnImagesLinkPointsFollowItsBoxWhenAPictureIsLoaded) {
+// Each link point made on a side's middle is still that side's middle.
+void ExpectLinkPointsOnSideMiddles(const TMyShape* s) {
+    ASSERT_EQ(s->LinkPointCount(), 4);
+    for (int i = 0; i < 4; ++i) {
+        TMyPoint a, b, link;
+        s->GetPoint(i, a);
+        s->GetPoint((i + 1) % 4, b);
+        s->GetLinkPoint(i, link);
+        EXPECT_NEAR(link.x, (a.x + b.x) / 2, 1e-3) << "side " << i;
+        EXPECT_NEAR(link.y, (a.y + b.y) / 2, 1e-3) << "side " << i;
+    }
+}
+
+// The box of a shape changes by a picture loaded into an image, or by a handle dragged by the
+// host's code rather than the mouse: its side middles move with it, turned or not.
+TEST_F(ConnectorAttachTest, LinkPointsFollowTheBoxWhateverChangesIt) {
     cad.SetAutoLinkPoints(true);
     for (double angle : {0.0, 0.5}) {
         SCOPED_TRACE(angle);
@@ -322,18 +335,18 @@ TEST_F(ConnectorAttachTest, AnImagesLinkPointsFollowItsBoxWhenAPictureIsLoaded) 
         ASSERT_EQ(cad.ShapeCount(), before + 1);
         auto* image = dynamic_cast<TMyImage*>(cad.ShapeAt(before));
         ASSERT_NE(image, nullptr);
-        ASSERT_EQ(image->LinkPointCount(), 4);
         image->SetAngle(static_cast<float>(angle));
         image->SetBitmap(TBitmap(40, 60, pf24bit));
-        ASSERT_NEAR(image->GetUnrotatedWidth(), 40, 1e-3);
-        for (int i = 0; i < 4; ++i) {
-            TMyPoint a, b, link;
-            image->GetPoint(i, a);
-            image->GetPoint((i + 1) % 4, b);
-            image->GetLinkPoint(i, link);
-            EXPECT_NEAR(link.x, (a.x + b.x) / 2, 1e-3) << "side " << i;
-            EXPECT_NEAR(link.y, (a.y + b.y) / 2, 1e-3) << "side " << i;
-        }
+        EXPECT_NEAR(image->GetUnrotatedWidth(), 40, 1e-3);
+        ExpectLinkPointsOnSideMiddles(image);
+
+        TMyShape* box = Rect(300, 300, 100, 80);
+        box->SetAngle(static_cast<float>(angle));
+        TMyPoint corner;
+        box->GetZoomedPoint(2, corner);
+        box->FHotIndex = 2;
+        box->MoveHotPoint(corner, {corner.x + 30, corner.y + 20});
+        ExpectLinkPointsOnSideMiddles(box);
     }
 }
 
