@@ -60,7 +60,7 @@ void TDeDUV::AttachLinkLineEnd(TMyLinkLine* Line, int WhichEnd, const TMyPoint& 
     const int otherEnd = WhichEnd == 0 ? Line->FEndShape : Line->FStartShape;
     const int old = shapeField;
     int s, l;
-    FindLinkPointAt(Pt, s, l);
+    LocateLinkPoint(Pt, s, l);   // asks nothing of the host: the caller holds the line
     shapeField = s;
     linkField = l;
     // A shape that the other end still attaches to keeps listing the line.
@@ -69,6 +69,18 @@ void TDeDUV::AttachLinkLineEnd(TMyLinkLine* Line, int WhichEnd, const TMyPoint& 
 }
 
 bool TDeDUV::FindLinkPointAt(const TMyPoint& Pt, int& ShapeIndex, int& LinkIndex) {
+    const bool found = LocateLinkPoint(Pt, ShapeIndex, LinkIndex);
+    ShowLinkHighlight();
+    return found;
+}
+
+void TDeDUV::ShowLinkHighlight() {
+    const TRect area = FLinkHighlightArea;
+    FLinkHighlightArea = TRect{};
+    if (!area.IsEmpty()) ShowSurface(area);
+}
+
+bool TDeDUV::LocateLinkPoint(const TMyPoint& Pt, int& ShapeIndex, int& LinkIndex) {
     ShapeIndex = LinkIndex = -1;
     const bool everyShape = SelectedCount() == 1;
     for (TMyShape* s : FShapes) {

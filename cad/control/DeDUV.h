@@ -200,8 +200,13 @@ public:
     // frees it; both sides of the attachment are kept. The line's points do not change.
     void AttachLinkLineEnd(TMyLinkLine* Line, int WhichEnd, const TMyPoint& Pt);
     // The first shape in list order (not selected, unless exactly one shape is) with a link
-    // point under Pt (screen); keeps the link-point highlight.
+    // point under Pt (screen); keeps the link-point highlight and shows it (a call into the
+    // host: shapes held across it are found again).
     bool FindLinkPointAt(const TMyPoint& Pt, int& ShapeIndex, int& LinkIndex);
+    // The same, drawing the highlight on the surface without showing it yet.
+    bool LocateLinkPoint(const TMyPoint& Pt, int& ShapeIndex, int& LinkIndex);
+    // Shows what the highlight changed since it was last shown.
+    void ShowLinkHighlight();
     // The first segment of a link line (other than Exclude) within HotSize of Pt (unzoomed);
     // Pt moves onto it. -1 when there is none.
     int LinkLineSegmentAt(TMyPoint& Pt, TMyLinkLine*& Line, const TMyLinkLine* Exclude);
@@ -226,8 +231,14 @@ public:
     // The same route without drawing anything, for changes that a repaint follows.
     bool RouteLinkLineWithoutPreview(TMyLinkLine* Line, TMyShape* StartShape, const TMyPoint& StartPt,
                                      TMyShape* EndShape, const TMyPoint& EndPt);
-    // Re-routes every link line attached to the shape or to one of its members.
+    // Re-routes every link line attached to the shape or to one of its members, and brings
+    // link lines of the tree back to shapes they are attached to outside it; then repaints.
     void RerouteLinkLines(TMyShape* AShape);
+    // The same without asking the host for a repaint (for steps that repaint once at the end).
+    void RerouteLinkLinesOf(TMyShape* AShape);
+    // Puts the attached ends of Line that lie off their link points back onto them and routes
+    // it again: the whole route, or for a hand-edited one the pieces at those ends.
+    void FitLinkLineToEnds(TMyLinkLine* Line);
     // P pushed out through the nearest side of the shape's zoomed box by the stub length.
     TMyPoint SnapOutsideBounds(TMyShape* Shape, const TMyPoint& P) const;
     // The first combine whose rounded zoomed box grown by Margin contains P, or nil.
@@ -445,6 +456,7 @@ public:
     TMyShape* FShapeUnderMouse = nullptr;
     int FHighlightHotIndex = -1;
     TMyShape* FHighlightShape = nullptr;
+    TRect FLinkHighlightArea{};   // surface area the highlight changed, not yet shown
     TPoint FCurPoint;
     TPoint FDownPoint;
     std::vector<LayerRec> FLayers;

@@ -54,6 +54,8 @@ bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
             DropPosition(u->FLinkLines, b);
             u->ShiftLinkEndsAbove(b);
         }
+        // A line being drawn follows the list like any listed one.
+        if (FShapeUnderConstruction) FShapeUnderConstruction->ShiftLinkEndsAbove(b);
         TMyShape* gone = FShapes[static_cast<size_t>(b)];
         FShapes.erase(FShapes.begin() + b);
         ShapeListChanged();
@@ -65,7 +67,7 @@ bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
         delete gone;
     }
     ClearSelection();
-    FCurrentShape = nullptr;
+    if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;   // a shape being drawn stays
     return true;
 }
 

@@ -319,7 +319,8 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
             ConstrainResize(Shift, s, FCurPoint, FDownPoint);
             s->DrawResizing(canvas, FDownPoint, FCurPoint);
             // A dragged link-line end shows the link point it would attach to.
-            if (s->IsLinkLine()) FindLinkPointAt(PointToMyPoint(FCurPoint), FLinkShapeIndex, FLinkPointIndex);
+            // (shown with the surface below: no call into the host while s is held here)
+            if (s->IsLinkLine()) LocateLinkPoint(PointToMyPoint(FCurPoint), FLinkShapeIndex, FLinkPointIndex);
             const THeldShape held = Hold(s);
             FireEvent(OnShapeMouseResizing, s, from(), to());
             if (!(s = Refind(held))) return AbandonMouseStep();
@@ -427,9 +428,11 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             ConstrainResize(Shift, s, FCurPoint, FDownPoint);
             ApplyResize(s, PointToMyPoint(FDownPoint), PointToMyPoint(FCurPoint));
             ShapeChanged(s);
-            RerouteLinkLines(s);
+            RerouteLinkLinesOf(s);
+            // The host may change the drawing when asked to repaint: s is found again.
+            const THeldShape held = Hold(s);
             Invalidate();
-            FireEvent(OnShapeMouseResized, s, from(), to());
+            if ((s = Refind(held))) FireEvent(OnShapeMouseResized, s, from(), to());
             return;
         }
         case maDragging: {
@@ -446,7 +449,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
                 const TArrMyShape moved = FSelection;
                 RecordAction(moved, "ACT_CHANGE");
                 for (TMyShape* s : moved) MoveTree(s, dx, dy);
-                for (TMyShape* s : moved) RerouteLinkLines(s);
+                for (TMyShape* s : moved) RerouteLinkLinesOf(s);   // one repaint below
             }
             FMouseAction = FSavedMouseAction;
             Invalidate();
@@ -473,9 +476,10 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             s->ZoomMyPoint(c, cz);
             const Extended a = RotationAngle(s, PointToMyPoint(FDownPoint), PointToMyPoint(FCurPoint), cz);
             RotateTree(s, c, static_cast<double>(a));
-            RerouteLinkLines(s);
+            RerouteLinkLinesOf(s);
+            const THeldShape held = Hold(s);
             Invalidate();
-            FireEvent(OnShapeMouseRotated, s, from(), to());
+            if ((s = Refind(held))) FireEvent(OnShapeMouseRotated, s, from(), to());
             return;
         }
         default: break;
@@ -599,9 +603,10 @@ void TDeDUV::ApplyResize(TMyShape* Shape, const TMyPoint& FromPt, const TMyPoint
         RotateMyPoint(q, c0, P, a);
     };
     followBox(Shape->FInfoPos);
-    // Link points keep their place on the box (a side's middle stays the side's middle); a link
-    // line's own handle drags leave it without any.
-    for (TMyPoint& p : Shape->FLinkPoints) followBox(p);
+    // Link points keep their place on the box (a side's middle stays the side's middle): a
+    // box-like shape's own handle drag has taken them along already; a link line has none.
+    if (!Shape->IsRectangleFamily())
+        for (TMyPoint& p : Shape->FLinkPoints) followBox(p);
 }
 
 void TDeDUV::SetSelectionPen() {

@@ -367,57 +367,91 @@ void MoveEndOntoAnchor(TMyLinkLine& L, bool Start, const TMyPoint& Anchor) {
     L.SetZoomedPoint(end, Anchor);
 }
 
-// The link lines attached to one shape, in the order the shape lists them.
-void RerouteAttachedLines(TDeDUV& Cad, TMyShape& Shape) {
-    for (int idx : TMyShapeNo(Shape.FLinkLines)) {
-        auto* line = dynamic_cast<TMyLinkLine*>(Cad.ShapeAt(idx));
-        if (!line || line->PointCount() == 0) continue;
-        if (line->PointCount() <= 3) line->FAutoRoute = true;
-        if (line->FAutoRoute) {
-            const TMyPoint a = line->GetStartPoint(), b = line->GetEndPoint();
-            if (!Cad.RouteLinkLineWithoutPreview(line, line->GetStartShape(), a, line->GetEndShape(), b)) {
-                if (line->StartAttached()) MoveEndOntoAnchor(*line, true, a);
-                if (line->EndAttached()) MoveEndOntoAnchor(*line, false, b);
-            }
-            continue;
+// L routed again after the ends named (Start, Finish) moved with their shapes. An auto-routed
+// line is routed whole between its anchors; a hand-edited one only between a moved end and its
+// second corner, so that the corners the user placed stay.
+void RerouteLine(TDeDUV& Cad, TMyLinkLine& L, bool StartMoved, bool FinishMoved) {
+    TMyLinkLine* line = &L;
+    if (line->PointCount() == 0) return;
+    if (line->PointCount() <= 3) line->FAutoRoute = true;
+    if (line->FAutoRoute) {
+        const TMyPoint a = line->GetStartPoint(), b = line->GetEndPoint();
+        if (!Cad.RouteLinkLineWithoutPreview(line, line->GetStartShape(), a, line->GetEndShape(), b)) {
+            if (line->StartAttached()) MoveEndOntoAnchor(*line, true, a);
+            if (line->EndAttached()) MoveEndOntoAnchor(*line, false, b);
         }
-        // A hand-edited route: only the stretch between a moved end and its second corner is
-        // routed again; the corners the user placed stay.
-        if (line->FStartShape == Shape.FIndex) {
-            const TMyPoint a = line->GetStartPoint();
-            TMyPoint t;
-            line->GetZoomedPoint(2, t);
-            const TArrMyPoint old = line->FPoints;
-            if (Cad.RouteLinkLineWithoutPreview(line, line->GetStartShape(), a, nullptr, t))
-                line->FPoints.insert(line->FPoints.end(), old.begin() + 2, old.end());
-            else
-                MoveEndOntoAnchor(*line, true, a);
-        }
-        if (line->FEndShape == Shape.FIndex && line->PointCount() >= 4) {
-            const int n = line->PointCount();
-            const TMyPoint a = line->GetEndPoint();
-            TMyPoint t;
-            line->GetZoomedPoint(n - 3, t);
-            const TArrMyPoint keep(line->FPoints.begin(), line->FPoints.begin() + (n - 2));
-            if (Cad.RouteLinkLineWithoutPreview(line, line->GetEndShape(), a, nullptr, t)) {
-                TArrMyPoint joined = keep;
-                joined.insert(joined.end(), line->FPoints.rbegin(), line->FPoints.rend());
-                line->FPoints = std::move(joined);
-            } else {
-                MoveEndOntoAnchor(*line, false, a);
-            }
+        return;
+    }
+    if (StartMoved) {
+        const TMyPoint a = line->GetStartPoint();
+        TMyPoint t;
+        line->GetZoomedPoint(2, t);
+        const TArrMyPoint old = line->FPoints;
+        if (Cad.RouteLinkLineWithoutPreview(line, line->GetStartShape(), a, nullptr, t))
+            line->FPoints.insert(line->FPoints.end(), old.begin() + 2, old.end());
+        else
+            MoveEndOntoAnchor(*line, true, a);
+    }
+    if (FinishMoved && line->PointCount() >= 4) {
+        const int n = line->PointCount();
+        const TMyPoint a = line->GetEndPoint();
+        TMyPoint t;
+        line->GetZoomedPoint(n - 3, t);
+        const TArrMyPoint keep(line->FPoints.begin(), line->FPoints.begin() + (n - 2));
+        if (Cad.RouteLinkLineWithoutPreview(line, line->GetEndShape(), a, nullptr, t)) {
+            TArrMyPoint joined = keep;
+            joined.insert(joined.end(), line->FPoints.rbegin(), line->FPoints.rend());
+            line->FPoints = std::move(joined);
+        } else {
+            MoveEndOntoAnchor(*line, false, a);
         }
     }
 }
 
+// The link lines attached to one shape, in the order the shape lists them.
+void RerouteAttachedLines(TDeDUV& Cad, TMyShape& Shape) {
+    for (int idx : TMyShapeNo(Shape.FLinkLines)) {
+        auto* line = dynamic_cast<TMyLinkLine*>(Cad.ShapeAt(idx));
+        if (line) RerouteLine(Cad, *line, line->FStartShape == Shape.FIndex, line->FEndShape == Shape.FIndex);
+    }
+}
+
+bool StartOffAnchor(const TMyLinkLine& L) {
+    TMyPoint p;
+    L.GetZoomedPoint(0, p);
+    return L.StartAttached() && !(p == L.GetStartPoint());
+}
+
+bool FinishOffAnchor(const TMyLinkLine& L) {
+    TMyPoint p;
+    L.GetZoomedPoint(L.PointCount() - 1, p);
+    return L.EndAttached() && !(p == L.GetEndPoint());
+}
+
 }  // namespace
 
-// Members first, then the shape: every line attached anywhere in the tree follows. The routes
-// are not drawn as previews: the caller repaints.
+void TDeDUV::FitLinkLineToEnds(TMyLinkLine* Line) {
+    if (!Line || Line->PointCount() == 0) return;
+    const bool start = StartOffAnchor(*Line), finish = FinishOffAnchor(*Line);
+    if (start || finish) RerouteLine(*this, *Line, start, finish);
+}
+
+// Members first, then the shape: every line attached anywhere in the tree follows, and a link
+// line of the tree whose shapes stayed behind goes back to them. Nothing here asks the host.
+void TDeDUV::RerouteLinkLinesOf(TMyShape* AShape) {
+    if (!AShape) return;
+    WalkShapeTree(*this, *AShape, TTreeOrder::MembersFirst, [this](TMyShape& m) {
+        if (m.IsLinkLine()) FitLinkLineToEnds(static_cast<TMyLinkLine*>(&m));
+        RerouteAttachedLines(*this, m);
+    });
+}
+
+// The routes are not drawn as previews: the repaint shows them. It is asked for once the walk
+// is over, since the host may change the drawing when told.
 void TDeDUV::RerouteLinkLines(TMyShape* AShape) {
     if (!AShape) return;
+    RerouteLinkLinesOf(AShape);
     Invalidate();
-    WalkShapeTree(*this, *AShape, TTreeOrder::MembersFirst, [this](TMyShape& m) { RerouteAttachedLines(*this, m); });
 }
 
 }  // namespace dduv

@@ -71,6 +71,9 @@ void TDeDUV::RotateSlotsToFront(const std::vector<int>& Slots) {
     for (size_t k = 1; k < Slots.size(); ++k) moved[static_cast<size_t>(Slots[k])] = Slots[k - 1];
     moved[static_cast<size_t>(Slots.front())] = Slots.back();
     auto follow = [&moved](int v) { return v >= 0 && static_cast<size_t>(v) < moved.size() ? moved[static_cast<size_t>(v)] : v; };
+    // A line being drawn follows the list like any listed one.
+    if (TMyShape* drawn = FShapeUnderConstruction.get())
+        for (size_t k = 1; k < Slots.size(); ++k) drawn->SwapLinkEnds(Slots[k - 1], Slots[k]);
     for (TMyShape* s : FShapes) {
         // Link ends are rewritten through their own hook, exchange by exchange as the climb goes.
         if (s->IsLinkLine())
@@ -94,6 +97,7 @@ void TDeDUV::SwapShapes(TMyShape* A, TMyShape* B) {
     if (!A || !B || A == B) return;
     const int a = A->FIndex, b = B->FIndex;
     auto swapped = [a, b](int v) { return v == a ? b : v == b ? a : v; };
+    if (FShapeUnderConstruction) FShapeUnderConstruction->SwapLinkEnds(a, b);
     for (TMyShape* s : FShapes) {
         s->SwapLinkEnds(a, b);
         s->FParent = swapped(s->FParent);
@@ -113,8 +117,9 @@ void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
         if (Horizontal) m.FlipHorz();
         else m.FlipVert();
         ShapeChanged(&m);
-        RerouteLinkLines(&m);
+        RerouteLinkLinesOf(&m);
     });
+    Invalidate();   // after the walk: the host may change the drawing when told
 }
 
 void TDeDUV::FlipShapeHorz(TMyShape* AShape) {

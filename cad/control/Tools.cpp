@@ -59,16 +59,12 @@ int SignedMagnitude(int Sign, int Magnitude) { return Sign < 0 ? -std::abs(Magni
 
 }  // namespace
 
-// A link line under construction may already be listed by the shape its start attaches to:
-// that entry goes with it.
+// No shape lists a link line under construction (its start's shape lists it once it joins
+// the list), so nothing refers to it when it goes.
 void TDeDUV::DropShapeUnderConstruction() {
     TMyShape* shape = FShapeUnderConstruction.get();
     if (!shape) return;
     if (FCurrentShape == shape) FCurrentShape = nullptr;
-    if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) {
-        TMyShape::RemoveLinkLine(line->GetStartShape(), line->FIndex);
-        line->SetStartShape(-1);
-    }
     FShapeUnderConstruction.reset();
 }
 
@@ -98,37 +94,46 @@ void TDeDUV::CreatingPress(TMouseButton /*Button*/, TShiftState Shift) {
 
     TMyShape* shape = ShapeUnderConstruction();
     if (!shape) {
-        // Starts a new shape. A construction whose FCurrentShape was taken over meanwhile (the
-        // shape was deleted, or a shape was added by code) is abandoned and freed here.
+        // Starts a new shape. A construction whose FCurrentShape was taken over meanwhile (a
+        // shape was added by code, a layer deleted) is abandoned and freed here.
         DropShapeUnderConstruction();
         FShapeUnderConstruction = CreateShapeForTool(FShapeTool);
         shape = FCurrentShape = FShapeUnderConstruction.get();
         if (!shape) return;   // the tool draws nothing of a kind that exists
         shape->FIndex = ShapeCount();
-        if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) AttachLinkLineEnd(line, 0, PointToMyPoint(FCurPoint));
+        if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) {
+            // Only the line's side of the attachment for now: the position it will take may
+            // change before it is complete (the host may add or delete shapes meanwhile), and
+            // an entry for it would name whatever shape took that position.
+            int start, link;
+            LocateLinkPoint(PointToMyPoint(FCurPoint), start, link);
+            line->SetStartShape(start);
+            line->SetStartLink(link);
+        }
     }
     if (shape->PointCount() > 0) ConstrainCreate(Shift, shape, FCurPoint, RoundedFirstPoint(*shape));
     shape->AddPoint(FCurPoint);
+    ShowLinkHighlight();   // last: the host may drop the shape when asked
 }
 
 // Runs on every move, with or without a button held: the preview follows the mouse
 // between presses.
 void TDeDUV::CreatingFreeMove(TShiftState Shift, int X, int Y) {
-    TCanvas& canvas = Canvas();
-    SetXorStyle(canvas);
     TPoint p{X, Y};
+    // A link line is not snapped: its end follows the link point under the mouse. Showing that
+    // link point is a call into the host, which may drop the shape being drawn: it is looked
+    // up afterwards.
+    const bool linkLine = FShapeTool == SpLinkLine;
+    if (!linkLine) SnapPoint(p.X, p.Y);
+    else FindLinkPointAt(PointToMyPoint(p), FLinkShapeIndex, FLinkPointIndex);
     TMyShape* shape = ShapeUnderConstruction();
-    // A link line is not snapped: its end follows the link point under the mouse.
-    if (FShapeTool != SpLinkLine) {
-        SnapPoint(p.X, p.Y);
-    } else {
-        FindLinkPointAt(PointToMyPoint(p), FLinkShapeIndex, FLinkPointIndex);
-        if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) {
-            line->SetEndShape(FLinkShapeIndex);
-            line->SetEndLink(FLinkPointIndex);
-        }
+    if (auto* line = dynamic_cast<TMyLinkLine*>(shape); line && linkLine) {
+        line->SetEndShape(FLinkShapeIndex);
+        line->SetEndLink(FLinkPointIndex);
     }
 
+    TCanvas& canvas = Canvas();
+    SetXorStyle(canvas);
     if (!shape) return;
     shape->DrawCreating(canvas, FDownPoint, FCurPoint);   // erase
     FCurPoint = p;
@@ -172,13 +177,7 @@ void TDeDUV::CompleteShapeUnderConstruction() {
     }
     // Numbered after the editor: shapes the host may have added while it was open have taken
     // their numbers and list positions by now.
-    const int planned = shape->FIndex;
     shape->FIndex = ShapeCount();
-    if (auto* line = dynamic_cast<TMyLinkLine*>(shape); line && planned != shape->FIndex) {
-        // Shapes were added or removed since the press: the start's shape lists the new position.
-        TMyShape::RemoveLinkLine(line->GetStartShape(), planned);
-        if (TMyShape* start = line->GetStartShape()) start->AddLinkLine(shape->FIndex);
-    }
     shape->FShapeNo = FNextShapeNo;
     shape->SetName("Shape" + std::to_string(FNextShapeNo));
 
@@ -186,12 +185,12 @@ void TDeDUV::CompleteShapeUnderConstruction() {
     if (!AppendShape(shape, false, false)) {
         // No layer: reported by AppendShape. The shape is dropped with its points (owned frees
         // it), so that the next press starts a new one instead of extending it.
-        if (auto* line = dynamic_cast<TMyLinkLine*>(shape))
-            TMyShape::RemoveLinkLine(line->GetStartShape(), shape->FIndex);
         FCurrentShape = nullptr;
         return;
     }
     owned.release();   // owned by the list now
+    if (auto* line = dynamic_cast<TMyLinkLine*>(shape))
+        if (TMyShape* start = line->GetStartShape()) start->AddLinkLine(line->FIndex);
     RecordAction({shape}, "ACT_ADD");
     ClearSelection();
     AddToSelection(shape);

@@ -46,8 +46,9 @@ void TMyImage::FitBoxToPicture() {
     if (!HasCorners()) return;
     const Extended w = FBitmap->Width(), h = FBitmap->Height();
     const Extended c = std::cos(static_cast<Extended>(FAngle)), s = std::sin(static_cast<Extended>(FAngle));
-    TMyPoint p0;
-    GetPoint(0, p0);
+    TMyPoint old[4];
+    for (int i = 0; i < 4; ++i) GetPoint(i, old[i]);
+    const TMyPoint p0 = old[0];
     auto corner = [&](Extended u, Extended v) {
         return TMyPoint{static_cast<float>(p0.x + u * c - v * s), static_cast<float>(p0.y + u * s + v * c)};
     };
@@ -55,6 +56,7 @@ void TMyImage::FitBoxToPicture() {
     SetPoint(2, corner(w, h));
     SetPoint(3, corner(0, h));
     GetBoundsCentre(FRotateCentre);
+    LinkPointsFollowBox(old);
 }
 
 void TMyImage::SetBrightness(int v) {

@@ -121,10 +121,12 @@ void TMyLinkLine::TidyRoute() {
         return -1;
     };
     for (int i = firstRepeat(); i >= 0; i = firstRepeat()) DeleteMyPoint(i, FPoints);
-    if (PointCount() <= 4 && StartAttached() && EndAttached()) return;
+    // A route attached at both ends keeps four points: with three, straightening the corner
+    // would have to move one of the ends off its link point.
+    auto bothEndsKept = [this] { return PointCount() <= 4 && StartAttached() && EndAttached(); };
 
     auto near = [](float a, float b) { return std::fabs(static_cast<Extended>(a) - b) <= kTidyTolerance; };
-    for (bool changed = true; changed;) {
+    for (bool changed = true; changed && !bothEndsKept();) {
         changed = false;
         const int n = PointCount();
         for (int i = 1; i + 1 < n && !changed; ++i) {
@@ -150,8 +152,9 @@ void TMyLinkLine::TidyRoute() {
 void TMyLinkLine::MoveBy(double dx, double dy) {
     TMyLine::MoveBy(dx, dy);
     // Moved on its own, a connector lets go of its shapes, or takes the link points that now
-    // lie under its ends; moved with other shapes it keeps its attachments.
-    if (!FCAD || FCAD->SelectedCount() > 1 || PointCount() == 0) return;
+    // lie under its ends; moved with other shapes, or as a member of a group that moves, it
+    // keeps its attachments (the re-routing after the move brings its ends back to them).
+    if (!FCAD || FCAD->SelectedCount() > 1 || InGroup() || PointCount() == 0) return;
     TMyPoint first, last;
     GetZoomedPoint(0, first);
     GetZoomedPoint(PointCount() - 1, last);
@@ -175,16 +178,18 @@ void TMyLinkLine::AfterCreate(const TPoint& StartPt, const TPoint& EndPt) {
     TMyLine::AfterCreate(StartPt, EndPt);
     if (!FCAD || PointCount() == 0) return;
     FCAD->AttachLinkLineEnd(this, 1, PointToMyPoint(EndPt));
-    if (StartAttached()) SetZoomedPoint(0, GetStartPoint());
-    if (EndAttached()) SetZoomedPoint(PointCount() - 1, GetEndPoint());
+    // The route was made towards the mouse; attached ends go exactly onto their link points
+    // and the route is made again between them.
+    FCAD->FitLinkLineToEnds(this);
     if (EndAttached()) return;
     // A free finish released on another connector joins it at a new junction.
     const Extended z = Zoom();
     TMyPoint pt{static_cast<float>(EndPt.X / z), static_cast<float>(EndPt.Y / z)};
     TMyLinkLine* other = nullptr;
     const int j = FCAD->LinkLineSegmentAt(pt, other, nullptr);
-    if (j >= 0 && other && other != this)
-        FCAD->JoinLinkLineToLine(this, {static_cast<float>(pt.x * z), static_cast<float>(pt.y * z)}, j, other);
+    if (j >= 0 && other && other != this &&
+        FCAD->JoinLinkLineToLine(this, {static_cast<float>(pt.x * z), static_cast<float>(pt.y * z)}, j, other))
+        FCAD->FitLinkLineToEnds(this);
 }
 
 // ---------------------------------------------------------------- drawing

@@ -5,6 +5,7 @@
 #include "cad/shapes/MyRectangle.h"
 
 #include <algorithm>
+#include <iterator>
 #include <cmath>
 #include <cstdlib>
 
@@ -200,11 +201,14 @@ void TMyRectangle::MoveHotPoint(const TMyPoint& FromPt, const TMyPoint& ToPt) {
     TMyShape::MoveHotPoint(FromPt, ToPt);
     if (HasCorners()) {
         const Extended z = Zoom();
-        TMyPoint corners[kCornerCount];
+        TMyPoint corners[kCornerCount], old[kCornerCount];
         for (int i = 0; i < kCornerCount; ++i) GetPoint(i, corners[i]);
+        std::copy(std::begin(corners), std::end(corners), std::begin(old));
         const TMyPoint target{static_cast<float>(ToPt.x / z), static_cast<float>(ToPt.y / z)};
-        if (SizeByCorner(corners, FHotIndex, target, Centre(), UnrotatedBox(), FAngle))
+        if (SizeByCorner(corners, FHotIndex, target, Centre(), UnrotatedBox(), FAngle)) {
             for (int i = 0; i < kCornerCount; ++i) SetPoint(i, corners[i]);
+            LinkPointsFollowBox(old);   // whoever drags the handle, the mouse or the host
+        }
     }
     GetBoundsCentre(FRotateCentre);
 }

@@ -144,6 +144,27 @@ bool TMyShape::RemoveLinkPoint(int Index) {
     return true;
 }
 
+void TMyShape::LinkPointsFollowBox(const TMyPoint (&Old)[4]) {
+    if (PointCount() < 4 || FLinkPoints.empty()) return;
+    // Each link point in the old box's own coordinates (s along 0->1, t along 0->3), then
+    // placed at the same coordinates in the new box.
+    const Extended ax = static_cast<Extended>(Old[1].x) - Old[0].x, ay = static_cast<Extended>(Old[1].y) - Old[0].y;
+    const Extended bx = static_cast<Extended>(Old[3].x) - Old[0].x, by = static_cast<Extended>(Old[3].y) - Old[0].y;
+    const Extended det = ax * by - ay * bx;
+    if (det == 0 || !std::isfinite(det)) return;
+    TMyPoint n0, n1, n3;
+    GetPoint(0, n0);
+    GetPoint(1, n1);
+    GetPoint(3, n3);
+    for (TMyPoint& q : FLinkPoints) {
+        const Extended dx = static_cast<Extended>(q.x) - Old[0].x, dy = static_cast<Extended>(q.y) - Old[0].y;
+        const Extended s = (dx * by - dy * bx) / det, t = (ax * dy - ay * dx) / det;
+        q = {static_cast<float>(n0.x + s * (static_cast<Extended>(n1.x) - n0.x) + t * (static_cast<Extended>(n3.x) - n0.x)),
+             static_cast<float>(n0.y + s * (static_cast<Extended>(n1.y) - n0.y) + t * (static_cast<Extended>(n3.y) - n0.y))};
+    }
+    Changed();
+}
+
 void TMyShape::ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const {
     const Extended z = Zoom();
     R = {static_cast<float>(P.x * z), static_cast<float>(P.y * z)};
@@ -317,8 +338,7 @@ void TMyShape::FlipHorz() {
     for (auto& p : FLinkPoints) mirror(p);
     if (FAngle != 0) FAngle = static_cast<float>(kPi - FAngle);
     FIsFlipHorz = !FIsFlipHorz;
-    Changed();
-    if (FCAD) FCAD->Invalidate();
+    Changed();   // the control repaints once its flip of the whole tree is done
 }
 
 void TMyShape::FlipVert() {
@@ -328,8 +348,7 @@ void TMyShape::FlipVert() {
     for (auto& p : FLinkPoints) mirror(p);
     if (FAngle != 0) FAngle = -FAngle;
     FIsFlipVert = !FIsFlipVert;
-    Changed();
-    if (FCAD) FCAD->Invalidate();
+    Changed();   // the control repaints once its flip of the whole tree is done
 }
 
 void TMyShape::GetRotateCentre(TMyPoint& C) { C = FRotateCentre; }
@@ -491,8 +510,9 @@ int TMyShape::LinkPointAt(const TMyPoint& P) {
         TMyPoint z;
         s->GetZoomedLinkPoint(index, z);
         s->DrawLinkPointHighlight(cad.Canvas(), z);
+        // Shown later, by whoever asked: the host must not run in the middle of a lookup.
         const TPoint c = MyPointToPoint(z);
-        cad.ShowSurface({c.X - 8, c.Y - 8, c.X + 8, c.Y + 8});
+        cad.FLinkHighlightArea = UnionRect(cad.FLinkHighlightArea, {c.X - 8, c.Y - 8, c.X + 8, c.Y + 8});
     };
     if (cad.FHighlightShape) toggleHighlight(cad.FHighlightShape, cad.FHighlightHotIndex);
     if (hit >= 0) {

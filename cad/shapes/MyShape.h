@@ -155,6 +155,10 @@ public:
     // Removes link point Index; link lines attached to it are detached, those attached to later
     // link points follow the renumbering. False for an index that does not exist.
     bool RemoveLinkPoint(int Index);
+    // After the box (points 0, 1 and 3 span it) changed from Old: every link point keeps its
+    // place relative to the box, so a side's middle stays the side's middle. Nothing moves
+    // when the old box had no area.
+    void LinkPointsFollowBox(const TMyPoint (&Old)[4]);
 
     void ZoomMyPoint(const TMyPoint& P, TMyPoint& R) const;
     // Zoomed point Index rounded to a pixel, alone or shifted by (dx, dy) screen pixels.
