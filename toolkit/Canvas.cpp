@@ -509,6 +509,10 @@ struct TCanvas::Impl {
         return QRect(Clip.Left, Clip.Top, std::max(0, Clip.Width()), std::max(0, Clip.Height())) & ImageRect();
     }
 
+    // No clip is set as Qt::NoClip, which drops the painter's clip. Switching clipping off
+    // with setClipping(false) instead leaves the raster engine's clip disabled, and a region
+    // selected after that is ignored by drawImage: turned pictures and gradients would then
+    // cover their uncovered corners.
     void ApplyClip() {
         if (!Painter.isActive()) return;
         UseIdentity();   // clips are given in pixels, before any transform
@@ -517,7 +521,7 @@ struct TCanvas::Impl {
         else if (HasClipRect)
             Painter.setClipRect(ClipRectInImage());
         else
-            Painter.setClipping(false);
+            Painter.setClipRect(QRect(), Qt::NoClip);
     }
 
     // ---- drawing ----
