@@ -99,11 +99,19 @@ TArrPoint EllipseOutline(Extended X0, Extended Y0, Extended A, Extended B, float
 
 // ---------------------------------------------------------------- TMyRectangle: geometry
 
+// A box without width or height, once turned, has its diagonals on one line: it is that
+// line, and its centre is the middle of its corners. Painting and hit testing come here,
+// so the parallel diagonals are not reported to the user.
 TMyPoint TMyRectangle::Centre() const {
     TMyPoint p[kCornerCount], c;
     for (int i = 0; i < kCornerCount; ++i) GetPoint(i, p[i]);
-    LineIntersection(p[0], p[1], p[2], p[3], c);
-    return c;
+    if (LinesMeet(p[0], p[1], p[2], p[3], c)) return c;
+    Extended x = 0, y = 0;
+    for (const TMyPoint& q : p) {
+        x += q.x;
+        y += q.y;
+    }
+    return {static_cast<float>(x / kCornerCount), static_cast<float>(y / kCornerCount)};
 }
 
 TMyRect TMyRectangle::UnrotatedBox() const {

@@ -99,4 +99,54 @@ TEST_F(PaintInput, TurnedPicturesAndGradientsLeaveWhatLiesBelowOutsideTheirOutli
     EXPECT_EQ(NonBlueOutside(*fill), 0) << "turned gradient";
 }
 
+// A box of no width (or no height) is a line; turned, its diagonals lie on one line and
+// have no crossing. Painting it, picking it and turning it further ask nothing of the user,
+// and what is painted is that line.
+TEST_F(PaintInput, ATurnedBoxWithoutWidthOrHeightPaintsAsItsLineWithoutAMessage) {
+    struct Case { const char* Name; TDrawTool Tool; std::vector<TMyPoint> Points; };
+    const Case cases[] = {
+        {"rectangle without width", SpRectangle, {{160, 60}, {160, 60}, {160, 180}, {160, 180}}},
+        {"rectangle without height", SpRectangle, {{100, 120}, {220, 120}, {220, 120}, {100, 120}}},
+        {"ellipse without width", SpEllipse, {{160, 60}, {160, 60}, {160, 180}, {160, 180}}},
+        {"text without width", SpText, {{160, 60}, {160, 60}, {160, 180}, {160, 180}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMessageCapture messages;
+        TMyShape* s = Add(c.Tool, c.Points);
+        ASSERT_NE(s, nullptr);
+        s->Pen().SetColor(clRed);
+        s->Pen().SetWidth(1);
+        s->SetColorBegin(clRed);
+        s->SetColorEnd(clRed);
+        s->SetGradientStyle(gsLinearH);
+        s->SetAngle(0.5f);
+        Repaint();
+        cad.DoMouseMove(0, 160, 120);   // hover over its middle, pick it, paint its handles
+        cad.DoMouseDown(mbLeft, ssLeft, 160, 120);
+        cad.DoMouseUp(mbLeft, 0, 160, 120);
+        cad.Update();
+        EXPECT_TRUE(messages.Messages.empty()) << messages.Messages.front().Text;
+
+        TMyPoint a, b;
+        s->GetZoomedPoint(0, a);
+        s->GetZoomedPoint(2, b);
+        EXPECT_NEAR((a.x + b.x) / 2, 160, 1);   // turned about its own middle
+        EXPECT_NEAR((a.y + b.y) / 2, 120, 1);
+        if (c.Tool != SpText) {
+            int onLine = 0, offLine = 0;
+            for (int y = 0; y < cad.Height(); ++y)
+                for (int x = 0; x < cad.Width(); ++x) {
+                    if (cad.Canvas().Pixel(x, y) != clRed) continue;
+                    const TArrPoint line{MyPointToPoint(a), MyPointToPoint(b)};
+                    (NearPolyline(line, {x, y}, 2) ? onLine : offLine) += 1;
+                }
+            EXPECT_GT(onLine, 100);
+            EXPECT_EQ(offLine, 0);
+        }
+        ASSERT_TRUE(cad.DeleteShape(s->FShapeNo, false));
+        cad.Update();
+    }
+}
+
 }  // namespace
