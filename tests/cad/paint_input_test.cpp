@@ -4,6 +4,8 @@
 // coordinates convert to pixels without overflow, and exported text stays well-formed.
 #include <gtest/gtest.h>
 
+#include <QImage>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,6 +13,7 @@
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyImage.h"
+#include "cad/shapes/MyText.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
@@ -146,6 +149,88 @@ TEST_F(PaintInput, ATurnedBoxWithoutWidthOrHeightPaintsAsItsLineWithoutAMessage)
         }
         ASSERT_TRUE(cad.DeleteShape(s->FShapeNo, false));
         cad.Update();
+    }
+}
+
+// A paragraph long enough to wrap into many lines in a 200-pixel box.
+std::string Paragraph(int Words) {
+    std::string text;
+    const char* const words[] = {"layout", "of", "a", "long", "wrapped", "paragraph", "kept", "between", "paints"};
+    for (int i = 0; i < Words; ++i) text += std::string(words[i % 9]) + (i + 1 < Words ? " " : "");
+    return text;
+}
+
+// What the shape paints on a canvas of W x H: its own (possibly kept) layout.
+QImage Drawn(TMyShape& Shape, int W, int H) {
+    TBitmap b(W, H, pf32bit);
+    b.Canvas().Brush().SetColor(clWhite);
+    b.Canvas().FillRect({0, 0, W, H});
+    Shape.Draw(b.Canvas());
+    return b.Image().copy(0, 0, 320, 240);
+}
+
+// The layout is made once and kept across paints; each kind of change it depends on makes it
+// again, and after every change the text paints as a fresh copy of the shape (laid out from
+// nothing) does. Changes it does not depend on keep it.
+TEST_F(PaintInput, ATextIsLaidOutOnceUntilSomethingItDependsOnChanges) {
+    auto* t = dynamic_cast<TMyText*>(Add(SpText, {{40, 40}, {240, 40}, {240, 200}, {40, 200}}));
+    ASSERT_NE(t, nullptr);
+    t->Lines().Add(Paragraph(60));
+    t->Lines().Add("second line");
+    Repaint();
+    const int first = t->LayoutCount();
+    EXPECT_GE(first, 1);
+    Repaint();
+    Repaint();
+    EXPECT_EQ(t->LayoutCount(), first) << "repaints without a change";
+
+    struct Change { const char* Name; std::function<void(TMyText&)> Apply; bool LaysOut; };
+    const auto shift = [&](TMyText& s, float dx, float dRight) {
+        for (size_t i = 0; i < 4; ++i) s.FPoints[i].x += dx + (i == 1 || i == 2 ? dRight : 0);
+        cad.ShapeChanged(&s);
+    };
+    const Change changes[] = {
+        {"a line edited", [](TMyText& s) { s.Lines().Put(1, "second line, longer now"); }, true},
+        {"a line added", [](TMyText& s) { s.Lines().Add(Paragraph(7)); }, true},
+        {"a line removed", [](TMyText& s) { s.Lines().Delete(2); }, true},
+        {"the box narrower", [&](TMyText& s) { shift(s, 0, -50); }, true},
+        {"the font larger", [](TMyText& s) { s.Font().SetSize(12); }, true},
+        {"another face", [](TMyText& s) { s.Font().SetName("DejaVu Sans Mono"); }, true},
+        {"the zoom", [&](TMyText&) { ASSERT_TRUE(cad.SetZoom(1.5)); }, true},
+        {"wrapping off", [](TMyText& s) { s.SetWordWrap(false); }, true},
+        {"wrapping on", [](TMyText& s) { s.SetWordWrap(true); }, true},
+        {"moved", [&](TMyText& s) { shift(s, -20, 0); }, false},
+        {"another colour", [](TMyText& s) { s.Font().SetColor(clRed); }, false},
+        {"aligned left", [](TMyText& s) { s.SetHAlignment(taLeftJustify); }, false},
+    };
+    for (const Change& c : changes) {
+        SCOPED_TRACE(c.Name);
+        const int before = t->LayoutCount();
+        c.Apply(*t);
+        Repaint();
+        Repaint();
+        EXPECT_EQ(t->LayoutCount(), before + (c.LaysOut ? 1 : 0));
+        TMyText fresh(&cad);
+        fresh.AssignShape(*t);
+        TBitmap scratch(8, 8);
+        EXPECT_EQ(t->LayoutLines(scratch.Canvas()), fresh.LayoutLines(scratch.Canvas()));
+        EXPECT_TRUE(Drawn(*t, 320, 240) == Drawn(fresh, 320, 240));
+    }
+}
+
+// Lines that fall outside the canvas are not written; none that shows may be left out,
+// however the box is turned.
+TEST_F(PaintInput, ALongTurnedTextPaintsOnASmallCanvasAsOnALargeOne) {
+    for (const float angle : {0.0f, 0.7f, -2.0f}) {
+        SCOPED_TRACE(angle);
+        auto* t = dynamic_cast<TMyText*>(Add(SpText, {{100, 100}, {220, 100}, {220, 140}, {100, 140}}));
+        ASSERT_NE(t, nullptr);
+        t->Lines().Add(Paragraph(400));
+        t->SetAngle(angle);
+        const QImage small = Drawn(*t, 320, 240);
+        const QImage large = Drawn(*t, 1200, 1200);
+        EXPECT_TRUE(small == large);
+        ASSERT_TRUE(cad.DeleteShape(t->FShapeNo, false));
     }
 }
 
