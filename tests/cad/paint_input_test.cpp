@@ -4,7 +4,10 @@
 // coordinates convert to pixels without overflow, and exported text stays well-formed.
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QImage>
+#include <QTemporaryDir>
+#include <QXmlStreamReader>
 #include <functional>
 #include <memory>
 #include <string>
@@ -232,6 +235,39 @@ TEST_F(PaintInput, ALongTurnedTextPaintsOnASmallCanvasAsOnALargeOne) {
         EXPECT_TRUE(small == large);
         ASSERT_TRUE(cad.DeleteShape(t->FShapeNo, false));
     }
+}
+
+// Text reaches an SVG file as it is; the characters XML forbids in a document (controls
+// other than tab and line ends, U+FFFE and U+FFFF) are left out, so that the file parses and
+// keeps the rest of the text.
+TEST_F(PaintInput, AnSvgOfTextWithControlCharactersParses) {
+    const std::string forbidden = std::string("NUL\0", 4) + "SOH\x01" + "ESC\x1b" + "US\x1f" + "FFFF\xEF\xBF\xBF" +
+                                  "FFFE\xEF\xBF\xBE" + "kept \xE2\x82\xAC";
+    auto* t = dynamic_cast<TMyText*>(Add(SpText, {{20, 20}, {300, 20}, {300, 200}, {20, 200}}));
+    ASSERT_NE(t, nullptr);
+    t->SetWordWrap(false);
+    t->Lines().Add(forbidden);
+    TMyShape* line = Add(SpLine, {{20, 220}, {300, 220}});
+    ASSERT_NE(line, nullptr);
+    line->SetInfo("label" + forbidden);
+    line->SetCaptionShow(true);
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("text.svg");
+    const TExportResult result = cad.ExportSVG(path.toStdString(), false);
+    ASSERT_TRUE(result.Ok) << result.Message;
+
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QXmlStreamReader xml(&file);
+    QString text;
+    while (!xml.atEnd()) {
+        xml.readNext();
+        if (xml.isCharacters()) text += xml.text();
+    }
+    EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
+    for (const char* kept : {"NULSOHESCUSFFFFFFFEkept \u20AC", "labelNUL"})
+        EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept;
 }
 
 }  // namespace
