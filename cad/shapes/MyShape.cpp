@@ -194,7 +194,7 @@ void TMyShape::OffsetBy(Extended dx, Extended dy) {
 // ---------------------------------------------------------------- virtual operations
 
 void TMyShape::MoveFromTo(const TPoint& FromPt, const TPoint& ToPt) {
-    MoveBy(ToPt.X - FromPt.X, ToPt.Y - FromPt.Y);
+    MoveBy(static_cast<double>(ToPt.X) - FromPt.X, static_cast<double>(ToPt.Y) - FromPt.Y);
 }
 
 void TMyShape::MoveBy(double dx, double dy) {
@@ -492,7 +492,7 @@ int TMyShape::LinkPointAt(const TMyPoint& P) {
         s->GetZoomedLinkPoint(index, z);
         s->DrawLinkPointHighlight(cad.Canvas(), z);
         const TPoint c = MyPointToPoint(z);
-        cad.ShowSurface({c.X - 8, c.Y - 8, c.X + 8, c.Y + 8});
+        cad.ShowSurface({SaturatedSub(c.X, 8), SaturatedSub(c.Y, 8), SaturatedAdd(c.X, 8), SaturatedAdd(c.Y, 8)});
     };
     if (cad.FHighlightShape) toggleHighlight(cad.FHighlightShape, cad.FHighlightHotIndex);
     if (hit >= 0) {

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
 #include <functional>
+#include <limits>
 #include <memory>
 #include <string>
 #include <vector>
@@ -268,6 +269,94 @@ TEST_F(PaintInput, AnSvgOfTextWithControlCharactersParses) {
     EXPECT_FALSE(xml.hasError()) << xml.errorString().toStdString() << " at line " << xml.lineNumber();
     for (const char* kept : {"NULSOHESCUSFFFFFFFEkept \u20AC", "labelNUL"})
         EXPECT_TRUE(text.contains(QString::fromUtf8(kept))) << kept;
+}
+
+// Coordinates from a file can be any finite float, and a host can send the mouse to the ends
+// of int: the pixel arithmetic of the mouse machine, the hit tests and painting saturates
+// (the sanitizer build checks that no int overflows on the way).
+TEST_F(PaintInput, HugeCoordinatesAndAFarMouseNeitherOverflowNorCrash) {
+    constexpr int kMax = std::numeric_limits<int>::max(), kMin = std::numeric_limits<int>::min();
+    constexpr float kFar = 3.5e22f, kHuge = 1e38f;
+    struct Step { enum { Press, Move, Release, Paint } Kind; int X, Y; };
+    struct Case {
+        const char* Name;
+        TDrawTool Tool;
+        std::vector<TMyPoint> Points;
+        bool Snap;
+        std::vector<Step> Steps;
+    };
+    const std::vector<Step> dragFar = {{Step::Press, 100, 100}, {Step::Move, 110, 100}, {Step::Move, kMax, kMax},
+                                       {Step::Move, kMin, kMin}, {Step::Release, kMin, kMin}, {Step::Paint, 0, 0}};
+    const Case cases[] = {
+        {"dragging a line out to 3.5e22", SpLine, {{50, 100}, {kFar, 100}}, true,
+         {{Step::Press, 100, 100}, {Step::Move, 110, 100}, {Step::Move, 120, 104}, {Step::Release, 120, 104}}},
+        {"dragging an arc through 3.5e22", SpElliArc, {{50, 100}, {150, 100}, {kFar, 50}}, true, dragFar},
+        {"dragging a rectangle's corner to the ends of int", SpRectangle, {{50, 50}, {150, 50}, {150, 150}, {50, 150}}, true,
+         {{Step::Press, 100, 100}, {Step::Release, 100, 100}, {Step::Press, 150, 150}, {Step::Move, kMax, kMax},
+          {Step::Move, kMin, kMin}, {Step::Move, kMax, kMin}, {Step::Release, kMax, kMin}, {Step::Paint, 0, 0}}},
+        {"dragging a line's end to the ends of int", SpLine, {{50, 50}, {150, 150}}, false,
+         {{Step::Press, 100, 100}, {Step::Release, 100, 100}, {Step::Press, 150, 150}, {Step::Move, kMax, kMax},
+          {Step::Move, kMin, kMin}, {Step::Move, kMin, kMax}, {Step::Release, kMin, kMax}, {Step::Paint, 0, 0}}},
+        {"dragging shapes with the mouse at the ends of int", SpRectangle, {{50, 50}, {150, 50}, {150, 150}, {50, 150}},
+         true, dragFar},
+        {"hovering a vertical line beyond int", SpPolyLine, {{3e10f, -100}, {3e10f, 400}, {-3e10f, 400}}, false,
+         {{Step::Move, kMax, 100}, {Step::Move, kMin, 100}, {Step::Move, kMax - 1, 400}, {Step::Paint, 0, 0}}},
+        {"hovering a sloped line beyond int", SpLine, {{-kHuge, -kHuge}, {kHuge, kHuge}}, false,
+         {{Step::Move, kMax, kMax}, {Step::Move, kMin, kMin}, {Step::Move, 100, 100}, {Step::Paint, 0, 0}}},
+        {"a box from -1e38 to 1e38", SpEllipse, {{-kHuge, -kHuge}, {kHuge, -kHuge}, {kHuge, kHuge}, {-kHuge, kHuge}}, false,
+         {{Step::Paint, 0, 0}, {Step::Press, 100, 100}, {Step::Move, kMax, kMin}, {Step::Release, kMax, kMin},
+          {Step::Paint, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        cad.SetSnap(c.Snap);
+        TMyShape* s = Add(c.Tool, c.Points);
+        ASSERT_NE(s, nullptr);
+        cad.ClearSelection();
+        Repaint();
+        for (const Step& step : c.Steps) {
+            switch (step.Kind) {
+                case Step::Press: cad.DoMouseDown(mbLeft, ssLeft, step.X, step.Y); break;
+                case Step::Move: cad.DoMouseMove(cad.FMouseIsDown ? ssLeft : 0, step.X, step.Y); break;
+                case Step::Release: cad.DoMouseUp(mbLeft, 0, step.X, step.Y); break;
+                case Step::Paint: cad.Invalidate(); cad.Update(); break;
+            }
+        }
+        // The hit tests themselves, wherever the mouse is.
+        if (TMyShape* left = cad.FindShapeByNo(s->FShapeNo))
+            for (const TPoint& p : {TPoint{kMax, 100}, TPoint{kMin, 100}, TPoint{100, kMax}, TPoint{kMax, kMin},
+                                    TPoint{kMax - 1, 400}}) {
+                left->ContainsPoint(cad.Canvas(), p);
+                left->HotPointAt(p);
+            }
+        for (int i = cad.ShapeCount() - 1; i >= 0; --i) cad.DeleteShape(cad.ShapeAt(i)->FShapeNo, false);
+        cad.Update();
+    }
+}
+
+// Junctions and link points far away: their dot boxes saturate and paint without overflow.
+TEST_F(PaintInput, JunctionsFarAwayPaint) {
+    const std::vector<std::vector<TMyPoint>> boxes = {
+        {{1e38f, 1e38f}, {1e38f, 1e38f}, {1e38f, 1e38f}, {1e38f, 1e38f}},
+        {{-1e38f, -1e38f}, {1e38f, -1e38f}, {1e38f, 1e38f}, {-1e38f, 1e38f}},
+        {{-1e38f, -1e38f}, {-1e38f, -1e38f}, {-1e38f, -1e38f}, {-1e38f, -1e38f}},
+    };
+    for (const TDrawTool tool : {SpLineLinkLine, SpLinkPoint})
+        for (const auto& box : boxes) {
+            std::unique_ptr<TMyShape> j = cad.CreateShapeForTool(tool);
+            ASSERT_NE(j, nullptr);
+            j->FPoints = box;
+            j->FShapeNo = cad.FNextShapeNo;
+            j->FIndex = cad.ShapeCount();
+            ASSERT_TRUE(cad.AppendShape(j.get(), false, false));
+            TMyShape* shape = j.release();
+            Repaint();
+            cad.AddToSelection(shape);
+            cad.Invalidate();
+            cad.Update();
+            cad.DoMouseMove(0, 100, 100);
+            ASSERT_TRUE(cad.DeleteShape(shape->FShapeNo, false));
+        }
 }
 
 }  // namespace
