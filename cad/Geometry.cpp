@@ -217,16 +217,16 @@ void NormalizeAngle(float& A) { FoldAngle(A, kTwoPi); }
 void ReduceQuarterTurn(float& A) { FoldAngle(A, kHalfPi); }
 
 // The slopes are only formed for lines that are not vertical, so no case divides
-// by zero. Parallel lines have no intersection: after the message the midpoint
-// of A and C (a point on the first line) is returned, so callers still get a
-// finite point near the figure.
-void LineIntersection(const TMyPoint& A, const TMyPoint& B, const TMyPoint& C, const TMyPoint& D, TMyPoint& R) {
+// by zero. Parallel lines have no intersection: the midpoint of A and C (a point on
+// the first line) is returned, so callers still get a finite point near the figure.
+bool LinesMeet(const TMyPoint& A, const TMyPoint& B, const TMyPoint& C, const TMyPoint& D, TMyPoint& R) {
     const bool vertical1 = C.x == A.x;
     const bool vertical2 = D.x == B.x;
     const Extended m1 = vertical1 ? 0 : (Ext(C.y) - Ext(A.y)) / (Ext(C.x) - Ext(A.x));
     const Extended m2 = vertical2 ? 0 : (Ext(D.y) - Ext(B.y)) / (Ext(D.x) - Ext(B.x));
     Extended x;
     Extended y;
+    bool meet = true;
     if (vertical1 && vertical2) {
         x = Ext(A.x);
         y = (Ext(A.y) + Ext(C.y)) / 2;
@@ -240,15 +240,20 @@ void LineIntersection(const TMyPoint& A, const TMyPoint& B, const TMyPoint& C, c
         x = (Ext(A.x) + Ext(C.x)) / 2;
         y = Ext(A.y);
     } else if (m1 == m2) {
-        ShowMessage("error");
         x = (Ext(A.x) + Ext(C.x)) / 2;
         y = (Ext(A.y) + Ext(C.y)) / 2;
+        meet = false;
     } else {
         x = (m2 * Ext(B.x) - Ext(B.y) - m1 * Ext(A.x) + Ext(A.y)) / (m2 - m1);
         y = Ext(A.y) + m1 * (x - Ext(A.x));
     }
     R.x = static_cast<float>(x);
     R.y = static_cast<float>(y);
+    return meet;
+}
+
+void LineIntersection(const TMyPoint& A, const TMyPoint& B, const TMyPoint& C, const TMyPoint& D, TMyPoint& R) {
+    if (!LinesMeet(A, B, C, D, R)) ShowMessage("error");
 }
 
 Extended PointDirection(const TMyPoint& A, const TMyPoint& B) {

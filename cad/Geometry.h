@@ -36,6 +36,9 @@ void NormalizeAngle(float& A);                               // folds into [-2pi
 void ReduceQuarterTurn(float& A);                            // folds into (-pi/2, pi/2]
 // Intersection of the line A-C with the line B-D; equal slopes show the message "error".
 void LineIntersection(const TMyPoint& A, const TMyPoint& B, const TMyPoint& C, const TMyPoint& D, TMyPoint& R);
+// The same intersection without a message: False for equal slopes, R then being the middle
+// of A and C. For painting and hit testing, which must never ask the user anything.
+bool LinesMeet(const TMyPoint& A, const TMyPoint& B, const TMyPoint& C, const TMyPoint& D, TMyPoint& R);
 Extended PointDirection(const TMyPoint& A, const TMyPoint& B);   // A seen from B, in (0, 2pi]
 int CompareX(const TMyPoint& A, const TMyPoint& B);
 int CompareY(const TMyPoint& A, const TMyPoint& B);

@@ -109,8 +109,8 @@ QString FamilyFor(const std::string& Name) {
 // which leaves the right and bottom edges out.
 struct Box {
     int Left, Top, Right, Bottom;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    int Width() const { return SaturatedSub(Right, Left); }
+    int Height() const { return SaturatedSub(Bottom, Top); }
 };
 
 Box NormalBox(int X1, int Y1, int X2, int Y2) {
@@ -122,7 +122,8 @@ Box NormalBox(int X1, int Y1, int X2, int Y2) {
 QRectF OutlineRect(const Box& B, int W, bool InsideFrame) {
     const int inset = InsideFrame ? W / 2 : 0;
     const int shrink = InsideFrame ? W : 1;
-    return QRectF(B.Left + inset, B.Top + inset, std::max(0, B.Width() - shrink), std::max(0, B.Height() - shrink));
+    return QRectF(static_cast<double>(B.Left) + inset, static_cast<double>(B.Top) + inset,
+                  std::max(0, B.Width() - shrink), std::max(0, B.Height() - shrink));
 }
 
 // The ellipse's parametric angle, in degrees, of the point where the ray from the centre
@@ -509,6 +510,10 @@ struct TCanvas::Impl {
         return QRect(Clip.Left, Clip.Top, std::max(0, Clip.Width()), std::max(0, Clip.Height())) & ImageRect();
     }
 
+    // No clip is set as Qt::NoClip, which drops the painter's clip. Switching clipping off
+    // with setClipping(false) instead leaves the raster engine's clip disabled, and a region
+    // selected after that is ignored by drawImage: turned pictures and gradients would then
+    // cover their uncovered corners.
     void ApplyClip() {
         if (!Painter.isActive()) return;
         UseIdentity();   // clips are given in pixels, before any transform
@@ -517,7 +522,7 @@ struct TCanvas::Impl {
         else if (HasClipRect)
             Painter.setClipRect(ClipRectInImage());
         else
-            Painter.setClipping(false);
+            Painter.setClipRect(QRect(), Qt::NoClip);
     }
 
     // ---- drawing ----
@@ -941,9 +946,9 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     const Box b = NormalBox(X1, Y1, X2, Y2);
     if (d.Building) {
         d.StartFigure(QPointF(b.Left, b.Top));
-        d.PushVertex(QPointF(b.Right - 1, b.Top), PT_LINETO);
-        d.PushVertex(QPointF(b.Right - 1, b.Bottom - 1), PT_LINETO);
-        d.PushVertex(QPointF(b.Left, b.Bottom - 1), PT_LINETO);
+        d.PushVertex(QPointF(b.Right - 1.0, b.Top), PT_LINETO);
+        d.PushVertex(QPointF(b.Right - 1.0, b.Bottom - 1.0), PT_LINETO);
+        d.PushVertex(QPointF(b.Left, b.Bottom - 1.0), PT_LINETO);
         d.CloseOpenFigure();
         return;
     }

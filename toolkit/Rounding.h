@@ -28,5 +28,16 @@ Int SaturatedRound(long double x) {
 inline int RoundToInt(long double x) { return SaturatedRound<int>(x); }
 inline long long RoundToInt64(long double x) { return SaturatedRound<long long>(x); }
 
+// Sums and differences of pixel positions saturate the same way: a far shape's positions,
+// and a mouse a host sends anywhere, sit at the ends of int, where plain int arithmetic
+// would overflow. The exact result is formed in 64 bits and held to int's range.
+inline int SaturatedInt(long long x) {
+    if (x > std::numeric_limits<int>::max()) return std::numeric_limits<int>::max();
+    if (x < std::numeric_limits<int>::min()) return std::numeric_limits<int>::min();
+    return static_cast<int>(x);
+}
+inline int SaturatedAdd(int a, int b) { return SaturatedInt(static_cast<long long>(a) + b); }
+inline int SaturatedSub(int a, int b) { return SaturatedInt(static_cast<long long>(a) - b); }
+
 
 }  // namespace dduv

@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+#include "Rounding.h"
+
 namespace dduv {
 
 using Extended = long double;   // extended-precision intermediate arithmetic
@@ -27,8 +29,9 @@ struct TRect {
     int Top = 0;
     int Right = 0;
     int Bottom = 0;
-    int Width() const { return Right - Left; }
-    int Height() const { return Bottom - Top; }
+    // Saturated: a rectangle reaching from one end of int to the other is wider than int.
+    int Width() const { return SaturatedSub(Right, Left); }
+    int Height() const { return SaturatedSub(Bottom, Top); }
     bool IsEmpty() const { return Right <= Left || Bottom <= Top; }
     friend bool operator==(const TRect&, const TRect&) = default;
 };

@@ -90,7 +90,7 @@ bool TDeDUV::SnapPoint(int& X, int& Y) {
                 v = g * (v / g);
                 snapped = true;
             } else if (r > g - s) {
-                v = g * (v / g + 1);
+                v = SaturatedInt(static_cast<long long>(g) * (v / g + 1));
                 snapped = true;
             }
         };
@@ -115,11 +115,11 @@ bool TDeDUV::SnapPoint(int& X, int& Y) {
     }
     if (horz) {
         const int dx = SmallerCorrection(left, right);
-        if (dx != kNoCandidate) X -= dx;
+        if (dx != kNoCandidate) X = SaturatedSub(X, dx);
     }
     if (vert) {
         const int dy = SmallerCorrection(top, bottom);
-        if (dy != kNoCandidate) Y -= dy;
+        if (dy != kNoCandidate) Y = SaturatedSub(Y, dy);
     }
     return horz || vert;
 }
@@ -131,12 +131,12 @@ void TDeDUV::SnapRect(const TRect& Rect, int& X, int& Y) {
     for (const TPoint& c : corners) {
         int sx = c.X, sy = c.Y;
         if (!SnapPoint(sx, sy)) continue;
-        const int dx = c.X - sx, dy = c.Y - sy;
+        const int dx = SaturatedSub(c.X, sx), dy = SaturatedSub(c.Y, sy);
         if (dx != 0 && std::abs(dx) < std::abs(bestX)) bestX = dx;
         if (dy != 0 && std::abs(dy) < std::abs(bestY)) bestY = dy;
     }
-    if (bestX != kNoCandidate) X -= bestX;
-    if (bestY != kNoCandidate) Y -= bestY;
+    if (bestX != kNoCandidate) X = SaturatedSub(X, bestX);
+    if (bestY != kNoCandidate) Y = SaturatedSub(Y, bestY);
 }
 
 TPoint TDeDUV::XYModePoint(const TPoint& P) const {

@@ -14,6 +14,7 @@
 #include <cctype>
 #include <cmath>
 #include <exception>
+#include <string>
 #include <utility>
 
 #include "cad/control/DeDUV.h"
@@ -49,6 +50,62 @@ std::string LowerExtension(const std::string& FileName) {
 std::string CannotWrite(const std::string& FileName, const QSaveFile& File) {
     return "Cannot write " + FileName + ": " + File.errorString().toStdString();
 }
+
+// Passes what the SVG generator writes on to Target, leaving out the characters XML 1.0
+// forbids in a document: the generator copies text (labels, text boxes) as it is, and one
+// such character makes the whole file unreadable. In the UTF-8 it writes, bytes below 0x20
+// only ever stand for themselves, so the C0 controls other than tab, line feed and carriage
+// return go by the byte; U+FFFE and U+FFFF are EF BF BE and EF BF BF, so EF and EF BF are
+// held back until the next byte shows what they start, across writes.
+class TXmlCharFilter : public QIODevice {
+public:
+    explicit TXmlCharFilter(QIODevice& Target) : FTarget(Target) { open(QIODevice::WriteOnly); }
+    // Writes the bytes still held back (output never ends inside a character, but a lone
+    // EF is passed on as it came).
+    bool Finish() {
+        const bool ok = FHeld.empty() || FTarget.write(FHeld.data(), static_cast<qint64>(FHeld.size())) ==
+                                             static_cast<qint64>(FHeld.size());
+        FHeld.clear();
+        return ok;
+    }
+
+protected:
+    qint64 readData(char*, qint64) override { return -1; }
+    qint64 writeData(const char* Data, qint64 Size) override {
+        std::string out;
+        out.reserve(static_cast<size_t>(Size) + FHeld.size());
+        for (qint64 i = 0; i < Size; ++i) Put(static_cast<unsigned char>(Data[i]), out);
+        if (!out.empty() && FTarget.write(out.data(), static_cast<qint64>(out.size())) != static_cast<qint64>(out.size()))
+            return -1;
+        return Size;
+    }
+
+private:
+    void Put(unsigned char B, std::string& Out) {
+        if (FHeld.size() == 2) {   // EF BF: a non-character ends here, anything else goes on
+            const bool nonCharacter = B == 0xBE || B == 0xBF;
+            if (!nonCharacter) Out += FHeld;
+            FHeld.clear();
+            if (nonCharacter) return;
+        } else if (FHeld.size() == 1) {
+            if (B == 0xBF) {
+                FHeld += static_cast<char>(B);
+                return;
+            }
+            Out += FHeld;
+            FHeld.clear();
+        }
+        if (B == 0xEF) {
+            FHeld += static_cast<char>(B);
+            return;
+        }
+        if (B < 0x20 && B != '\t' && B != '\n' && B != '\r') return;
+        Out += static_cast<char>(B);
+    }
+
+    QIODevice& FTarget;
+    std::string FHeld;
+};
 
 }  // namespace
 
@@ -162,8 +219,9 @@ TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) 
         if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
         QSaveFile file(QString::fromStdString(FileName));
         if (!file.open(QIODevice::WriteOnly)) return Failed(CannotWrite(FileName, file));
+        TXmlCharFilter filtered(file);
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&filtered);
         svg.setSize(QSize(area.Width(), area.Height()));
         svg.setViewBox(QRect(0, 0, area.Width(), area.Height()));
         svg.setResolution(Screen().PixelsPerInch());   // width and height in real units
@@ -176,7 +234,7 @@ TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) 
             }
             DrawOutput(canvas, area, tops, true);
         }
-        if (!file.commit()) return Failed(CannotWrite(FileName, file));
+        if (!filtered.Finish() || !file.commit()) return Failed(CannotWrite(FileName, file));
     } catch (const std::exception& e) {
         return Failed(std::string("The export failed: ") + e.what());
     }

@@ -33,8 +33,8 @@ bool IsLineLinkLine(const TMyShape& S) { return S.ClassName() == "TMyLineLinkLin
 TRect MovedSelectionBounds(const TDeDUV& Cad, const TPoint& Down, int X, int Y) {
     TRect r;
     RoundMyRect(Cad.ShapesZoomedBounds(Cad.Selection(), Cad.SelectedCount() - 1), r);
-    const int dx = X - Down.X, dy = Y - Down.Y;
-    return {r.Left + dx, r.Top + dy, r.Right + dx, r.Bottom + dy};
+    const int dx = SaturatedSub(X, Down.X), dy = SaturatedSub(Y, Down.Y);
+    return {SaturatedAdd(r.Left, dx), SaturatedAdd(r.Top, dy), SaturatedAdd(r.Right, dx), SaturatedAdd(r.Bottom, dy)};
 }
 
 // A shape with a point that is not a number has no place on the drawing: it is never hit.
@@ -443,8 +443,8 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
                     FCurPoint = {X, Y};
                     ConstrainDrag(FDownPoint, FCurPoint);
                 }
-                const float dx = static_cast<float>(FCurPoint.X - FDownPoint.X);
-                const float dy = static_cast<float>(FCurPoint.Y - FDownPoint.Y);
+                const float dx = static_cast<float>(SaturatedSub(FCurPoint.X, FDownPoint.X));
+                const float dy = static_cast<float>(SaturatedSub(FCurPoint.Y, FDownPoint.Y));
                 // A copy: the journal and the moves must see the selection as it was.
                 const TArrMyShape moved = FSelection;
                 RecordAction(moved, "ACT_CHANGE");

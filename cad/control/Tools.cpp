@@ -55,7 +55,9 @@ bool AskForNewTextLines(TControlHost* Host, TMyText& Text) {
     return true;
 }
 
-int SignedMagnitude(int Sign, int Magnitude) { return Sign < 0 ? -std::abs(Magnitude) : std::abs(Magnitude); }
+long long SignedMagnitude(long long Sign, long long Magnitude) {
+    return Sign < 0 ? -std::llabs(Magnitude) : std::llabs(Magnitude);
+}
 
 }  // namespace
 
@@ -211,18 +213,19 @@ void TDeDUV::CompleteShapeUnderConstruction() {
 void TDeDUV::ConstrainCreate(TShiftState Shift, TMyShape* Shape, TPoint& P, const TPoint& Start) {
     if (!(Shift & ssShift) || !Shape) return;
     if (IsStraightLineKind(Shape)) {
-        if (std::abs(P.X - Start.X) < std::abs(P.Y - Start.Y)) P.X = Start.X;   // vertical
+        if (std::llabs(static_cast<long long>(P.X) - Start.X) < std::llabs(static_cast<long long>(P.Y) - Start.Y))
+            P.X = Start.X;   // vertical
         else P.Y = Start.Y;                                                      // horizontal
         return;
     }
     if (!Shape->IsRectangleFamily()) return;
     // A square (a circle for ellipses) whose side is the smaller extent; a box without width
     // or height gets one pixel so that it keeps a direction.
-    if (P.X == Start.X) P.X = Start.X + 1;
-    if (P.Y == Start.Y) P.Y = Start.Y + 1;
-    const int dx = P.X - Start.X, dy = P.Y - Start.Y;
-    if (std::abs(dy) < std::abs(dx)) P.X = Start.X + SignedMagnitude(dx, dy);
-    else P.Y = Start.Y + SignedMagnitude(dy, dx);
+    if (P.X == Start.X) P.X = SaturatedAdd(Start.X, 1);
+    if (P.Y == Start.Y) P.Y = SaturatedAdd(Start.Y, 1);
+    const long long dx = static_cast<long long>(P.X) - Start.X, dy = static_cast<long long>(P.Y) - Start.Y;
+    if (std::llabs(dy) < std::llabs(dx)) P.X = SaturatedInt(Start.X + SignedMagnitude(dx, dy));
+    else P.Y = SaturatedInt(Start.Y + SignedMagnitude(dy, dx));
 }
 
 // ---------------------------------------------------------------- point editing

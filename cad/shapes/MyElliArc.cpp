@@ -219,7 +219,7 @@ void TMyElliArc::DrawCreating(TCanvas& Canvas, const TPoint&, const TPoint& EndP
 void TMyElliArc::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const TPoint& ToPt) {
     if (PointCount() == 0) return;
     TPoint pts[3];
-    CompletePoints(ShiftedZoomedPoints(ToPt.X - FromPt.X, ToPt.Y - FromPt.Y), pts);
+    CompletePoints(ShiftedZoomedPoints(SaturatedSub(ToPt.X, FromPt.X), SaturatedSub(ToPt.Y, FromPt.Y)), pts);
     DrawCurve(Canvas, pts);
 }
 

@@ -23,8 +23,10 @@ namespace {
 bool SegmentBandHit(const TPoint& A, const TPoint& B, const TPoint& Pt) {
     const int left = std::min(A.X, B.X), right = std::max(A.X, B.X);
     const int top = std::min(A.Y, B.Y), bottom = std::max(A.Y, B.Y);
-    if (A.X == B.X) return PtInRect({left - kLineHitBand, top, right + kLineHitBand, bottom}, Pt);
-    if (A.Y == B.Y) return PtInRect({left, top - kLineHitBand, right, bottom + kLineHitBand}, Pt);
+    if (A.X == B.X)
+        return PtInRect({SaturatedSub(left, kLineHitBand), top, SaturatedAdd(right, kLineHitBand), bottom}, Pt);
+    if (A.Y == B.Y)
+        return PtInRect({left, SaturatedSub(top, kLineHitBand), right, SaturatedAdd(bottom, kLineHitBand)}, Pt);
     if (!PtInRect({left, top, right, bottom}, Pt)) return false;
     const Extended dx = static_cast<Extended>(B.X) - A.X;
     const Extended dy = static_cast<Extended>(B.Y) - A.Y;
@@ -156,7 +158,7 @@ void TMyLine::DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPoint&
 }
 
 void TMyLine::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const TPoint& ToPt) {
-    const int dx = ToPt.X - FromPt.X, dy = ToPt.Y - FromPt.Y;
+    const int dx = SaturatedSub(ToPt.X, FromPt.X), dy = SaturatedSub(ToPt.Y, FromPt.Y);
     for (int i = 0; i + 1 < PointCount(); ++i)
         DrawLineSegment(Canvas, ShiftedZoomedPoint(i, dx, dy), ShiftedZoomedPoint(i + 1, dx, dy));
 }
@@ -170,7 +172,7 @@ void TMyLine::DrawRotating(TCanvas& Canvas, const TMyPoint& Centre, Extended AAn
 void TMyLine::DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) {
     const int h = FHotIndex;
     if (h < 0 || h >= PointCount()) return;
-    const int dx = CurPt.X - AnchorPt.X, dy = CurPt.Y - AnchorPt.Y;
+    const int dx = SaturatedSub(CurPt.X, AnchorPt.X), dy = SaturatedSub(CurPt.Y, AnchorPt.Y);
     const TPoint moved = ShiftedZoomedPoint(h, dx, dy);
     if (h >= 1) DrawLineSegment(Canvas, moved, RoundedZoomedPoint(h - 1));
     if (h + 1 < PointCount()) DrawLineSegment(Canvas, moved, RoundedZoomedPoint(h + 1));
@@ -287,7 +289,7 @@ void TMyPolygon::DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPo
     TMyLine::DrawResizing(Canvas, AnchorPt, CurPt);
     const int h = FHotIndex, n = PointCount();
     if (h < 0 || h >= n) return;
-    const int dx = CurPt.X - AnchorPt.X, dy = CurPt.Y - AnchorPt.Y;
+    const int dx = SaturatedSub(CurPt.X, AnchorPt.X), dy = SaturatedSub(CurPt.Y, AnchorPt.Y);
     // The other copy of the closing point drags its own side along.
     if (h >= 1 && h == n - 1) DrawLineSegment(Canvas, ShiftedZoomedPoint(0, dx, dy), RoundedZoomedPoint(1));
     if (h == 0 && h + 1 < n) DrawLineSegment(Canvas, ShiftedZoomedPoint(n - 1, dx, dy), RoundedZoomedPoint(n - 2));

@@ -31,7 +31,7 @@ void StrokeSegment(TCanvas& Canvas, const TMyPoint& A, const TMyPoint& B) {
 
 void SquareHandle(TCanvas& Canvas, const TMyPoint& P, int H) {
     const TPoint c = MyPointToPoint(P);
-    Canvas.Rectangle(c.X - H, c.Y - H, c.X + H, c.Y + H);
+    Canvas.Rectangle(SaturatedSub(c.X, H), SaturatedSub(c.Y, H), SaturatedAdd(c.X, H), SaturatedAdd(c.Y, H));
 }
 
 bool StrictlyBetween(float v, float a, float b) { return (a < v && v < b) || (b < v && v < a); }
@@ -251,7 +251,8 @@ void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, const TMyPoint& A, const 
 // The upper half of the circle of radius H about C, drawn counter-clockwise.
 void TMyLinkLine::DrawHop(TCanvas& Canvas, const TMyPoint& C, int H) {
     const TPoint c = MyPointToPoint(C);
-    Canvas.Arc(c.X - H, c.Y - H, c.X + H, c.Y + H, c.X + H, c.Y, c.X - H - 1, c.Y + 1);
+    const int left = SaturatedSub(c.X, H), right = SaturatedAdd(c.X, H);
+    Canvas.Arc(left, SaturatedSub(c.Y, H), right, SaturatedAdd(c.Y, H), right, c.Y, SaturatedSub(left, 1), SaturatedAdd(c.Y, 1));
 }
 
 // ---------------------------------------------------------------- handles
@@ -273,7 +274,8 @@ void TMyLinkLine::DrawHotPoints(TCanvas& Canvas) {
                 style();
                 Canvas.Pen().SetStyle(psClear);
                 const TPoint c = MyPointToPoint(p);
-                const TPoint diamond[4] = {{c.X - h, c.Y}, {c.X, c.Y - h}, {c.X + h, c.Y}, {c.X, c.Y + h}};
+                const TPoint diamond[4] = {{SaturatedSub(c.X, h), c.Y}, {c.X, SaturatedSub(c.Y, h)},
+                                           {SaturatedAdd(c.X, h), c.Y}, {c.X, SaturatedAdd(c.Y, h)}};
                 Canvas.Polygon(diamond, 4);
             }
             if (i + 1 < n) {   // the segment's middle: a square without outline
@@ -416,7 +418,7 @@ void TMyLinkLine::DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TP
     const int n = PointCount();
     TArrMyPoint z;
     int k;
-    if (!DraggedRoute(FHotIndex, CurPt.X - AnchorPt.X, CurPt.Y - AnchorPt.Y, z, k)) return;
+    if (!DraggedRoute(FHotIndex, SaturatedSub(CurPt.X, AnchorPt.X), SaturatedSub(CurPt.Y, AnchorPt.Y), z, k)) return;
     const int count = static_cast<int>(z.size());
     // Draws the chain z[from] -> z[from + step] -> ... for the given number of segments.
     auto chain = [&](int from, int step, int segments) {

@@ -32,7 +32,7 @@ void TMyLinkPoint::AddPoint(const TPoint& Pt) {
 }
 
 void TMyLinkPoint::DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPoint&) {
-    Canvas.Ellipse(StartPt.X, StartPt.Y, StartPt.X + FSize, StartPt.Y + FSize);
+    Canvas.Ellipse(StartPt.X, StartPt.Y, SaturatedAdd(StartPt.X, FSize), SaturatedAdd(StartPt.Y, FSize));
 }
 
 int TMyLinkPoint::HotPointAt(const TPoint&) {

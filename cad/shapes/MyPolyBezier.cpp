@@ -77,7 +77,7 @@ void TMyPolyBezier::DrawCreating(TCanvas& Canvas, const TPoint&, const TPoint& E
 }
 
 void TMyPolyBezier::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const TPoint& ToPt) {
-    DrawBezier(Canvas, ShiftedZoomedPoints(ToPt.X - FromPt.X, ToPt.Y - FromPt.Y));
+    DrawBezier(Canvas, ShiftedZoomedPoints(SaturatedSub(ToPt.X, FromPt.X), SaturatedSub(ToPt.Y, FromPt.Y)));
 }
 
 void TMyPolyBezier::DrawRotating(TCanvas& Canvas, const TMyPoint& Centre, Extended AAngle) {

@@ -100,11 +100,19 @@ TArrPoint EllipseOutline(Extended X0, Extended Y0, Extended A, Extended B, float
 
 // ---------------------------------------------------------------- TMyRectangle: geometry
 
+// A box without width or height, once turned, has its diagonals on one line: it is that
+// line, and its centre is the middle of its corners. Painting and hit testing come here,
+// so the parallel diagonals are not reported to the user.
 TMyPoint TMyRectangle::Centre() const {
     TMyPoint p[kCornerCount], c;
     for (int i = 0; i < kCornerCount; ++i) GetPoint(i, p[i]);
-    LineIntersection(p[0], p[1], p[2], p[3], c);
-    return c;
+    if (LinesMeet(p[0], p[1], p[2], p[3], c)) return c;
+    Extended x = 0, y = 0;
+    for (const TMyPoint& q : p) {
+        x += q.x;
+        y += q.y;
+    }
+    return {static_cast<float>(x / kCornerCount), static_cast<float>(y / kCornerCount)};
 }
 
 TMyRect TMyRectangle::UnrotatedBox() const {
@@ -235,7 +243,7 @@ void TMyRectangle::DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TP
 }
 
 void TMyRectangle::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const TPoint& ToPt) {
-    const int dx = ToPt.X - FromPt.X, dy = ToPt.Y - FromPt.Y;
+    const int dx = SaturatedSub(ToPt.X, FromPt.X), dy = SaturatedSub(ToPt.Y, FromPt.Y);
     TPoint corners[kCornerCount];
     RoundedZoomedCorners(corners);
     // Saturated: a far corner moved on stays at the end of the integers.
@@ -274,8 +282,8 @@ void TMyRectangle::GetMeasureText(const TPoint& P1, const TPoint& P2, std::strin
         S.clear();
         return;
     }
-    const int w = std::abs(P2.X - P1.X);
-    const int h = std::abs(P2.Y - P1.Y);
+    const long long w = std::llabs(static_cast<long long>(P2.X) - P1.X);
+    const long long h = std::llabs(static_cast<long long>(P2.Y) - P1.Y);
     S = "m=" + FCAD->LengthText(w) + '\r' + "n=" + WithoutSpaceBeforeUnit(FCAD->LengthText(h));
 }
 
@@ -351,7 +359,7 @@ void TMyEllipse::DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPoi
 }
 
 void TMyEllipse::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const TPoint& ToPt) {
-    const TArrPoint outline = ZoomedOutline(ToPt.X - FromPt.X, ToPt.Y - FromPt.Y);
+    const TArrPoint outline = ZoomedOutline(SaturatedSub(ToPt.X, FromPt.X), SaturatedSub(ToPt.Y, FromPt.Y));
     Canvas.BeginPath();
     Canvas.MoveTo(outline[0].X, outline[0].Y);
     for (size_t i = 1; i < outline.size(); ++i) Canvas.LineTo(outline[i].X, outline[i].Y);

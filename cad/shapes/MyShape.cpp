@@ -215,7 +215,7 @@ void TMyShape::OffsetBy(Extended dx, Extended dy) {
 // ---------------------------------------------------------------- virtual operations
 
 void TMyShape::MoveFromTo(const TPoint& FromPt, const TPoint& ToPt) {
-    MoveBy(ToPt.X - FromPt.X, ToPt.Y - FromPt.Y);
+    MoveBy(static_cast<double>(ToPt.X) - FromPt.X, static_cast<double>(ToPt.Y) - FromPt.Y);
 }
 
 void TMyShape::MoveBy(double dx, double dy) {
@@ -512,7 +512,8 @@ int TMyShape::LinkPointAt(const TMyPoint& P) {
         s->DrawLinkPointHighlight(cad.Canvas(), z);
         // Shown later, by whoever asked: the host must not run in the middle of a lookup.
         const TPoint c = MyPointToPoint(z);
-        cad.FLinkHighlightArea = UnionRect(cad.FLinkHighlightArea, {c.X - 8, c.Y - 8, c.X + 8, c.Y + 8});
+        cad.FLinkHighlightArea = UnionRect(cad.FLinkHighlightArea, {SaturatedSub(c.X, 8), SaturatedSub(c.Y, 8),
+                                                                    SaturatedAdd(c.X, 8), SaturatedAdd(c.Y, 8)});
     };
     if (cad.FHighlightShape) toggleHighlight(cad.FHighlightShape, cad.FHighlightHotIndex);
     if (hit >= 0) {

@@ -4,6 +4,7 @@
 #include "cad/shapes/MyText.h"
 
 #include <algorithm>
+#include <cmath>
 #include <utility>
 
 #include "cad/Geometry.h"
@@ -21,6 +22,27 @@ std::vector<size_t> CharacterEnds(const std::string& Text) {
     for (size_t i = 1; i <= Text.size(); ++i)
         if (i == Text.size() || (static_cast<unsigned char>(Text[i]) & 0xC0) != 0x80) ends.push_back(i);
     return ends;
+}
+
+// Whether a line of W x H pixels written at (X, Y) in the box's own frame, turned by Angle
+// about Centre, stays clear of R, with a margin of a line height for glyphs that reach out
+// of their cell. Long wrapped texts have thousands of lines outside the painted area.
+bool LineMissesRect(Extended X, Extended Y, Extended W, Extended H, const TMyPoint& Centre, float Angle,
+                    const TRect& R) {
+    const Extended corners[4][2] = {{X, Y}, {X + W, Y}, {X + W, Y + H}, {X, Y + H}};
+    const Extended c = std::cos(static_cast<Extended>(Angle)), s = std::sin(static_cast<Extended>(Angle));
+    Extended left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
+    for (const auto& p : corners) {
+        const Extended u = p[0] - Centre.x, v = p[1] - Centre.y;
+        const Extended x = u * c - v * s + Centre.x, y = u * s + v * c + Centre.y;
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    const Extended margin = H + 2;
+    return right + margin < R.Left || left - margin > R.Right || bottom + margin < R.Top ||
+           top - margin > R.Bottom;
 }
 
 }  // namespace
@@ -125,22 +147,60 @@ void TMyText::FlipVert() {
 
 // ---------------------------------------------------------------- layout and drawing
 
-std::vector<std::string> TMyText::LayoutLines(TCanvas& Canvas) {
-    std::vector<std::string> lines;
-    if (!FWordWrap) {
-        for (int i = 0; i < FLines->Count(); ++i) lines.push_back(FLines->Get(i));
-        return lines;
-    }
+// Laying out a long text measures many prefixes of it, which took seconds for a line of a
+// megabyte; the lines are compared with the ones laid out instead (a plain comparison of
+// the text), since the list can be edited through Lines() without the shape knowing.
+bool TMyText::LayoutSourceIsCurrent() const {
+    const std::vector<std::string>& source = FLayout.Source;
+    if (static_cast<size_t>(FLines->Count()) != source.size()) return false;
+    for (int i = 0; i < FLines->Count(); ++i)
+        if (FLines->Get(i) != source[static_cast<size_t>(i)]) return false;
+    return true;
+}
+
+// The key is read from the canvas font once it is set up for measuring, so that whatever
+// decides the measured widths (face, size, zoom, the device's resolution) is in it.
+const TMyText::TLayout& TMyText::Layout(TCanvas& Canvas) {
     const float z = static_cast<float>(Zoom());
-    const int limit = RoundToInt(static_cast<Extended>(z) * GetUnrotatedWidth());
+    TSize unused;
+    MeasureRotatedText(Canvas, std::string(), *FFont, FAngle, z, unused);
+    const TFont& f = Canvas.Font();
+    TLayoutKey key;
+    key.Wrap = FWordWrap;
+    key.Limit = FWordWrap ? RoundToInt(static_cast<Extended>(z) * GetUnrotatedWidth()) : 0;
+    key.Zoom = z;
+    key.FontName = f.Name();
+    key.FontHeight = f.Height();
+    key.FontStyle = f.Style();
+    key.FontWeight = f.Weight();
+    key.FontPitch = f.Pitch();
+    key.FontCharset = f.Charset();
+    if (FLayout.Valid && FLayout.Key == key && LayoutSourceIsCurrent()) return FLayout;
+
+    ++FLayoutCount;
+    FLayout.Valid = false;
+    FLayout.Source.clear();
+    for (int i = 0; i < FLines->Count(); ++i) FLayout.Source.push_back(FLines->Get(i));
+    FLayout.Lines.clear();
     auto measure = [&](const std::string& S) {
         TSize extent;
         MeasureRotatedText(Canvas, S, *FFont, FAngle, z, extent);
-        return extent.cx;
+        return extent;
     };
-    for (int i = 0; i < FLines->Count(); ++i) WrapTextTo(FLines->Get(i), limit, measure, lines);
-    return lines;
+    if (FWordWrap) {
+        for (const std::string& line : FLayout.Source)
+            WrapTextTo(line, key.Limit, [&](const std::string& S) { return measure(S).cx; }, FLayout.Lines);
+    } else {
+        FLayout.Lines = FLayout.Source;
+    }
+    FLayout.Extents.clear();
+    for (const std::string& line : FLayout.Lines) FLayout.Extents.push_back(measure(line));
+    FLayout.Key = std::move(key);
+    FLayout.Valid = true;
+    return FLayout;
 }
+
+const std::vector<std::string>& TMyText::LayoutLines(TCanvas& Canvas) { return Layout(Canvas).Lines; }
 
 void TMyText::DrawLine(TCanvas& Canvas, const std::string& Text, const TMyPoint& P, const TMyPoint& Centre,
                        double Scale) {
@@ -169,11 +229,12 @@ void TMyText::Draw(TCanvas& Canvas) {
 
     if (!FIsSolid) Canvas.BeginPath();
     if (FLines->Count() > 0) {
-        const std::vector<std::string> lines = LayoutLines(Canvas);
+        const TLayout& layout = Layout(Canvas);
+        const std::vector<std::string>& lines = layout.Lines;
         const Extended n = static_cast<Extended>(lines.size());
+        const TRect shown = Canvas.ClipRect();
         for (size_t k = 0; k < lines.size(); ++k) {
-            TSize extent;
-            MeasureRotatedText(Canvas, lines[k], *FFont, FAngle, z, extent);
+            const TSize& extent = layout.Extents[k];
             const Extended w = extent.cx, h = extent.cy, row = static_cast<Extended>(k);
             Extended x = ox, y = oy;
             switch (FHAlignment) {
@@ -186,6 +247,7 @@ void TMyText::Draw(TCanvas& Canvas) {
                 case vaMiddle: y = (boxH - n * h) / 2 + oy + row * h; break;
                 case vaBottom: y = boxH + oy - (n - row) * h; break;
             }
+            if (LineMissesRect(x, y, w, h, centre, FAngle, shown)) continue;
             DrawLine(Canvas, lines[k], {static_cast<float>(x), static_cast<float>(y)}, centre, z);
         }
     } else if (!FInfo.empty()) {

@@ -44,7 +44,10 @@ public:
 
     // ---- Layout ----
     // The lines Draw writes: Lines, each broken to the zoomed box width when WordWrap is on.
-    std::vector<std::string> LayoutLines(TCanvas& Canvas);
+    // The layout is kept until the lines, the box width, the font, the zoom or WordWrap change.
+    const std::vector<std::string>& LayoutLines(TCanvas& Canvas);
+    // How many times the lines have been laid out (measured and broken) so far.
+    int LayoutCount() const { return FLayoutCount; }
 
     // ---- Published properties (setters only store; the host repaints) ----
     TAlignment HAlignment() const { return FHAlignment; }
@@ -69,10 +72,38 @@ public:
     bool FWordWrap = true;
 
 private:
+    // What a layout depends on besides the lines: the wrap width and the measuring font as
+    // the canvas holds it (face, pixel height from the font size, the zoom and the device).
+    struct TLayoutKey {
+        bool Wrap = false;
+        int Limit = 0;
+        float Zoom = 0;
+        std::string FontName;
+        int FontHeight = 0;
+        TFontStyles FontStyle = 0;
+        int FontWeight = 0;
+        TFontPitch FontPitch = fpDefault;
+        TFontCharset FontCharset = DEFAULT_CHARSET;
+        bool operator==(const TLayoutKey&) const = default;
+    };
+    struct TLayout {
+        bool Valid = false;
+        TLayoutKey Key;
+        std::vector<std::string> Source;   // the lines as they were laid out
+        std::vector<std::string> Lines;    // broken to the box width when wrapping
+        std::vector<TSize> Extents;        // of each of Lines
+    };
+
     void CopyTextFrom(const TMyShape& Source);
+    // The layout for Canvas, made again only when something it depends on has changed.
+    const TLayout& Layout(TCanvas& Canvas);
+    bool LayoutSourceIsCurrent() const;
     // Writes Text with its unrotated top-left corner at P (zoomed, in the box's own frame),
     // turned by the shape's angle about Centre.
     void DrawLine(TCanvas& Canvas, const std::string& Text, const TMyPoint& P, const TMyPoint& Centre, double Scale);
+
+    TLayout FLayout;
+    int FLayoutCount = 0;
 };
 
 }  // namespace dduv

@@ -146,6 +146,14 @@ TEST(GeometryIntersection, ParallelLinesShowErrorOnceAndGiveAFinitePoint) {
     ASSERT_EQ(messages.Messages.size(), 1u);
     EXPECT_EQ(messages.Messages[0].Text, "error");
     EXPECT_TRUE(std::isfinite(r.x) && std::isfinite(r.y));
+
+    // The quiet form reports them by result: for painting, which never asks the user.
+    TMyPoint q{-1, -1};
+    EXPECT_FALSE(LinesMeet({0, 0}, {0, 5}, {10, 10}, {10, 15}, q));
+    EXPECT_EQ(messages.Messages.size(), 1u);
+    EXPECT_EQ(q.x, r.x);
+    EXPECT_EQ(q.y, r.y);
+    EXPECT_TRUE(LinesMeet({0, 0}, {10, 0}, {10, 10}, {0, 10}, q));
 }
 
 TEST(GeometryDirection, PointDirectionByQuadrant) {

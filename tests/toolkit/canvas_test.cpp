@@ -187,6 +187,29 @@ TEST(CanvasClip, ClipRectAndRegionLimitDrawing) {
     EXPECT_EQ(InkBounds(c, clLime), TRect{});
 }
 
+// The painting pipeline sets and resets a clip rectangle before shapes select regions.
+TEST(CanvasClip, ARegionSelectedAfterTheClipRectangleIsResetLimitsEveryDrawing) {
+    TBitmap picture(50, 50);
+    Clear(picture.Canvas(), clRed);
+    const TRegion triangle(std::vector<TPoint>{{0, 0}, {40, 0}, {0, 40}}.data(), 3, ALTERNATE);
+    TBitmap bitmap(50, 50);
+    TCanvas& c = bitmap.Canvas();
+    Clear(c);
+    c.SetClipRect(Rect(0, 0, 50, 50));
+    c.ResetClipRect();
+    c.SelectClipRgn(&triangle);
+    c.Draw(0, 0, picture);
+    EXPECT_EQ(c.Pixel(5, 5), clRed);
+    EXPECT_EQ(c.Pixel(2, 35), clRed);
+    EXPECT_EQ(c.Pixel(35, 35), clWhite);
+    EXPECT_EQ(c.Pixel(45, 45), clWhite);
+    c.Brush().SetColor(clBlue);
+    c.FillRect(Rect(0, 0, 50, 50));
+    c.SelectClipRgn(nullptr);
+    EXPECT_EQ(c.Pixel(5, 5), clBlue);
+    EXPECT_EQ(c.Pixel(35, 35), clWhite);
+}
+
 TEST(CanvasPictures, TransparentDrawSkipsTheBottomLeftColour) {
     TBitmap picture(10, 10);
     TCanvas& p = picture.Canvas();

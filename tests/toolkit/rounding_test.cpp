@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "toolkit/Rounding.h"
+#include "toolkit/Types.h"
 
 namespace dduv {
 namespace {
@@ -23,6 +24,24 @@ TEST(Rounding, TiesGoToEvenAndOutOfRangeValuesSaturate) {
     EXPECT_EQ(RoundToInt64(1e30L), LLONG_MAX);
     EXPECT_EQ(RoundToInt64(-inf), LLONG_MIN);
     EXPECT_EQ(RoundToInt64(-3.5L), -4);
+}
+
+TEST(Rounding, PixelSumsAndDifferencesSaturate) {
+    const struct {
+        int A, B, Sum, Difference;
+    } cases[] = {
+        {INT_MAX, 1, INT_MAX, INT_MAX - 1}, {INT_MIN, 1, INT_MIN + 1, INT_MIN},
+        {INT_MAX, INT_MIN, -1, INT_MAX},    {INT_MIN, INT_MAX, -1, INT_MIN},
+        {-5, 3, -2, -8},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SaturatedAdd(c.A, c.B), c.Sum) << c.A << " + " << c.B;
+        EXPECT_EQ(SaturatedSub(c.A, c.B), c.Difference) << c.A << " - " << c.B;
+    }
+    const TRect everything{INT_MIN, INT_MIN, INT_MAX, INT_MAX};
+    EXPECT_EQ(everything.Width(), INT_MAX);
+    EXPECT_EQ(everything.Height(), INT_MAX);
+    EXPECT_EQ(SaturatedInt(LLONG_MIN), INT_MIN);
 }
 
 }  // namespace
