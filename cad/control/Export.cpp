@@ -6,6 +6,7 @@
 //
 // Files are written beside their target and put in its place only when complete: an
 // export that fails leaves no file behind and an existing file as it was.
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPagedPaintDevice>
 #include <QSaveFile>
@@ -23,6 +24,7 @@
 #include "toolkit/Environment.h"
 #include "toolkit/PdfPrintDevice.h"
 #include "toolkit/Rounding.h"
+#include "toolkit/Stream.h"
 
 namespace dduv {
 
@@ -160,10 +162,14 @@ TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) 
         TRect area;
         TMyShapeNo tops;
         if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
+        // Made in memory, then written whole beside the target and put in its place.
         QSaveFile file(QString::fromStdString(FileName));
-        if (!file.open(QIODevice::WriteOnly)) return Failed(CannotWrite(FileName, file));
+        std::string error;
+        if (!OpenSaveFile(file, error)) return Failed(error);
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
         QSvgGenerator svg;
-        svg.setOutputDevice(&file);
+        svg.setOutputDevice(&bytes);
         svg.setSize(QSize(area.Width(), area.Height()));
         svg.setViewBox(QRect(0, 0, area.Width(), area.Height()));
         svg.setResolution(Screen().PixelsPerInch());   // width and height in real units
@@ -176,7 +182,7 @@ TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) 
             }
             DrawOutput(canvas, area, tops, true);
         }
-        if (!file.commit()) return Failed(CannotWrite(FileName, file));
+        if (!CommitSaveFile(file, bytes.data().constData(), bytes.data().size(), error)) return Failed(error);
     } catch (const std::exception& e) {
         return Failed(std::string("The export failed: ") + e.what());
     }
