@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QTemporaryDir>
 #include <algorithm>
@@ -419,8 +420,11 @@ int InChild(const std::function<int()>& Body, unsigned Seconds) {
     const pid_t pid = fork();
     if (pid == 0) {
         alarm(Seconds);
+#if !defined(__SANITIZE_ADDRESS__)
+        // A read without end stops at 2 GB (the address sanitizer has mapped far more already).
         const rlimit memory{rlim_t{1} << 31, rlim_t{1} << 31};
         setrlimit(RLIMIT_AS, &memory);
+#endif
         _exit(Body());
     }
     int status = 0;
@@ -491,6 +495,11 @@ TEST(FilesTheControlWrites, AWriteThatFailsKeepsTheOldFileAndSaysSo) {
     BuildDrawing(cad);
     const std::string paths[] = {dir.filePath("plan.dduv").toStdString(), dir.filePath("plan.svg").toStdString(),
                                  dir.filePath("plan.pdf").toStdString()};
+    // Fonts and the writers are set up here, before the child starts with one thread.
+    ASSERT_TRUE(cad.ExportSVG(dir.filePath("warm.svg").toStdString(), false));
+    ASSERT_TRUE(cad.ExportPDF(dir.filePath("warm.pdf").toStdString(), false));
+    QFile::remove(dir.filePath("warm.svg"));
+    QFile::remove(dir.filePath("warm.pdf"));
     const std::string old = "the old file";
     for (const std::string& path : paths) {
         TMemoryStream s;
