@@ -757,7 +757,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         shapes.NextShapeNo = ReadInt32(s);
         const std::int32_t n = ReadCount(s, 16);
         if (checked) {
-            if (s.Position() != headerEnd) Fail("the file header holds more than a header", 12);
+            if (s.Position() != headerEnd) Fail("the file header holds more than a header", 0);
             s.SetPosition(headerEnd + 4);   // the checksum, tested above
         }
         shapes.Shapes.reserve(static_cast<size_t>(n));
