@@ -21,6 +21,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "cad/drawing_file_layout.h"
 #include "cad/sample_drawing.h"
 #include "cad/control/DeDUV.h"
 #include "cad/control/DrawingError.h"
@@ -36,6 +37,10 @@
 
 using namespace dduv;
 using dduv::testing::BuildDrawing;
+using dduv::testing::Get32;
+using dduv::testing::LayoutOf;
+using dduv::testing::Put32;
+using dduv::testing::TFileLayout;
 
 namespace {
 
@@ -54,16 +59,6 @@ void Load(TDeDUV& cad, const Bytes& b) {
     cad.LoadFromStream(s);
 }
 
-std::uint32_t Get32(const Bytes& b, size_t at) {
-    std::uint32_t v = 0;
-    for (int i = 3; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];
-    return v;
-}
-
-void Put32(Bytes& b, size_t at, std::uint32_t v) {
-    for (int i = 0; i < 4; ++i) b[at + static_cast<size_t>(i)] = static_cast<std::uint8_t>(v >> (8 * i));
-}
-
 // Bit by bit, independent of the program's own table-driven code.
 std::uint32_t PlainCrc32(const std::uint8_t* p, size_t n) {
     std::uint32_t crc = 0xFFFFFFFFu;
@@ -74,32 +69,9 @@ std::uint32_t PlainCrc32(const std::uint8_t* p, size_t n) {
     return ~crc;
 }
 
-// The parts of a file: the header (magic to the end of the header, then its checksum) and
-// each shape entry (its length, its bytes, its checksum), by where each starts.
-struct TLayout {
-    size_t HeaderEnd = 0;                 // where the header's checksum starts
-    std::vector<size_t> Entries;          // where each entry's length starts
-    std::vector<size_t> EntryEnds;        // where each entry's checksum starts
-    size_t EndMark = 0;
-};
-
-TLayout LayoutOf(const Bytes& b) {
-    TLayout l;
-    l.HeaderEnd = 16 + Get32(b, 12);
-    size_t at = l.HeaderEnd + 4;
-    const std::uint32_t shapes = Get32(b, l.HeaderEnd - 4);
-    for (std::uint32_t i = 0; i < shapes; ++i) {
-        l.Entries.push_back(at);
-        at += 4 + Get32(b, at);
-        l.EntryEnds.push_back(at);
-        at += 4;
-    }
-    l.EndMark = at;
-    return l;
-}
-
-// The checksum of the entry starting at At made right again after a deliberate change.
-void Reseal(Bytes& b, size_t At) {
+// The checksum of the entry starting at At made right again after a deliberate change, with
+// a CRC-32 of the test's own.
+void ResealEntry(Bytes& b, size_t At) {
     const size_t size = 4 + Get32(b, At);
     Put32(b, At + size, PlainCrc32(&b[At], size));
 }
@@ -107,7 +79,7 @@ void Reseal(Bytes& b, size_t At) {
 // The same drawing as the previous container version wrote it: version 1, no lengths, no
 // checksums, each entry ending at its state byte.
 Bytes AsVersion1(const Bytes& b) {
-    const TLayout l = LayoutOf(b);
+    const TFileLayout l = LayoutOf(b);
     Bytes v1(b.begin(), b.begin() + 12);
     Put32(v1, 8, 1);
     v1.insert(v1.end(), b.begin() + 16, b.begin() + static_cast<std::ptrdiff_t>(l.HeaderEnd));
@@ -350,7 +322,7 @@ TEST_F(DrawingIntegrity, VersionOneFilesStillLoad) {
 // different drawing.
 TEST_F(DrawingIntegrity, AnyDamagedByteIsRefusedWithItsPartsPosition) {
     const Bytes good = Saved(source);
-    const TLayout layout = LayoutOf(good);
+    const TFileLayout layout = LayoutOf(good);
     Load(target, Saved(target));   // as it was saved, so that what a failed load leaves can be compared cheaply
     const Bytes before = Saved(target);
     std::mt19937 random(20);
@@ -388,7 +360,7 @@ TEST_F(DrawingIntegrity, AnyDamagedByteIsRefusedWithItsPartsPosition) {
 // checksum is right. (Beyond the cut, only the checksum can tell.)
 TEST_F(DrawingIntegrity, KeptLongTextsMustAgreeWithTheirRecord) {
     const Bytes good = Saved(source);
-    const TLayout layout = LayoutOf(good);
+    const TFileLayout layout = LayoutOf(good);
     const std::string& caption = dduv::testing::kLongCaption;
     const auto it = std::search(good.begin(), good.end(), caption.begin(), caption.end());
     ASSERT_NE(it, good.end());
@@ -399,16 +371,16 @@ TEST_F(DrawingIntegrity, KeptLongTextsMustAgreeWithTheirRecord) {
 
     Bytes otherHead = good;
     otherHead[textAt + 3] = 'Z';     // within the 44 characters the record holds
-    Reseal(otherHead, entryAt);
+    ResealEntry(otherHead, entryAt);
     Bytes noString = good;           // the ordinal of the kept text moved past the record's strings
     Put32(noString, textAt - 8, 4000);
-    Reseal(noString, entryAt);
+    ResealEntry(noString, entryAt);
     for (const Bytes* bad : {&otherHead, &noString}) {
         EXPECT_THROW(Load(target, *bad), EDrawingError);
         EXPECT_EQ(target.ShapeCount(), 1);
     }
     Bytes resealed = good;
-    Reseal(resealed, entryAt);
+    ResealEntry(resealed, entryAt);
     ASSERT_EQ(resealed, good);   // the test's checksum is the file's
 }
 
