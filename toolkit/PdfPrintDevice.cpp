@@ -1,10 +1,13 @@
 #include "PdfPrintDevice.h"
 
+#include <QBuffer>
 #include <QPageLayout>
 #include <QPageSize>
 #include <QPdfWriter>
 #include <QSaveFile>
 #include <algorithm>
+
+#include "Stream.h"
 
 namespace dduv {
 
@@ -26,14 +29,17 @@ QPagedPaintDevice* TPdfPrintDevice::BeginDoc(const std::string& Title, const TPa
         Error = "The page has no size";
         return nullptr;
     }
-    // Written beside the target and renamed over it only when complete.
+    // Made in memory, then written beside the target and renamed over it only when all of it
+    // is on the disk. The file is opened now, so that a place that cannot be written is told
+    // before anything is drawn.
     FFile = std::make_unique<QSaveFile>(QString::fromStdString(FFileName));
-    if (!FFile->open(QIODevice::WriteOnly)) {
-        Error = "Cannot write " + FFileName + ": " + FFile->errorString().toStdString();
+    if (!OpenSaveFile(*FFile, Error)) {
         FFile.reset();
         return nullptr;
     }
-    FWriter = std::make_unique<QPdfWriter>(FFile.get());
+    FBuffer = std::make_unique<QBuffer>();
+    FBuffer->open(QIODevice::WriteOnly);
+    FWriter = std::make_unique<QPdfWriter>(FBuffer.get());
     FWriter->setResolution(FDotsPerInch);
     FWriter->setTitle(QString::fromStdString(Title));
     FWriter->setCreator(QStringLiteral("DeDUV"));
@@ -50,9 +56,10 @@ bool TPdfPrintDevice::EndDoc(std::string& Error) {
         Error = "No document is being printed";
         return false;
     }
-    FWriter.reset();
-    const bool ok = FFile->commit();
-    if (!ok) Error = "Cannot write " + FFileName + ": " + FFile->errorString().toStdString();
+    FWriter.reset();   // ends the document
+    const QByteArray& bytes = FBuffer->data();
+    const bool ok = CommitSaveFile(*FFile, bytes.constData(), bytes.size(), Error);
+    FBuffer.reset();
     FFile.reset();
     return ok;
 }
@@ -61,6 +68,7 @@ void TPdfPrintDevice::Abort() {
     FWriter.reset();
     if (FFile) FFile->cancelWriting();
     FFile.reset();
+    FBuffer.reset();
 }
 
 }  // namespace dduv

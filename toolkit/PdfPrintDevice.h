@@ -8,6 +8,7 @@
 
 #include "Printer.h"
 
+class QBuffer;
 class QPdfWriter;
 class QSaveFile;
 
@@ -30,6 +31,7 @@ private:
     bool FColor;
     int FDotsPerInch;
     std::unique_ptr<QSaveFile> FFile;
+    std::unique_ptr<QBuffer> FBuffer;   // the document, written to the file whole at the end
     std::unique_ptr<QPdfWriter> FWriter;
 };
 

@@ -3,13 +3,15 @@
 
 #include <algorithm>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <new>
 #include <stdexcept>
 
 #include <QSaveFile>
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "SysUtils.h"
 
@@ -109,23 +111,80 @@ void TMemoryStream::SetSize(std::int64_t NewSize) {
     if (FPos > NewSize) FPos = NewSize;
 }
 
-void TMemoryStream::LoadFromFile(const std::string& FileName) {
-    std::ifstream in(FileName, std::ios::binary);
-    if (!in) throw EReadError("Cannot open file \"" + FileName + "\"");
-    std::vector<std::uint8_t> data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) throw EReadError("Stream read error");
+// The file's type and size are asked of the opened file before anything is read: a pipe or a
+// device has no end to read to, and a folder no bytes. Opening does not wait for a pipe's
+// writer.
+void TMemoryStream::LoadFromFile(const std::string& FileName, std::int64_t MaxSize) {
+    const int fd = ::open(FileName.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw EReadError("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
+    struct Closer {
+        int Fd;
+        ~Closer() { ::close(Fd); }
+    } closer{fd};
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw EReadError("Cannot open file \"" + FileName + "\": " + std::strerror(errno));
+    if (!S_ISREG(info.st_mode)) throw EReadError("Cannot read \"" + FileName + "\": it is not a regular file");
+    if (info.st_size > MaxSize)
+        throw EReadError("Cannot read \"" + FileName + "\": it is larger than " + std::to_string(MaxSize) + " bytes");
+    // One byte more than the file had: a file that grows meanwhile is noticed, not followed.
+    std::vector<std::uint8_t> data;
+    if (!Resize(data, info.st_size + 1)) throw EReadError("Cannot read \"" + FileName + "\": out of memory");
+    std::int64_t got = 0;
+    while (got < static_cast<std::int64_t>(data.size())) {
+        const ssize_t n = ::read(fd, data.data() + got, data.size() - static_cast<size_t>(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) throw EReadError("Cannot read \"" + FileName + "\": " + std::strerror(errno));
+        if (n == 0) break;
+        got += n;
+    }
+    if (got > info.st_size) throw EReadError("Cannot read \"" + FileName + "\": it grows while it is read");
+    data.resize(static_cast<size_t>(got));
     FData = std::move(data);
     FPos = 0;
+}
+
+bool OpenSaveFile(QSaveFile& File, std::string& Error) {
+    if (File.open(QIODevice::WriteOnly | QIODevice::Unbuffered)) return true;
+    Error = "Cannot write " + File.fileName().toStdString() + ": " + File.errorString().toStdString();
+    return false;
+}
+
+// Unbuffered, every write reports what reached the file, so a full disk or a size limit shows
+// as a short write here, not as a failed flush that committing would overlook. The size is
+// checked once more and the bytes are synced before the rename.
+bool CommitSaveFile(QSaveFile& File, const void* Data, std::int64_t Size, std::string& Error) {
+    const std::string name = File.fileName().toStdString();
+    auto fail = [&](const std::string& Why) {
+        Error = "Cannot write " + name + ": " + Why;
+        File.cancelWriting();
+        File.commit();   // gives up the file beside the target; the target stays as it was
+        return false;
+    };
+    const auto* p = static_cast<const char*>(Data);
+    std::int64_t left = Size;
+    while (left > 0) {
+        const qint64 n = File.write(p, left);
+        if (n <= 0) return fail(File.errorString().toStdString());
+        p += n;
+        left -= n;
+    }
+    if (!File.flush()) return fail(File.errorString().toStdString());
+    if (File.size() != Size) return fail("only " + std::to_string(File.size()) + " of " + std::to_string(Size) + " bytes were written");
+    if (File.handle() >= 0 && ::fsync(File.handle()) != 0) return fail(std::strerror(errno));
+    if (!File.commit()) {
+        Error = "Cannot write " + name + ": " + File.errorString().toStdString();
+        return false;
+    }
+    return true;
 }
 
 // Written beside the target and renamed over it only when every byte is on disk, so a failed
 // save never leaves a half-written file where the old one was.
 void TMemoryStream::SaveToFile(const std::string& FileName) {
     QSaveFile out(QString::fromStdString(FileName));
-    if (!out.open(QIODevice::WriteOnly)) throw EWriteError("Cannot create file \"" + FileName + "\"");
-    const auto size = static_cast<qint64>(FData.size());
-    if (out.write(reinterpret_cast<const char*>(FData.data()), size) != size || !out.commit())
-        throw EWriteError("Cannot write file \"" + FileName + "\": " + out.errorString().toStdString());
+    std::string error;
+    if (!OpenSaveFile(out, error) || !CommitSaveFile(out, FData.data(), static_cast<std::int64_t>(FData.size()), error))
+        throw EWriteError(error);
 }
 
 }  // namespace dduv

@@ -197,38 +197,75 @@ void TDeDUV::ApplyPageSize() {
     SetWidth(PixelsFromMillimetres(FPageWidth));
 }
 
-void TDeDUV::SetPageStyle(TPageStyle v) {
-    FPageStyle = v;
+bool TDeDUV::PageFits(unsigned AWidth, unsigned AHeight, double AZoom) {
+    if (!(AZoom > 0) || !std::isfinite(AZoom)) return false;
+    const long double pixelsPerMm = static_cast<long double>(AZoom) * Screen().PixelsPerInch() / 25.4L;
+    const long double across = AWidth * pixelsPerMm, down = AHeight * pixelsPerMm;
+    if (!(across <= MaxBitmapSide) || !(down <= MaxBitmapSide)) return false;
+    return static_cast<std::int64_t>(RoundToInt(across)) * RoundToInt(down) <= kMaxSurfacePixels;
+}
+
+// The page and zoom together, or nothing: a page that cannot be shown, or whose surface
+// cannot be had, leaves the control as it was (a side already grown shrinks back). Only the
+// sides whose size changes are set (both with BothSides): while Resize takes the page from a
+// size the host gave, the other side still has the host's size, not the page's.
+bool TDeDUV::ChangePage(unsigned AWidth, unsigned AHeight, double AZoom, bool BothSides) {
+    if (!PageFits(AWidth, AHeight, AZoom)) return false;
+    const unsigned width = FPageWidth, height = FPageHeight;
+    const double zoom = FZoom;
+    const bool across = BothSides || AWidth != width || AZoom != zoom;
+    const bool down = BothSides || AHeight != height || AZoom != zoom;
+    FPageWidth = AWidth;
+    FPageHeight = AHeight;
+    FZoom = AZoom;
+    const int oldWidth = Width(), oldHeight = Height();
+    try {
+        const TFlagHold busy(FBusy);
+        if (down) SetHeight(PixelsFromMillimetres(FPageHeight));
+        if (across) SetWidth(PixelsFromMillimetres(FPageWidth));
+    } catch (const std::exception&) {
+        FPageWidth = width;
+        FPageHeight = height;
+        FZoom = zoom;
+        const TFlagHold busy(FBusy);
+        SetHeight(oldHeight);
+        SetWidth(oldWidth);
+        return false;
+    }
+    return true;
+}
+
+bool TDeDUV::SetPageStyle(TPageStyle v) {
+    unsigned width = FPageWidth, height = FPageHeight;
     if (v != CustomerPage) {
-        FPageWidth = kPageSizes[v].Width;
-        FPageHeight = kPageSizes[v].Height;
+        width = kPageSizes[v].Width;
+        height = kPageSizes[v].Height;
     }
-    if (FPageOrientation == poLandscape) std::swap(FPageWidth, FPageHeight);
-    ApplyPageSize();
+    if (FPageOrientation == poLandscape) std::swap(width, height);
+    if (!ChangePage(width, height, FZoom, true)) return false;
+    FPageStyle = v;
+    return true;
 }
 
-void TDeDUV::SetPageOrientation(TPrinterOrientation v) {
-    if (v == FPageOrientation) return;
+bool TDeDUV::SetPageOrientation(TPrinterOrientation v) {
+    if (v == FPageOrientation) return true;
+    const TPrinterOrientation previous = FPageOrientation;
     FPageOrientation = v;
-    SetPageStyle(FPageStyle);
+    if (SetPageStyle(FPageStyle)) return true;
+    FPageOrientation = previous;
+    return false;
 }
 
-void TDeDUV::SetPageWidth(unsigned v) {
-    FPageWidth = v;
-    {
-        const TFlagHold busy(FBusy);
-        SetWidth(PixelsFromMillimetres(FPageWidth));
-    }
+bool TDeDUV::SetPageWidth(unsigned v) {
+    if (!ChangePage(v, FPageHeight, FZoom)) return false;
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
+    return true;
 }
 
-void TDeDUV::SetPageHeight(unsigned v) {
-    FPageHeight = v;
-    {
-        const TFlagHold busy(FBusy);
-        SetHeight(PixelsFromMillimetres(FPageHeight));
-    }
+bool TDeDUV::SetPageHeight(unsigned v) {
+    if (!ChangePage(FPageWidth, v, FZoom)) return false;
     FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
+    return true;
 }
 
 TPageStyle TDeDUV::PageStyleOfSize(unsigned AWidth, unsigned AHeight) const {
@@ -252,20 +289,9 @@ void TDeDUV::Resize() {
 
 bool TDeDUV::SetZoom(double v) {
     // Every stored point is a mouse point divided by the zoom: a zoom that is not a positive
-    // number would divide by zero or flip the drawing, so it is ignored.
-    if (!(v > 0) || !std::isfinite(v)) return false;
-    const double previous = FZoom;
-    FZoom = v;
-    try {
-        ApplyPageSize();
-    } catch (const std::exception&) {
-        // The surface for the zoomed page cannot be made: the control stays as it was (a
-        // side already grown shrinks back) and keeps painting.
-        FZoom = previous;
-        ApplyPageSize();
-        return false;
-    }
-    return true;
+    // number would divide by zero or flip the drawing, so it is refused, and so is one whose
+    // page no surface can hold (the loader would refuse the drawing saved at it).
+    return ChangePage(FPageWidth, FPageHeight, v, true);
 }
 
 // ---------------------------------------------------------------- change notification
@@ -363,6 +389,9 @@ int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& A
     // angle, and later turns and flips, go about the shape's own centre.
     shape->AfterCreate(MyPointToPoint(APoints.front()), MyPointToPoint(APoints.back()));
     shape->SetAngle(static_cast<float>(AAngle));
+    // Points divided by a tiny zoom, or turned far out, can overflow: such a shape could be
+    // neither drawn nor saved.
+    if (!shape->HasFiniteGeometry()) return -1;
     FCurrentShape = shape.get();
     if (!AppendShape(shape.get(), false, false)) {
         FCurrentShape = nullptr;

@@ -5,6 +5,7 @@
 // each: core and layers, coordinates, selection, journal, painting, mouse, tools.
 #pragma once
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -306,10 +307,18 @@ public:
     void SaveToStream(TStream& Stream);
     void LoadFromStream(TStream& Stream);
     void SaveToFile(const std::string& FileName);
+    // The largest drawing file LoadFromFile opens; it refuses larger files, and anything that
+    // is not a regular file, with EReadError before it reads.
+    static constexpr std::int64_t kMaxDrawingFileSize = std::int64_t{1} << 30;
     void LoadFromFile(const std::string& FileName);
 
     // ---- Page ----
     TPageStyle PageStyleOfSize(unsigned AWidth, unsigned AHeight) const;
+    // The largest surface, in pixels, that a page may need at its zoom: the one rule of the
+    // page and zoom setters and of the drawing loader.
+    static constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 26;
+    // Whether a page of AWidth x AHeight millimetres can be shown at AZoom.
+    static bool PageFits(unsigned AWidth, unsigned AHeight, double AZoom);
 
     // ---- Published properties ----
     int ArrowAngle() const { return FArrowAngle; }
@@ -367,13 +376,13 @@ public:
     unsigned char PageHeadToTop() const { return FPageHeadToTop; }
     void SetPageHeadToTop(unsigned char v) { FPageHeadToTop = v; }
     unsigned PageHeight() const { return FPageHeight; }
-    void SetPageHeight(unsigned v);
+    bool SetPageHeight(unsigned v);   // false, and the page as it was, for a page that cannot be shown
     TPrinterOrientation PageOrientation() const { return FPageOrientation; }
-    void SetPageOrientation(TPrinterOrientation v);
+    bool SetPageOrientation(TPrinterOrientation v);   // false, and the page as it was, for a page that cannot be shown
     TPageStyle PageStyle() const { return FPageStyle; }
-    void SetPageStyle(TPageStyle v);
+    bool SetPageStyle(TPageStyle v);   // false, and the page as it was, for a page that cannot be shown
     unsigned PageWidth() const { return FPageWidth; }
-    void SetPageWidth(unsigned v);
+    bool SetPageWidth(unsigned v);   // false, and the page as it was, for a page that cannot be shown
     TPen& Pen() { return *FPen; }
     void SetPen(const TPen& v) { FPen->Assign(v); }
     bool PrintABorder() const { return FPrintABorder; }
@@ -389,7 +398,13 @@ public:
     bool PrintBackground() const { return FPrintBackground; }
     void SetPrintBackground(bool v) { FPrintBackground = v; }
     double Ratio() const { return FRatio; }
-    void SetRatio(double v) { FRatio = v; Invalidate(); }
+    // False, and the ratio as it was, for a value that is not a finite number.
+    bool SetRatio(double v) {
+        if (!std::isfinite(v)) return false;
+        FRatio = v;
+        Invalidate();
+        return true;
+    }
     bool ResizeEnable() const { return FResizeEnable; }
     void SetResizeEnable(bool v) { FResizeEnable = v; }
     bool ReturnToSelecting() const { return FReturnToSelecting; }
@@ -540,7 +555,8 @@ private:
     struct TDrawingParts;   // a drawing read from a file, before it replaces this one
     void WriteDrawingSettings(TStream& S);
     void WriteDrawingShapes(TFullTextStream& S);
-    std::unique_ptr<TMyShape> ReadDrawingShape(TFullTextStream& S);
+    void CheckBeforeSaving(const TFullTextStream& Written, std::int64_t SettingsAt);
+    std::unique_ptr<TMyShape> ReadDrawingShape(TFullTextStream& S, bool Checked);
     void ReplaceDrawing(TDrawingParts& Parts);
 
     // Painting steps shared with the exports: the top-level shapes whose painting meets R, and
@@ -569,6 +585,7 @@ private:
     void PrintPage(TCanvas& Canvas);
 
     void ApplyPageSize();              // control size from the page size, under FBusy
+    bool ChangePage(unsigned AWidth, unsigned AHeight, double AZoom, bool BothSides = false);
     int PixelsFromMillimetres(unsigned mm) const;
     bool RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);
     bool RecordTree(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);

@@ -1,21 +1,33 @@
 // Drawing files: the whole drawing (the settings a drawing needs, the layers, every
 // shape with its class name) in one stream, and back.
 //
-// Layout, little-endian:
-//   "DDUVDRAW"  container version (Int32, 1)  shape format tag (Text)
-//   settings (see WriteSettings)
-//   layer count, then per layer: id (Int32), name (Text), visible (Byte);
-//   current layer id, next layer id
-//   next shape number, shape count, then per shape: class name (Text), record length (Int32),
-//   the shape's own stream record, then the full texts of its cut strings: count, then
-//   (ordinal of the Str item in the record, Text) pairs, then its font height (Int32: the
-//   record's font size in whole points would round it), then the state the record leaves
-//   out (Byte: the kState bits)
+// Layout, little-endian (container version 2):
+//   "DDUVDRAW"  container version (Int32, 2)
+//   header length (Int32), then the header:
+//     shape format tag (Text), settings (see WriteDrawingSettings),
+//     layer count, then per layer: id (Int32), name (Text), visible (Byte);
+//     current layer id, next layer id, next shape number, shape count
+//   CRC-32 (UInt32) of every byte from the magic to the end of the header
+//   per shape: entry length (Int32), then the entry:
+//     class name (Text), record length (Int32), the shape's own stream record, then the full
+//     texts of its cut strings: count, then (ordinal of the Str item in the record, Text)
+//     pairs, then its font height (Int32: the record's font size in whole points would round
+//     it), then the state the record leaves out: the kState bits (Byte), the rotation centre
+//     (two Singles), the font's weight, escapement and orientation (Int32 each) and quality
+//     (Byte), and for images the picture's see-through mode (Byte) and colour (Int32)
+//   CRC-32 of the entry length and the entry
 //   "DEND"
 // Text is an Int32 length and that many bytes: the container's own strings are never cut.
+// Each checksum is tested before its part is read, so damage anywhere is refused with the
+// position of the part it is in, however the damaged bytes would read.
+//
+// Version 1 files (no lengths, no checksums, the entry ending at the state byte) are still
+// read; their shapes turn about the centres of their bounds.
 //
 // Loading reads and checks everything into new objects first and only then replaces the
-// drawing, so a damaged file leaves the control as it was.
+// drawing, so a damaged file leaves the control as it was. Saving makes the same checks and
+// raises EWriteError for a drawing that could not be loaded again (a host may write any value
+// into a shape's fields).
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -24,6 +36,7 @@
 
 #include "cad/control/DeDUV.h"
 #include "cad/control/DrawingError.h"
+#include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/StreamIO.h"
 #include "toolkit/Environment.h"
@@ -34,11 +47,9 @@ namespace {
 
 constexpr char kMagic[8] = {'D', 'D', 'U', 'V', 'D', 'R', 'A', 'W'};
 constexpr char kEndMark[4] = {'D', 'E', 'N', 'D'};
-constexpr std::int32_t kContainerVersion = 1;
+constexpr std::int32_t kContainerVersion = 2;
+constexpr std::int32_t kContainerVersionUnchecked = 1;   // before lengths and checksums
 constexpr int kMaxLayers = 255;
-// The control's surface holds every pixel of the page at the drawing's zoom; a file may not ask
-// for more than this many (a quarter of a gigabyte at four bytes each).
-constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 26;
 
 // A failure found while reading: what, where (Offset) and in which part (Context).
 struct TReadFailure {
@@ -87,6 +98,66 @@ void RestoreShapeState(TMyShape& Shape, std::uint8_t Bits) {
 template <typename E>
 E ReadEnumOf(TStream& S, int Count) {
     return static_cast<E>(ReadOrdinal(S, Count));
+}
+
+// The rest of what a shape holds beside its record: where it turns, the parts of its font
+// that the record has no item for, and an image's fixed see-through colour.
+void WriteShapeExtras(TStream& S, TMyShape& Shape) {
+    WriteSingle(S, Shape.FRotateCentre.x);
+    WriteSingle(S, Shape.FRotateCentre.y);
+    const TFont& f = Shape.Font();
+    WriteInt32(S, f.Weight());
+    WriteInt32(S, f.Escapement());
+    WriteInt32(S, f.Orientation());
+    WriteByte(S, static_cast<std::uint8_t>(f.Quality()));
+    if (auto* image = dynamic_cast<TMyImage*>(&Shape)) {
+        WriteByte(S, static_cast<std::uint8_t>(image->FBitmap->TransparentMode()));
+        WriteInt32(S, image->FBitmap->TransparentMode() == tmFixed ? image->FBitmap->TransparentColor() : 0);
+    }
+}
+
+void ReadShapeExtras(TStream& S, TMyShape& Shape) {
+    const std::int64_t at = S.Position();
+    TMyPoint centre;
+    centre.x = ReadSingle(S);
+    centre.y = ReadSingle(S);
+    if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) Fail("a rotation centre that is not a number", at);
+    Shape.FRotateCentre = centre;
+    TFont& f = Shape.Font();
+    f.SetWeight(ReadInt32(S));
+    f.SetEscapement(ReadInt32(S));
+    f.SetOrientation(ReadInt32(S));
+    f.SetQuality(ReadEnumOf<TFontQuality>(S, fqAntialiased + 1));
+    if (auto* image = dynamic_cast<TMyImage*>(&Shape)) {
+        const auto mode = ReadEnumOf<TTransparentMode>(S, tmFixed + 1);
+        const TColor colour = ReadInt32(S);
+        if (mode == tmFixed) image->FBitmap->SetTransparentColor(colour);
+        else image->FBitmap->SetTransparentMode(tmAuto);
+    }
+}
+
+// A version 1 file holds no rotation centre: the centre of the bounds is where a shape made
+// or sized by the mouse turns.
+void GuessRotateCentre(TMyShape& Shape) {
+    if (Shape.PointCount() > 0) Shape.GetBoundsCentre(Shape.FRotateCentre);
+}
+
+void WriteCrc(TFullTextStream& S, std::int64_t From) {
+    WriteInt32(S, static_cast<std::int32_t>(Crc32(S.Memory() + From, static_cast<std::size_t>(S.Position() - From))));
+}
+
+// The Size bytes at At and the checksum after them, which must match. A build for fuzzing
+// reads on without it, so that the fuzzer's changes reach the parts behind the checksums.
+void CheckCrc(const TFullTextStream& S, std::int64_t At, std::int64_t Size, const std::string& Part) {
+    if (Size < 4 || At > S.Size() - 4 - Size) Fail(Part + " is damaged or cut short: its length goes past the file", At);
+    std::uint32_t stored = 0;
+    for (int i = 3; i >= 0; --i) stored = stored << 8 | S.Memory()[At + Size + i];
+#ifndef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    if (Crc32(S.Memory() + At, static_cast<std::size_t>(Size)) != stored)
+        Fail(Part + " is damaged: its checksum does not match", At);
+#else
+    (void)stored;
+#endif
 }
 
 // ---------------------------------------------------------------- style objects
@@ -243,10 +314,9 @@ void ReadDrawingSettings(TStream& S, TDrawingSettings& D) {
     D.PageWidth = static_cast<unsigned>(w);
     D.PageHeight = static_cast<unsigned>(h);
     D.Zoom = zoom;
-    const long double pixelsPerMm = static_cast<long double>(zoom) * Screen().PixelsPerInch() / 25.4L;
-    const long double across = w * pixelsPerMm + 1, down = h * pixelsPerMm + 1;
-    if (!(across * down <= kMaxSurfacePixels) || !(across <= MaxBitmapSide) || !(down <= MaxBitmapSide))
-        Fail("a page too large to show at its zoom", pageAt);
+    // The control's surface holds every pixel of the page at the drawing's zoom: the setters
+    // accept no page beyond what it can hold, and neither does a file.
+    if (!TDeDUV::PageFits(D.PageWidth, D.PageHeight, zoom)) Fail("a page too large to show at its zoom", pageAt);
     const std::int64_t ratioAt = S.Position();
     D.Ratio = ReadDouble(S);
     if (!std::isfinite(D.Ratio)) Fail("a drawing ratio that is not a number", ratioAt);
@@ -349,17 +419,14 @@ struct TDeDUV::TDrawingParts {
 
 namespace {
 
-bool FinitePoints(const TArrMyPoint& Points) {
-    return std::all_of(Points.begin(), Points.end(),
-                       [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
-}
-
 // The climbs from shapes up through their groups, each shape passed once over all climbs, so
 // that checking a deep nesting stays linear. A position outside the list ends a climb: the
-// shape that names it is refused on its own turn.
+// shape that names it is refused on its own turn. List is the shapes being read (owned) or
+// the control's own (when a drawing is about to be saved).
+template <typename List>
 class TGroupClimb {
 public:
-    explicit TGroupClimb(const TDrawingShapes& D) : FShapes(D.Shapes), FState(D.Shapes.size(), kUnknown) {}
+    explicit TGroupClimb(const List& Shapes) : FShapes(Shapes), FState(Shapes.size(), kUnknown) {}
 
     // False when the groups above Shape lead back into a group already on the way.
     bool ReachesTop(int Shape) {
@@ -382,42 +449,47 @@ public:
 
 private:
     enum : char { kUnknown, kOnPath, kReachesTop };
-    const std::vector<std::unique_ptr<TMyShape>>& FShapes;
+    const List& FShapes;
     std::vector<char> FState;
     std::vector<int> FPath;
 };
 
-// The checks of shape I, in the order its faults are reported. Without Climb (while the list is
-// still being read) the checks that look at other shapes are left out.
-void CheckShape(const TDrawingShapes& D, int I, int N, const std::vector<LayerRec>& Layers, TGroupClimb* Climb) {
-    auto inList = [N](int i) { return i >= 0 && i < N; };
-    const TMyShape& s = *D.Shapes[static_cast<size_t>(I)];
-    const std::int64_t at = D.Offsets[static_cast<size_t>(I)];
+// The checks of shape I of N (its entry at At), in the order its faults are reported. Without
+// Climb (while the list is still being read) the checks that look at other shapes are left out.
+template <typename List>
+void CheckShape(const List& Shapes, int I, int N, int NextShapeNo, std::int64_t At, const std::vector<LayerRec>& Layers,
+                TGroupClimb<List>* Climb) {
+    const int n = N;
+    auto inList = [n](int i) { return i >= 0 && i < n; };
+    const TMyShape& s = *Shapes[static_cast<size_t>(I)];
     // Named only for a message: building the text for every shape would cost more than the checks.
     auto who = [&] { return "shape " + std::to_string(I) + " (" + s.ClassName() + ") "; };
-    if (s.FIndex != I) Fail(who() + "says it is at list position " + std::to_string(s.FIndex), at);
-    if (s.FShapeNo < 0 || s.FShapeNo >= D.NextShapeNo)
-        Fail(who() + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", at);
+    if (s.FIndex != I) Fail(who() + "says it is at list position " + std::to_string(s.FIndex), At);
+    if (s.FShapeNo < 0 || s.FShapeNo >= NextShapeNo)
+        Fail(who() + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", At);
     if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.FLayerId; }))
-        Fail(who() + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", at);
+        Fail(who() + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", At);
     if (s.FParent != -1 && (!inList(s.FParent) || s.FParent == I))
-        Fail(who() + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", at);
+        Fail(who() + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", At);
     if (Climb && s.FParent != -1) {
-        const auto& siblings = D.Shapes[static_cast<size_t>(s.FParent)]->FChildren;
+        const auto& siblings = Shapes[static_cast<size_t>(s.FParent)]->FChildren;
         if (std::count(siblings.begin(), siblings.end(), I) != 1)
-            Fail(who() + "is not listed once among the members of its group", at);
+            Fail(who() + "is not listed once among the members of its group", At);
     }
     if (Climb)
         for (int c : s.FChildren)
-            if (!inList(c) || D.Shapes[static_cast<size_t>(c)]->FParent != I)
-                Fail(who() + "lists member " + std::to_string(c) + ", which is not its member", at);
+            if (!inList(c) || Shapes[static_cast<size_t>(c)]->FParent != I)
+                Fail(who() + "lists member " + std::to_string(c) + ", which is not its member", At);
     for (int l : s.FLinkLines)
-        if (!inList(l)) Fail(who() + "names link line " + std::to_string(l) + ", which is not in the drawing", at);
-    if (!FinitePoints(s.FPoints) || !FinitePoints(s.FLinkPoints) || !std::isfinite(s.FInfoPos.x) ||
-        !std::isfinite(s.FInfoPos.y) || !std::isfinite(s.FAngle))
-        Fail(who() + "has a coordinate or angle that is not a number", at);
-    if (!s.LinkEndsWithin(N)) Fail(who() + "is attached to a shape that is not in the drawing", at);
-    if (Climb && !Climb->ReachesTop(I)) Fail(who() + "is, through its groups, a member of itself", at);
+        if (!inList(l)) Fail(who() + "names link line " + std::to_string(l) + ", which is not in the drawing", At);
+    if (!s.HasFiniteGeometry()) Fail(who() + "has a coordinate or angle that is not a number", At);
+    if (!s.LinkEndsWithin(n)) Fail(who() + "is attached to a shape that is not in the drawing", At);
+    if (Climb && !Climb->ReachesTop(I)) Fail(who() + "is, through its groups, a member of itself", At);
+}
+
+void CheckShapeRead(const TDrawingShapes& D, int I, int N, const std::vector<LayerRec>& Layers,
+                    TGroupClimb<std::vector<std::unique_ptr<TMyShape>>>* Climb) {
+    CheckShape(D.Shapes, I, N, D.NextShapeNo, D.Offsets[static_cast<size_t>(I)], Layers, Climb);
 }
 
 // Shape I has just been read (of N in the list): its number is noted, and its own fields are
@@ -429,7 +501,7 @@ void NoteReadShape(TDrawingShapes& D, int I, int N, const std::vector<LayerRec>&
     bool again = s.FParent != -1 || !s.FChildren.empty();
     if (!again) {
         try {
-            CheckShape(D, I, N, Layers, nullptr);
+            CheckShapeRead(D, I, N, Layers, nullptr);
         } catch (const TReadFailure&) {
             again = true;
         }
@@ -442,21 +514,37 @@ void NoteReadShape(TDrawingShapes& D, int I, int N, const std::vector<LayerRec>&
 // the control's walks rely on it.
 void CheckShapes(const TDrawingShapes& D, const std::vector<LayerRec>& Layers) {
     const int n = static_cast<int>(D.Shapes.size());
-    TGroupClimb climb(D);
+    TGroupClimb climb(D.Shapes);
     for (int i = 0; i < n; ++i)
-        if (D.CheckAgain[static_cast<size_t>(i)]) CheckShape(D, i, n, Layers, &climb);
+        if (D.CheckAgain[static_cast<size_t>(i)]) CheckShapeRead(D, i, n, Layers, &climb);
     std::vector<int> numbers = D.Numbers;
     std::sort(numbers.begin(), numbers.end());
     if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end())
         Fail("two shapes with the same number", D.Offsets.empty() ? 0 : D.Offsets.front());
 }
 
+// The control's own drawing passes the checks a drawing read from a file must pass, so that
+// what is saved loads again: a host may have written impossible values into the fields.
+void CheckShapesToSave(const TArrMyShape& Shapes, int NextShapeNo, const std::vector<LayerRec>& Layers) {
+    const int n = static_cast<int>(Shapes.size());
+    TGroupClimb climb(Shapes);
+    std::vector<int> numbers;
+    numbers.reserve(Shapes.size());
+    for (int i = 0; i < n; ++i) {
+        CheckShape(Shapes, i, n, NextShapeNo, i, Layers, &climb);
+        numbers.push_back(Shapes[static_cast<size_t>(i)]->FShapeNo);
+    }
+    std::sort(numbers.begin(), numbers.end());
+    if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) Fail("two shapes with the same number", 0);
+}
+
 }  // namespace
 
+// Every shape entry, each with its length before it and its checksum after it.
 void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
-    WriteInt32(S, FNextShapeNo);
-    WriteInt32(S, ShapeCount());
     for (TMyShape* shape : FShapes) {
+        const std::int64_t entryAt = S.Position();
+        WriteInt32(S, 0);
         WriteText32(S, shape->ClassName());
         const std::int64_t lengthAt = S.Position();
         WriteInt32(S, 0);
@@ -473,12 +561,26 @@ void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
         }
         WriteInt32(S, shape->Font().Height());
         WriteByte(S, ShapeStateOf(*shape));
+        WriteShapeExtras(S, *shape);
+        const std::int64_t entryEnd = S.Position();
+        S.SetPosition(entryAt);
+        WriteInt32(S, static_cast<std::int32_t>(entryEnd - entryAt - 4));
+        S.SetPosition(entryEnd);
+        WriteCrc(S, entryAt);
     }
 }
 
 // One shape entry: the class name, the record and the full texts that follow it (read first,
-// so the record's strings come back whole).
-std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
+// so the record's strings come back whole), then the state the record leaves out. In a
+// checked file the entry's bytes are tested against its checksum before any is read.
+std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S, bool Checked) {
+    const std::int64_t entryAt = S.Position();
+    std::int64_t entryEnd = -1;
+    if (Checked) {
+        const std::int32_t size = ReadInt32(S);   // CheckCrc refuses a length beyond the file
+        CheckCrc(S, entryAt, 4 + std::int64_t{size}, "the shape entry");
+        entryEnd = entryAt + 4 + size;
+    }
     const std::int64_t at = S.Position();
     const std::string className = ReadText32(S);
     std::unique_ptr<TMyShape> shape = CreateShapeByClassName(className, this);
@@ -496,7 +598,7 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
     const std::int64_t stateAt = S.Position();
     const std::uint8_t state = ReadByte(S);
     if (state & ~kStateAll) Fail("a shape state with unknown bits", stateAt);
-    const std::int64_t after = S.Position();
+    const std::int64_t extrasAt = S.Position();
     S.SetFullTexts(std::move(texts));
     S.SetPosition(recordAt);
     try {
@@ -511,10 +613,21 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S) {
         Fail("the " + className + " record holds " + std::to_string(length) + " bytes but its kind reads " +
                  std::to_string(S.Position() - recordAt),
              recordAt);
+    if (S.FullTextsUsed() != static_cast<int>(S.FullTexts().size()))
+        Fail("a long text kept for the " + className + " record that stands for none of its strings", recordAt + length);
     S.SetFullTexts({});
-    S.SetPosition(after);
+    S.SetPosition(extrasAt);
     shape->Font().SetHeight(fontHeight);
     RestoreShapeState(*shape, state);
+    if (Checked) {
+        ReadShapeExtras(S, *shape);
+        if (S.Position() != entryEnd) Fail("the shape entry holds more than a shape", entryAt);
+        S.SetPosition(entryEnd + 4);   // the checksum, tested above
+    } else {
+        GuessRotateCentre(*shape);
+    }
+    // The record renders the gradient before it reads the flips.
+    if (shape->FGradientStyle != gsNone && (shape->FIsFlipHorz || shape->FIsFlipVert)) shape->RenderMirroredGradient();
     return shape;
 }
 
@@ -524,7 +637,10 @@ void TDeDUV::SaveToStream(TStream& Stream) {
     TFullTextStream s(static_cast<std::int64_t>(ShapeCount()) * 256 + 4096);   // about a record per shape
     s.WriteBuffer(kMagic, sizeof kMagic);
     WriteInt32(s, kContainerVersion);
+    const std::int64_t headerLengthAt = s.Position();
+    WriteInt32(s, 0);
     WriteText32(s, FVersion);
+    const std::int64_t settingsAt = s.Position();
     WriteDrawingSettings(s);
     WriteInt32(s, LayerCount());
     for (const LayerRec& r : FLayers) {
@@ -534,6 +650,14 @@ void TDeDUV::SaveToStream(TStream& Stream) {
     }
     WriteInt32(s, FCurrentLayer);
     WriteInt32(s, FNextLayerId);
+    WriteInt32(s, FNextShapeNo);
+    WriteInt32(s, ShapeCount());
+    const std::int64_t headerEnd = s.Position();
+    s.SetPosition(headerLengthAt);
+    WriteInt32(s, static_cast<std::int32_t>(headerEnd - headerLengthAt - 4));
+    s.SetPosition(headerEnd);
+    WriteCrc(s, 0);
+    CheckBeforeSaving(s, settingsAt);
     WriteDrawingShapes(s);
     s.WriteBuffer(kEndMark, sizeof kEndMark);
     // An empty memory stream (saving to a file, or to memory) takes the bytes without a copy.
@@ -544,6 +668,24 @@ void TDeDUV::SaveToStream(TStream& Stream) {
         return;
     }
     Stream.WriteBuffer(s.Memory(), s.Size());
+}
+
+// What the loader would refuse is not saved: the settings and layers just written are read
+// back as the loader reads them, and the shapes pass the loader's checks.
+void TDeDUV::CheckBeforeSaving(const TFullTextStream& Written, std::int64_t SettingsAt) {
+    try {
+        TFullTextStream header(Written.Memory(), Written.Size());
+        header.SetPosition(SettingsAt);
+        TDrawingSettings settings;
+        ReadDrawingSettings(header, settings);
+        TDrawingLayers layers;
+        ReadLayers(header, layers);
+        CheckShapesToSave(FShapes, FNextShapeNo, FLayers);
+    } catch (const TReadFailure& f) {
+        throw EWriteError("Drawing cannot be saved: " + f.What);
+    } catch (const EReadError& e) {
+        throw EWriteError(std::string("Drawing cannot be saved: ") + e.what());
+    }
 }
 
 void TDeDUV::SaveToFile(const std::string& FileName) {
@@ -593,10 +735,18 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         s.ReadBuffer(magic, sizeof magic);
         if (std::memcmp(magic, kMagic, sizeof kMagic) != 0) Fail("this is not a drawing file", 0);
         const std::int32_t version = ReadInt32(s);
-        if (version != kContainerVersion)
+        if (version != kContainerVersion && version != kContainerVersionUnchecked)
             Fail("drawing file version " + std::to_string(version) + " is not one this program reads", 8);
+        const bool checked = version == kContainerVersion;
+        std::int64_t headerEnd = -1;
+        if (checked) {
+            const std::int32_t size = ReadInt32(s);   // CheckCrc refuses a length beyond the file
+            CheckCrc(s, 0, 16 + std::int64_t{size}, "the file header");
+            headerEnd = 16 + std::int64_t{size};
+        }
+        const std::int64_t tagAt = s.Position();
         const std::string tag = ReadText32(s);
-        if (StreamVersionOf(tag) == kStreamVersionUnknown) Fail("unknown shape format \"" + tag + "\"", 12);
+        if (StreamVersionOf(tag) == kStreamVersionUnknown) Fail("unknown shape format \"" + tag + "\"", tagAt);
         context = "the drawing settings";
         ReadDrawingSettings(s, settings);
         context = "the layers";
@@ -606,6 +756,10 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         FKeepMemberStyles = true;
         shapes.NextShapeNo = ReadInt32(s);
         const std::int32_t n = ReadCount(s, 16);
+        if (checked) {
+            if (s.Position() != headerEnd) Fail("the file header holds more than a header", 0);
+            s.SetPosition(headerEnd + 4);   // the checksum, tested above
+        }
         shapes.Shapes.reserve(static_cast<size_t>(n));
         shapes.Offsets.reserve(static_cast<size_t>(n));
         shapes.Numbers.reserve(static_cast<size_t>(n));
@@ -613,7 +767,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         for (std::int32_t i = 0; i < n; ++i) {
             shapeAt = i;
             shapes.Offsets.push_back(s.Position());
-            shapes.Shapes.push_back(ReadDrawingShape(s));
+            shapes.Shapes.push_back(ReadDrawingShape(s, checked));
             NoteReadShape(shapes, i, n, layers.Layers);
         }
         shapeAt = -1;
@@ -699,7 +853,7 @@ void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
 
 void TDeDUV::LoadFromFile(const std::string& FileName) {
     TMemoryStream s;
-    s.LoadFromFile(FileName);
+    s.LoadFromFile(FileName, kMaxDrawingFileSize);
     LoadFromStream(s);
 }
 

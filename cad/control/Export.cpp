@@ -6,6 +6,7 @@
 //
 // Files are written beside their target and put in its place only when complete: an
 // export that fails leaves no file behind and an existing file as it was.
+#include <QBuffer>
 #include <QImageWriter>
 #include <QPagedPaintDevice>
 #include <QSaveFile>
@@ -24,6 +25,7 @@
 #include "toolkit/Environment.h"
 #include "toolkit/PdfPrintDevice.h"
 #include "toolkit/Rounding.h"
+#include "toolkit/Stream.h"
 
 namespace dduv {
 
@@ -217,9 +219,13 @@ TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) 
         TRect area;
         TMyShapeNo tops;
         if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
+        // Made in memory, then written whole beside the target and put in its place.
         QSaveFile file(QString::fromStdString(FileName));
-        if (!file.open(QIODevice::WriteOnly)) return Failed(CannotWrite(FileName, file));
-        TXmlCharFilter filtered(file);
+        std::string error;
+        if (!OpenSaveFile(file, error)) return Failed(error);
+        QBuffer bytes;
+        bytes.open(QIODevice::WriteOnly);
+        TXmlCharFilter filtered(bytes);
         QSvgGenerator svg;
         svg.setOutputDevice(&filtered);
         svg.setSize(QSize(area.Width(), area.Height()));
@@ -234,7 +240,8 @@ TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) 
             }
             DrawOutput(canvas, area, tops, true);
         }
-        if (!filtered.Finish() || !file.commit()) return Failed(CannotWrite(FileName, file));
+        if (!filtered.Finish()) return Failed("Cannot write " + FileName + ": the SVG could not be finished");
+        if (!CommitSaveFile(file, bytes.data().constData(), bytes.data().size(), error)) return Failed(error);
     } catch (const std::exception& e) {
         return Failed(std::string("The export failed: ") + e.what());
     }

@@ -83,6 +83,12 @@ bool TMyShape::HasFinitePoints() const {
                        [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
 }
 
+bool TMyShape::HasFiniteGeometry() const {
+    const auto finite = [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
+    return HasFinitePoints() && std::all_of(FLinkPoints.begin(), FLinkPoints.end(), finite) && finite(FInfoPos) &&
+           finite(FRotateCentre) && std::isfinite(FAngle);
+}
+
 void TMyShape::GetZoomedPoint(int Index, TMyPoint& P) const {
     TMyPoint q;
     GetPoint(Index, q);
@@ -542,10 +548,9 @@ void TMyShape::SetAngle(float a) {
     FCAD->RotateTree(this, OuterRotateCentre(), a);
 }
 
-// Renders the gradient and mirrors it to match the shape's flips.
-static void RenderGradient(TMyShape& S) {
-    S.UpdateGradientBitmap();
-    if (S.FGradientStyle != gsNone) MirrorBitmap(*S.FGradientBitmap, S.FIsFlipHorz, S.FIsFlipVert);
+void TMyShape::RenderMirroredGradient() {
+    UpdateGradientBitmap();
+    if (FGradientStyle != gsNone) MirrorBitmap(*FGradientBitmap, FIsFlipHorz, FIsFlipVert);
 }
 
 void TMyShape::UpdateGradientBitmap() {
@@ -555,7 +560,7 @@ void TMyShape::UpdateGradientBitmap() {
 void TMyShape::SetColorBegin(TColor v) {
     if (v == FColorBegin) return;
     FColorBegin = v;
-    RenderGradient(*this);
+    RenderMirroredGradient();
     StyleChanged(this);
     if (FCAD) FCAD->Invalidate();
 }
@@ -563,7 +568,7 @@ void TMyShape::SetColorBegin(TColor v) {
 void TMyShape::SetColorEnd(TColor v) {
     if (v == FColorEnd) return;
     FColorEnd = v;
-    RenderGradient(*this);
+    RenderMirroredGradient();
     StyleChanged(this);
     if (FCAD) FCAD->Invalidate();
 }
@@ -572,20 +577,20 @@ void TMyShape::SetGradientStyle(TGradientStyle v) {
     if (v == FGradientStyle) return;
     FGradientStyle = v;
     StyleChanged(this);
-    RenderGradient(*this);
+    RenderMirroredGradient();
     if (FCAD) FCAD->Invalidate();
 }
 
 void TMyShape::SetIsFlipHorz(bool) {
     if (FCAD) FCAD->FlipShapeHorz(this);
     else FlipHorz();
-    RenderGradient(*this);
+    RenderMirroredGradient();
 }
 
 void TMyShape::SetIsFlipVert(bool) {
     if (FCAD) FCAD->FlipShapeVert(this);
     else FlipVert();
-    RenderGradient(*this);
+    RenderMirroredGradient();
 }
 
 void TMyShape::SetLocked(bool v) {

@@ -142,6 +142,8 @@ public:
     // False when a point is NaN or infinite: such a shape has no place on the drawing, so
     // painting and hit tests pass it by (code cannot add one; a host may still write one).
     bool HasFinitePoints() const;
+    // Points, link points, label place, rotation centre and angle all finite numbers.
+    bool HasFiniteGeometry() const;
 
     int LinkPointCount() const { return static_cast<int>(FLinkPoints.size()); }
     void GetLinkPoint(int Index, TMyPoint& P) const;
@@ -222,6 +224,8 @@ public:
     void DrawLinkPoints(TCanvas& Canvas);
     void DrawLinkPointHighlight(TCanvas& Canvas, const TMyPoint& P);
     void UpdateGradientBitmap();
+    // Renders the gradient and mirrors it to match the shape's flips.
+    void RenderMirroredGradient();
 
     // ---- Published properties ----
     float Angle() const { return FAngle; }

@@ -298,9 +298,9 @@ void TMyImage::LoadFromStream(TStream& Stream) {
     if (VersionIn(StreamVersionOf(tag), 7, kStreamVersionCurrent)) FBorder = ReadBool(Stream);
     if (VersionIn(TrimmedStreamVersionOf(tag), 9, kStreamVersionCurrent)) {
         FGrayScale = ReadBool(Stream);
-        // Through the setters: amounts outside what the adjustments accept keep the defaults.
-        SetBrightness(ReadInt32(Stream));
-        SetContrast(ReadInt32(Stream));
+        // Stored as they are, like the record's other fields: the adjustments clamp any amount.
+        FBrightness = ReadInt32(Stream);
+        FContrast = ReadInt32(Stream);
     }
 }
 

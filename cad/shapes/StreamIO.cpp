@@ -174,13 +174,52 @@ std::string ReadStr(TStream& Stream) {
     }
     if (full) {
         const int ordinal = full->FStrOrdinal++;
-        // The kept text replaces the cut one only when it is the text that was cut.
-        for (const auto& [at, text] : full->FFullTexts)
-            if (at == ordinal && length >= 0 && text.size() == static_cast<std::size_t>(length) &&
-                text.compare(0, s.size(), s) == 0)
-                return text;
+        // The kept text replaces the cut one only when it is the text that was cut: one that
+        // is not says that the file holds two different strings for one item.
+        for (const auto& [at, text] : full->FFullTexts) {
+            if (at != ordinal) continue;
+            if (length < 0 || text.size() != static_cast<std::size_t>(length) || text.compare(0, s.size(), s) != 0)
+                throw EReadError("A kept long text does not agree with the string its record holds");
+            ++full->FFullTextsUsed;
+            return text;
+        }
     }
     return s;
+}
+
+// ---------------------------------------------------------------- checksums
+
+namespace {
+
+// Eight tables for the slice-by-8 method: eight bytes per step, no table larger than a cache
+// line set can keep (8 KB).
+struct TCrcTables {
+    std::uint32_t T[8][256];
+    constexpr TCrcTables() : T{} {
+        for (std::uint32_t i = 0; i < 256; ++i) {
+            std::uint32_t c = i;
+            for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1u)));
+            T[0][i] = c;
+        }
+        for (int t = 1; t < 8; ++t)
+            for (int i = 0; i < 256; ++i) T[t][i] = (T[t - 1][i] >> 8) ^ T[0][T[t - 1][i] & 0xFF];
+    }
+};
+constexpr TCrcTables kCrcTables;
+
+}  // namespace
+
+std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc) {
+    const auto& T = kCrcTables.T;
+    const auto* p = static_cast<const std::uint8_t*>(Data);
+    std::uint32_t c = ~Crc;
+    for (; Size >= 8; Size -= 8, p += 8) {
+        const std::uint32_t lo = c ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
+        c = T[7][lo & 0xFF] ^ T[6][(lo >> 8) & 0xFF] ^ T[5][(lo >> 16) & 0xFF] ^ T[4][lo >> 24] ^ T[3][p[4]] ^
+            T[2][p[5]] ^ T[1][p[6]] ^ T[0][p[7]];
+    }
+    for (; Size > 0; --Size, ++p) c = (c >> 8) ^ T[0][(c ^ *p) & 0xFF];
+    return ~c;
 }
 
 // ---------------------------------------------------------------- bitmaps

@@ -68,6 +68,10 @@ void WriteBitmap(TStream& Stream, const TBitmap* Bitmap);
 // and reading goes on after the bytes consumed.
 void ReadBitmap(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap);
 
+// ---- Checksums ----
+// The CRC-32 of Size bytes (the polynomial of zip and PNG), continuing from Crc (0 to start).
+std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc = 0);
+
 // ---- Points ----
 enum class TPointCoding { None, Ext10, Single };
 TMyPoint ReadMyPoint(TStream& Stream, TPointCoding Coding);
@@ -140,12 +144,16 @@ public:
         FStrOrdinal = 0;
         FFullTexts.clear();
     }
-    // Reading: the full texts of the record about to be read.
+    // Reading: the full texts of the record about to be read. Reading a Str item that has a
+    // full text which is not the whole of the item's cut text raises EReadError.
     void SetFullTexts(std::vector<std::pair<int, std::string>> Texts) {
         FStrOrdinal = 0;
+        FFullTextsUsed = 0;
         FFullTexts = std::move(Texts);
     }
     const std::vector<std::pair<int, std::string>>& FullTexts() const { return FFullTexts; }
+    // How many of the full texts set took the place of a cut text since SetFullTexts.
+    int FullTextsUsed() const { return FFullTextsUsed; }
 
 private:
     friend void WriteStr(TStream&, const std::string&);
@@ -158,6 +166,7 @@ private:
     std::int64_t FSize = 0;
     std::int64_t FPos = 0;
     int FStrOrdinal = 0;
+    int FFullTextsUsed = 0;
     std::vector<std::pair<int, std::string>> FFullTexts;
 };
 

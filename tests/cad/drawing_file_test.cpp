@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "cad/TestShape.h"
+#include "cad/drawing_file_layout.h"
 #include "cad/sample_drawing.h"
 #include "cad/control/DeDUV.h"
 #include "cad/control/DrawingError.h"
@@ -224,11 +225,14 @@ TEST_F(DrawingFiles, TruncatedAtAnyByteTheDrawingIsRefused) {
     }
 }
 
+// Each change is made with the checksums right again, so that the checks of what the bytes
+// say are reached (any change without that is refused by its checksum alone).
 TEST_F(DrawingFiles, DamagedFilesAreRefused) {
     const Bytes good = Saved(source);
     auto patched = [&good](size_t at, std::initializer_list<std::uint8_t> with) {
         Bytes b = good;
         std::copy(with.begin(), with.end(), b.begin() + static_cast<std::ptrdiff_t>(at));
+        dduv::testing::Reseal(b);
         return b;
     };
     auto find = [&good](const std::string& text) {
@@ -237,35 +241,40 @@ TEST_F(DrawingFiles, DamagedFilesAreRefused) {
         return static_cast<size_t>(it - good.begin());
     };
     ExpectRefused(patched(0, {'X'}), "magic");
-    ExpectRefused(patched(8, {2}), "container version");
+    ExpectRefused(patched(8, {3}), "container version");
     ExpectRefused(patched(find("XP.a") + 3, {'z'}), "shape format tag");
     ExpectRefused(patched(find("TMyEllipse") + 9, {'X'}), "class name");
     // The record length of the first shape one byte short.
     const size_t firstLength = find("TMyRectangle") + 12;
-    Bytes shorter = good;
-    shorter[firstLength] = static_cast<std::uint8_t>(shorter[firstLength] - 1);
-    ExpectRefused(shorter, "record length");
-    ExpectRefused(patched(good.size() - 5, {0x08}), "shape state");   // the last shape's, before the end mark
-    Bytes huge = good;
-    std::memset(&huge[firstLength], 0x7F, 4);
-    ExpectRefused(huge, "record length beyond the file");
-    // The zoom follows the magic, the container version, the tag, the page style and
-    // orientation and the two page sizes: a zoom whose page would need gigabytes to show, and
-    // one that is not a number.
+    ExpectRefused(patched(firstLength, {static_cast<std::uint8_t>(good[firstLength] - 1)}), "record length");
+    // The state byte of the last shape (a combine), before its rotation centre (8 bytes) and
+    // font parts (13 bytes) and the entry's checksum.
+    ExpectRefused(patched(dduv::testing::LayoutOf(good).EntryEnds.back() - 22, {0x08}), "shape state");
+    ExpectRefused(patched(firstLength, {0x7F, 0x7F, 0x7F, 0x7F}), "record length beyond the file");
+    // The zoom follows the magic, the container version, the header's length, the tag, the
+    // page style and orientation and the two page sizes: a zoom whose page would need
+    // gigabytes to show, and one that is not a number.
     for (double zoom : {40.0, -1.0, std::nan("")}) {
         Bytes z = good;
-        std::memcpy(&z[30], &zoom, 8);
+        std::memcpy(&z[34], &zoom, 8);
+        dduv::testing::Reseal(z);
         ExpectRefused(z, "zoom " + std::to_string(zoom));
     }
     // A page of few pixels in all that is still wider than any surface can be.
     Bytes thin = good;
     const std::int32_t wide = 300'000, none = 0;
-    std::memcpy(&thin[22], &wide, 4);
-    std::memcpy(&thin[26], &none, 4);
+    std::memcpy(&thin[26], &wide, 4);
+    std::memcpy(&thin[30], &none, 4);
+    dduv::testing::Reseal(thin);
     ExpectRefused(thin, "a page wider than a surface");
+    // Unchanged but for one byte whose checksum was not made right.
+    Bytes flipped = good;
+    flipped[flipped.size() / 2] ^= 0x10;
+    ExpectRefused(flipped, "a changed byte");
 }
 
-// Drawings whose shapes hold impossible references, each saved as the control holds it.
+// Drawings whose shapes hold impossible references, each written as another program might
+// (the control refuses to save them).
 TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
     struct Case {
         const char* what;
@@ -302,10 +311,15 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
         TDeDUV spoiled;
         BuildDrawing(spoiled);
         c.spoil(spoiled);
-        Bytes data = Saved(spoiled);
-        if (std::string(c.what) == "invalid name") {
+        const bool patchedLater = std::string(c.what) == "invalid name";
+        if (!patchedLater) {
+            EXPECT_THROW(Saved(spoiled), EWriteError) << c.what;
+        }
+        Bytes data = dduv::testing::WithRecordsOf(Saved(source), spoiled);
+        if (patchedLater) {
             auto it = std::search(data.begin(), data.end(), std::begin("Fine"), std::end("Fine") - 1);
             *it = '9';   // names must not start with a digit
+            dduv::testing::Reseal(data);
         }
         ExpectRefused(data, c.what);
     }
@@ -344,7 +358,7 @@ TEST_F(DrawingFiles, TheFirstFaultyShapeIsTheOneNamed) {
         TDeDUV spoiled;
         BuildDrawing(spoiled);
         c.spoil(spoiled);
-        const Bytes data = Saved(spoiled);
+        const Bytes data = dduv::testing::WithRecordsOf(Saved(source), spoiled);
         TMemoryStream s = StreamOf(data);
         try {
             target.LoadFromStream(s);
