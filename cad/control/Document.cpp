@@ -634,7 +634,7 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S, bool Chec
 // ---------------------------------------------------------------- saving
 
 void TDeDUV::SaveToStream(TStream& Stream) {
-    TFullTextStream s(static_cast<std::int64_t>(ShapeCount()) * 256 + 4096);   // about a record per shape
+    TFullTextStream s(static_cast<std::int64_t>(ShapeCount()) * 320 + 4096);   // a plain shape entry is about 260 bytes
     s.WriteBuffer(kMagic, sizeof kMagic);
     WriteInt32(s, kContainerVersion);
     const std::int64_t headerLengthAt = s.Position();
