@@ -795,7 +795,10 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
 // Nothing here can fail: the old drawing goes, the new one takes its place.
 void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
     ClearSelection();
-    if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;   // a shape being drawn stays
+    // A shape being drawn belongs to the drawing that goes: a link line's start names a list
+    // position of it.
+    DropShapeUnderConstruction();
+    FCurrentShape = nullptr;
     FSelectedChild = nullptr;
     FShapeUnderMouse = nullptr;
     ClearHotHighlight();

@@ -16,6 +16,7 @@
 #include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/MyLinkPoint.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/Stream.h"
 
 using namespace dduv;
 using dduv::testing::MakeGroup;
@@ -303,6 +304,34 @@ TEST_F(ConnectorAttachTest, ALineBeingDrawnFollowsRestackingAndDeletion) {
             }
         }
     }
+}
+
+// A drawing loaded by the host while a line is being drawn replaces that line too: its start
+// named a position in the drawing that went, which the loaded drawing gives to another shape.
+TEST_F(ConnectorAttachTest, LoadingADrawingWhileALineIsDrawnDropsTheLine) {
+    Rect(400, 300, 40, 40, {{400, 320}});
+    TMemoryStream saved;
+    cad.SaveToStream(saved);
+    Rect(100, 100, 40, 40, {{140, 120}});
+    cad.BringToFront(cad.ShapeAt(1), false);   // the start shape is at position 0, as the loaded one will be
+    bool loaded = false;
+    cad.OnMouseMove = [&](TObject*, TShiftState, int, int) {
+        if (loaded || !cad.FMouseIsDown) return;
+        loaded = true;
+        saved.SetPosition(0);
+        cad.LoadFromStream(saved);
+    };
+    cad.ClearSelection();
+    cad.SetShapeTool(SpLinkLine);
+    Press(140, 120);
+    Move(300, 200);
+    Move(400, 320);
+    Release(400, 320);
+    cad.OnMouseMove = nullptr;
+    ASSERT_TRUE(loaded);
+    ASSERT_EQ(cad.ShapeCount(), 1);
+    EXPECT_EQ(dynamic_cast<TMyLinkLine*>(cad.ShapeAt(0)), nullptr);
+    EXPECT_TRUE(cad.ShapeAt(0)->FLinkLines.empty());
 }
 
 // ---------------------------------------------------------------- link points follow the box
