@@ -38,6 +38,11 @@ struct TRect {
 
 inline TPoint Point(int x, int y) { return {x, y}; }
 inline TRect Rect(int l, int t, int r, int b) { return {l, t, r, b}; }
+// The square of half-side H about C (right and bottom edges outside), saturated at the ends
+// of int: a far shape's handles and marks sit there.
+inline TRect SquareAround(const TPoint& C, int H) {
+    return {SaturatedSub(C.X, H), SaturatedSub(C.Y, H), SaturatedAdd(C.X, H), SaturatedAdd(C.Y, H)};
+}
 inline bool PtInRect(const TRect& r, const TPoint& p) {
     return p.X >= r.Left && p.X < r.Right && p.Y >= r.Top && p.Y < r.Bottom;
 }

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cad/control/DeDUV.h"
@@ -140,6 +141,14 @@ void ReadShapeExtras(TStream& S, TMyShape& Shape) {
 // or sized by the mouse turns.
 void GuessRotateCentre(TMyShape& Shape) {
     if (Shape.PointCount() > 0) Shape.GetBoundsCentre(Shape.FRotateCentre);
+}
+
+// Fills in the Int32 length written at At with the bytes written after it so far.
+void PatchLength(TFullTextStream& S, std::int64_t At) {
+    const std::int64_t end = S.Position();
+    S.SetPosition(At);
+    WriteInt32(S, static_cast<std::int32_t>(end - At - 4));
+    S.SetPosition(end);
 }
 
 void WriteCrc(TFullTextStream& S, std::int64_t From) {
@@ -492,6 +501,12 @@ void CheckShapeRead(const TDrawingShapes& D, int I, int N, const std::vector<Lay
     CheckShape(D.Shapes, I, N, D.NextShapeNo, D.Offsets[static_cast<size_t>(I)], Layers, Climb);
 }
 
+// Shape numbers are never given twice.
+void CheckNumbersUnique(std::vector<int> Numbers, std::int64_t At) {
+    std::sort(Numbers.begin(), Numbers.end());
+    if (std::adjacent_find(Numbers.begin(), Numbers.end()) != Numbers.end()) Fail("two shapes with the same number", At);
+}
+
 // Shape I has just been read (of N in the list): its number is noted, and its own fields are
 // checked while they are at hand. A fault is not reported yet: the file is read to its end
 // first, and the checks of the whole list report the first fault in list order.
@@ -517,10 +532,7 @@ void CheckShapes(const TDrawingShapes& D, const std::vector<LayerRec>& Layers) {
     TGroupClimb climb(D.Shapes);
     for (int i = 0; i < n; ++i)
         if (D.CheckAgain[static_cast<size_t>(i)]) CheckShapeRead(D, i, n, Layers, &climb);
-    std::vector<int> numbers = D.Numbers;
-    std::sort(numbers.begin(), numbers.end());
-    if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end())
-        Fail("two shapes with the same number", D.Offsets.empty() ? 0 : D.Offsets.front());
+    CheckNumbersUnique(D.Numbers, D.Offsets.empty() ? 0 : D.Offsets.front());
 }
 
 // The control's own drawing passes the checks a drawing read from a file must pass, so that
@@ -534,8 +546,7 @@ void CheckShapesToSave(const TArrMyShape& Shapes, int NextShapeNo, const std::ve
         CheckShape(Shapes, i, n, NextShapeNo, i, Layers, &climb);
         numbers.push_back(Shapes[static_cast<size_t>(i)]->FShapeNo);
     }
-    std::sort(numbers.begin(), numbers.end());
-    if (std::adjacent_find(numbers.begin(), numbers.end()) != numbers.end()) Fail("two shapes with the same number", 0);
+    CheckNumbersUnique(std::move(numbers), 0);
 }
 
 }  // namespace
@@ -550,10 +561,7 @@ void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
         WriteInt32(S, 0);
         S.BeginRecord();
         shape->SaveToStream(S);
-        const std::int64_t end = S.Position();
-        S.SetPosition(lengthAt);
-        WriteInt32(S, static_cast<std::int32_t>(end - lengthAt - 4));
-        S.SetPosition(end);
+        PatchLength(S, lengthAt);
         WriteInt32(S, static_cast<std::int32_t>(S.FullTexts().size()));
         for (const auto& [ordinal, text] : S.FullTexts()) {
             WriteInt32(S, ordinal);
@@ -562,10 +570,7 @@ void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
         WriteInt32(S, shape->Font().Height());
         WriteByte(S, ShapeStateOf(*shape));
         WriteShapeExtras(S, *shape);
-        const std::int64_t entryEnd = S.Position();
-        S.SetPosition(entryAt);
-        WriteInt32(S, static_cast<std::int32_t>(entryEnd - entryAt - 4));
-        S.SetPosition(entryEnd);
+        PatchLength(S, entryAt);
         WriteCrc(S, entryAt);
     }
 }
@@ -652,10 +657,7 @@ void TDeDUV::SaveToStream(TStream& Stream) {
     WriteInt32(s, FNextLayerId);
     WriteInt32(s, FNextShapeNo);
     WriteInt32(s, ShapeCount());
-    const std::int64_t headerEnd = s.Position();
-    s.SetPosition(headerLengthAt);
-    WriteInt32(s, static_cast<std::int32_t>(headerEnd - headerLengthAt - 4));
-    s.SetPosition(headerEnd);
+    PatchLength(s, headerLengthAt);
     WriteCrc(s, 0);
     CheckBeforeSaving(s, settingsAt);
     WriteDrawingShapes(s);

@@ -382,6 +382,7 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
         }
         default: return;
     }
+    FLinkHighlightArea = TRect{};   // a link-point highlight drawn above lies within what is shown
     ShowSurface(shown);
 }
 

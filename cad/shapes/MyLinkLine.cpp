@@ -31,7 +31,8 @@ void StrokeSegment(TCanvas& Canvas, const TMyPoint& A, const TMyPoint& B) {
 
 void SquareHandle(TCanvas& Canvas, const TMyPoint& P, int H) {
     const TPoint c = MyPointToPoint(P);
-    Canvas.Rectangle(SaturatedSub(c.X, H), SaturatedSub(c.Y, H), SaturatedAdd(c.X, H), SaturatedAdd(c.Y, H));
+    const TRect r = SquareAround(c, H);
+    Canvas.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
 }
 
 bool StrictlyBetween(float v, float a, float b) { return (a < v && v < b) || (b < v && v < a); }

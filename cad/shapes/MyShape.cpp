@@ -78,15 +78,17 @@ void TMyShape::GetPoint(int Index, TMyPoint& P) const {
     P = ValidPointIndex(Index, FPoints) ? FPoints[static_cast<size_t>(Index)] : TMyPoint{};
 }
 
+namespace {
+bool IsFinitePoint(const TMyPoint& P) { return std::isfinite(P.x) && std::isfinite(P.y); }
+}  // namespace
+
 bool TMyShape::HasFinitePoints() const {
-    return std::all_of(FPoints.begin(), FPoints.end(),
-                       [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+    return std::all_of(FPoints.begin(), FPoints.end(), IsFinitePoint);
 }
 
 bool TMyShape::HasFiniteGeometry() const {
-    const auto finite = [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
-    return HasFinitePoints() && std::all_of(FLinkPoints.begin(), FLinkPoints.end(), finite) && finite(FInfoPos) &&
-           finite(FRotateCentre) && std::isfinite(FAngle);
+    return HasFinitePoints() && std::all_of(FLinkPoints.begin(), FLinkPoints.end(), IsFinitePoint) &&
+           IsFinitePoint(FInfoPos) && IsFinitePoint(FRotateCentre) && std::isfinite(FAngle);
 }
 
 void TMyShape::GetZoomedPoint(int Index, TMyPoint& P) const {
@@ -518,8 +520,7 @@ int TMyShape::LinkPointAt(const TMyPoint& P) {
         s->DrawLinkPointHighlight(cad.Canvas(), z);
         // Shown later, by whoever asked: the host must not run in the middle of a lookup.
         const TPoint c = MyPointToPoint(z);
-        cad.FLinkHighlightArea = UnionRect(cad.FLinkHighlightArea, {SaturatedSub(c.X, 8), SaturatedSub(c.Y, 8),
-                                                                    SaturatedAdd(c.X, 8), SaturatedAdd(c.Y, 8)});
+        cad.FLinkHighlightArea = UnionRect(cad.FLinkHighlightArea, SquareAround(c, 8));
     };
     if (cad.FHighlightShape) toggleHighlight(cad.FHighlightShape, cad.FHighlightHotIndex);
     if (hit >= 0) {

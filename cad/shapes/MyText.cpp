@@ -29,16 +29,18 @@ std::vector<size_t> CharacterEnds(const std::string& Text) {
 // of their cell. Long wrapped texts have thousands of lines outside the painted area.
 bool LineMissesRect(Extended X, Extended Y, Extended W, Extended H, const TMyPoint& Centre, float Angle,
                     const TRect& R) {
-    const Extended corners[4][2] = {{X, Y}, {X + W, Y}, {X + W, Y + H}, {X, Y + H}};
-    const Extended c = std::cos(static_cast<Extended>(Angle)), s = std::sin(static_cast<Extended>(Angle));
+    const TMyPoint corners[4] = {{static_cast<float>(X), static_cast<float>(Y)},
+                                 {static_cast<float>(X + W), static_cast<float>(Y)},
+                                 {static_cast<float>(X + W), static_cast<float>(Y + H)},
+                                 {static_cast<float>(X), static_cast<float>(Y + H)}};
     Extended left = INFINITY, top = INFINITY, right = -INFINITY, bottom = -INFINITY;
-    for (const auto& p : corners) {
-        const Extended u = p[0] - Centre.x, v = p[1] - Centre.y;
-        const Extended x = u * c - v * s + Centre.x, y = u * s + v * c + Centre.y;
-        left = std::min(left, x);
-        right = std::max(right, x);
-        top = std::min(top, y);
-        bottom = std::max(bottom, y);
+    for (const TMyPoint& p : corners) {
+        TMyPoint q;
+        RotateMyPoint(p, Centre, q, Angle);
+        left = std::min<Extended>(left, q.x);
+        right = std::max<Extended>(right, q.x);
+        top = std::min<Extended>(top, q.y);
+        bottom = std::max<Extended>(bottom, q.y);
     }
     const Extended margin = H + 2;
     return right + margin < R.Left || left - margin > R.Right || bottom + margin < R.Top ||
