@@ -277,6 +277,14 @@ struct TCanvas::Impl {
     bool HasUsedRect = false;
     QRect Used;
     std::optional<TRegion> ClipRegion;
+    TPoint ClipRegionOrigin{0, 0};   // the canvas's origin when the region was selected
+
+    // The clip region's pixels within Bounds, on the target.
+    QRegion ClipRegionWithin(const QRect& Bounds) const {
+        const QPoint o(ClipRegionOrigin.X, ClipRegionOrigin.Y);
+        if (o.isNull()) return ClipRegion->RegionWithin(Bounds);
+        return ClipRegion->RegionWithin(Bounds.translated(o)).translated(-o);
+    }
 
     // The path as GDI reads it back; FigureStart is the index of the open figure's first
     // vertex, -1 when the next line starts a new figure at the pen position.
@@ -287,6 +295,7 @@ struct TCanvas::Impl {
 
     // Scratch buffers reused between calls.
     std::vector<QPoint> Points;
+    std::vector<TPoint> Shifted;   // canvas points moved onto the target
     std::vector<QRect> Runs;
     std::vector<QRect> Rects;      // of a region being filled
     QPainterPath Scratch;
@@ -518,7 +527,7 @@ struct TCanvas::Impl {
         if (!Painter.isActive()) return;
         UseIdentity();   // clips are given in pixels, before any transform
         if (ClipRegion)
-            Painter.setClipRegion(ClipRegion->RegionWithin(ClipRectInImage()));
+            Painter.setClipRegion(ClipRegionWithin(ClipRectInImage()));
         else if (HasClipRect)
             Painter.setClipRect(ClipRectInImage());
         else
@@ -808,6 +817,26 @@ TBitmap& TCanvas::Target() {
 
 TCanvas::~TCanvas() = default;
 
+// ---- origin ----
+
+TPoint TCanvas::OnTarget(int X, int Y) const { return TPoint{SaturatedSub(X, FOrigin.X), SaturatedSub(Y, FOrigin.Y)}; }
+
+TRect TCanvas::OnTarget(const TRect& R) const {
+    const TPoint a = OnTarget(R.Left, R.Top), b = OnTarget(R.Right, R.Bottom);
+    return TRect{a.X, a.Y, b.X, b.Y};
+}
+
+const TPoint* TCanvas::OnTarget(const TPoint* Points, int Count) {
+    if (FOrigin == TPoint{0, 0} || !Points || Count <= 0) return Points;
+    std::vector<TPoint>& shifted = FImpl->Shifted;
+    shifted.resize(static_cast<size_t>(Count));
+    for (int i = 0; i < Count; ++i) shifted[static_cast<size_t>(i)] = OnTarget(Points[i].X, Points[i].Y);
+    return shifted.data();
+}
+
+TPoint TCanvas::PenPos() const { return TPoint{SaturatedAdd(FPenPos.X, FOrigin.X), SaturatedAdd(FPenPos.Y, FOrigin.Y)}; }
+void TCanvas::SetPenPos(const TPoint& P) { FPenPos = OnTarget(P.X, P.Y); }
+
 void TCanvas::EndPainting() { FImpl->End(); }
 
 QPainter& TCanvas::Painter() {
@@ -827,20 +856,22 @@ void TCanvas::Flush() {}
 
 TRect TCanvas::ClipRect() const {
     QRect r = FImpl->ClipRectInImage();
-    if (FImpl->ClipRegion) r &= FImpl->ClipRegion->RegionWithin(r).boundingRect();
+    if (FImpl->ClipRegion) r &= FImpl->ClipRegionWithin(r).boundingRect();
     if (r.isEmpty()) return TRect{};
+    r.translate(FOrigin.X, FOrigin.Y);
     return TRect{r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
 }
 
 void TCanvas::SetClipRect(const TRect& R) {
     FImpl->HasClipRect = true;
-    FImpl->Clip = R;
+    FImpl->Clip = OnTarget(R);
     FImpl->ApplyClip();
 }
 
 void TCanvas::SetUsedRect(const TRect& R) {
     FImpl->HasUsedRect = true;
-    FImpl->Used = QRect(R.Left, R.Top, std::max(0, R.Width()), std::max(0, R.Height()));
+    const TRect r = OnTarget(R);
+    FImpl->Used = QRect(r.Left, r.Top, std::max(0, r.Width()), std::max(0, r.Height()));
 }
 
 void TCanvas::ResetUsedRect() { FImpl->HasUsedRect = false; }
@@ -851,9 +882,10 @@ void TCanvas::ResetClipRect() {
 }
 
 void TCanvas::SelectClipRgn(const TRegion* Region) {
-    if (Region)
+    if (Region) {
         FImpl->ClipRegion = *Region;
-    else
+        FImpl->ClipRegionOrigin = FOrigin;
+    } else
         FImpl->ClipRegion.reset();
     FImpl->ApplyClip();
 }
@@ -861,12 +893,13 @@ void TCanvas::SelectClipRgn(const TRegion* Region) {
 // ---- lines ----
 
 void TCanvas::MoveTo(int X, int Y) {
-    FPenPos = {X, Y};
+    FPenPos = OnTarget(X, Y);
     if (FImpl->Building) FImpl->FigureStart = -1;
 }
 
-void TCanvas::LineTo(int X, int Y) {
+void TCanvas::LineTo(int AX, int AY) {
     Impl& d = *FImpl;
+    const auto [X, Y] = OnTarget(AX, AY);
     if (d.Building) {
         d.LineToVertex(QPointF(X, Y));
     } else if (d.PenVisible() && d.BeginFigure()) {
@@ -883,9 +916,10 @@ void TCanvas::LineTo(int X, int Y) {
     FPenPos = {X, Y};
 }
 
-void TCanvas::Polyline(const TPoint* Points, int Count) {
+void TCanvas::Polyline(const TPoint* APoints, int Count) {
     Impl& d = *FImpl;
-    if (!Points || Count < 2) return;
+    if (!APoints || Count < 2) return;
+    const TPoint* Points = OnTarget(APoints, Count);
     if (d.Building) {
         d.StartFigure(QPointF(Points[0].X, Points[0].Y));
         for (int i = 1; i < Count; ++i) d.PushVertex(QPointF(Points[i].X, Points[i].Y), PT_LINETO);
@@ -906,9 +940,10 @@ void TCanvas::Polyline(const TPoint* Points, int Count) {
     d.FillAndStroke(false, true, [&] { d.Painter.drawPolyline(d.Points.data(), Count); });
 }
 
-void TCanvas::Polygon(const TPoint* Points, int Count) {
+void TCanvas::Polygon(const TPoint* APoints, int Count) {
     Impl& d = *FImpl;
-    if (!Points || Count < 2) return;
+    if (!APoints || Count < 2) return;
+    const TPoint* Points = OnTarget(APoints, Count);
     if (d.Building) {
         d.StartFigure(QPointF(Points[0].X, Points[0].Y));
         for (int i = 1; i < Count; ++i) d.PushVertex(QPointF(Points[i].X, Points[i].Y), PT_LINETO);
@@ -921,9 +956,10 @@ void TCanvas::Polygon(const TPoint* Points, int Count) {
     d.FillAndStroke(Count >= 3, true, [&] { d.Painter.drawPolygon(d.Points.data(), Count, Qt::OddEvenFill); });
 }
 
-void TCanvas::PolyBezier(const TPoint* Points, int Count) {
+void TCanvas::PolyBezier(const TPoint* APoints, int Count) {
     Impl& d = *FImpl;
-    if (!Points || Count < 4) return;
+    if (!APoints || Count < 4) return;
+    const TPoint* Points = OnTarget(APoints, Count);
     const int segments = (Count - 1) / 3;
     auto at = [&](int i) { return QPointF(Points[i].X, Points[i].Y); };
     if (d.Building) {
@@ -943,7 +979,8 @@ void TCanvas::PolyBezier(const TPoint* Points, int Count) {
 
 void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
     Impl& d = *FImpl;
-    const Box b = NormalBox(X1, Y1, X2, Y2);
+    const TPoint p1 = OnTarget(X1, Y1), p2 = OnTarget(X2, Y2);
+    const Box b = NormalBox(p1.X, p1.Y, p2.X, p2.Y);
     if (d.Building) {
         d.StartFigure(QPointF(b.Left, b.Top));
         d.PushVertex(QPointF(b.Right - 1.0, b.Top), PT_LINETO);
@@ -971,7 +1008,8 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     Impl& d = *FImpl;
-    const Box b = NormalBox(X1, Y1, X2, Y2);
+    const TPoint p1 = OnTarget(X1, Y1), p2 = OnTarget(X2, Y2);
+    const Box b = NormalBox(p1.X, p1.Y, p2.X, p2.Y);
     if (d.Building) {
         QPainterPath p;
         p.addEllipse(OutlineRect(b, 1, false));
@@ -991,8 +1029,9 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
 
 void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
     Impl& d = *FImpl;
-    const Box b = NormalBox(X1, Y1, X2, Y2);
-    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), X3, Y3, X4, Y4, ArcKind::Arc);
+    const TPoint p1 = OnTarget(X1, Y1), p2 = OnTarget(X2, Y2), p3 = OnTarget(X3, Y3), p4 = OnTarget(X4, Y4);
+    const Box b = NormalBox(p1.X, p1.Y, p2.X, p2.Y);
+    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), p3.X, p3.Y, p4.X, p4.Y, ArcKind::Arc);
     if (d.Building) {
         d.AppendQtPath(path, false);
         return;
@@ -1003,8 +1042,9 @@ void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4
 
 void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
     Impl& d = *FImpl;
-    const Box b = NormalBox(X1, Y1, X2, Y2);
-    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), X3, Y3, X4, Y4, ArcKind::Chord);
+    const TPoint p1 = OnTarget(X1, Y1), p2 = OnTarget(X2, Y2), p3 = OnTarget(X3, Y3), p4 = OnTarget(X4, Y4);
+    const Box b = NormalBox(p1.X, p1.Y, p2.X, p2.Y);
+    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), p3.X, p3.Y, p4.X, p4.Y, ArcKind::Chord);
     if (d.Building) {
         d.AppendQtPath(path, true);
         return;
@@ -1015,8 +1055,9 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
 
 void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
     Impl& d = *FImpl;
-    const Box b = NormalBox(X1, Y1, X2, Y2);
-    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), X3, Y3, X4, Y4, ArcKind::Pie);
+    const TPoint p1 = OnTarget(X1, Y1), p2 = OnTarget(X2, Y2), p3 = OnTarget(X3, Y3), p4 = OnTarget(X4, Y4);
+    const Box b = NormalBox(p1.X, p1.Y, p2.X, p2.Y);
+    const QPainterPath path = ArcPath(OutlineRect(b, 1, false), p3.X, p3.Y, p4.X, p4.Y, ArcKind::Pie);
     if (d.Building) {
         d.AppendQtPath(path, true);
         return;
@@ -1027,16 +1068,18 @@ void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4
 
 // ---- brush-only fills and pictures (copy mode, as the toolkit fills and copies) ----
 
-void TCanvas::FillRect(const TRect& R) {
+void TCanvas::FillRect(const TRect& AR) {
     Impl& d = *FImpl;
+    const TRect R = OnTarget(AR);
     if (R.IsEmpty() || !d.BrushVisible() || !d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseIdentity();
     d.Painter.fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), d.CurrentBrush());
 }
 
-void TCanvas::FrameRect(const TRect& R) {
+void TCanvas::FrameRect(const TRect& AR) {
     Impl& d = *FImpl;
+    const TRect R = OnTarget(AR);
     if (R.IsEmpty() || !d.BrushVisible() || !d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseIdentity();
@@ -1082,17 +1125,18 @@ void TCanvas::CopyRect(const TRect& Dest, TBitmap& Source, const TRect& SourceRe
     // Copying within the target reads from a snapshot, so the copy never sees its own output.
     const QImage& image = *Source.FImage;
     if (&Source == FTarget)
-        StretchImage(d.Painter, Dest, image.copy(), SourceRect);
+        StretchImage(d.Painter, OnTarget(Dest), image.copy(), SourceRect);
     else
-        StretchImage(d.Painter, Dest, image, SourceRect);
+        StretchImage(d.Painter, OnTarget(Dest), image, SourceRect);
 }
 
 void TCanvas::Draw(int X, int Y, const TBitmap& Graphic) {
     StretchDraw(TRect{X, Y, X + Graphic.Width(), Y + Graphic.Height()}, Graphic);
 }
 
-void TCanvas::StretchDraw(const TRect& R, const TBitmap& Graphic) {
+void TCanvas::StretchDraw(const TRect& AR, const TBitmap& Graphic) {
     Impl& d = *FImpl;
+    const TRect R = OnTarget(AR);
     if (Graphic.Empty() || !d.Begin()) return;
     d.UseIdentity();
     const TRect all{0, 0, Graphic.Width(), Graphic.Height()};
@@ -1108,14 +1152,16 @@ void TCanvas::StretchDraw(const TRect& R, const TBitmap& Graphic) {
 
 // ---- pixels ----
 
-TColor TCanvas::Pixel(int X, int Y) const {
+TColor TCanvas::Pixel(int AX, int AY) const {
     if (!FImpl->PixelExact()) return -1;   // no pixels to read, or not in canvas units
+    const auto [X, Y] = OnTarget(AX, AY);
     const QImage& image = *FTarget->FImage;
     if (image.isNull() || X < 0 || Y < 0 || X >= image.width() || Y >= image.height()) return -1;
     return PixelOf(image, X, Y);
 }
 
-void TCanvas::SetPixel(int X, int Y, TColor C) {
+void TCanvas::SetPixel(int AX, int AY, TColor C) {
+    const auto [X, Y] = OnTarget(AX, AY);
     if (!FImpl->PixelExact()) {
         // A unit square in the colour, through the painter.
         Impl& d = *FImpl;
@@ -1137,9 +1183,10 @@ void TCanvas::SetPixel(int X, int Y, TColor C) {
 
 // ---- text ----
 
-void TCanvas::TextOut(int X, int Y, const std::string& Text) {
+void TCanvas::TextOut(int AX, int AY, const std::string& Text) {
     Impl& d = *FImpl;
     if (Text.empty()) return;
+    const auto [X, Y] = OnTarget(AX, AY);
     const QString text = QString::fromUtf8(Text.data(), static_cast<qsizetype>(Text.size()));
     const QFont& font = d.CurrentFont();
     const QFontMetrics& metrics = *d.Metrics;
@@ -1227,7 +1274,8 @@ int TCanvas::GetPath(std::vector<TPoint>& Points, std::vector<TPathPointType>* T
     const Impl& d = *FImpl;
     Points.clear();
     Points.reserve(d.PathPoints.size());
-    for (const QPointF& p : d.PathPoints) Points.push_back(TPoint{RoundToInt(p.x()), RoundToInt(p.y())});
+    for (const QPointF& p : d.PathPoints)
+        Points.push_back(TPoint{SaturatedAdd(RoundToInt(p.x()), FOrigin.X), SaturatedAdd(RoundToInt(p.y()), FOrigin.Y)});
     if (Types) {
         Types->clear();
         for (unsigned char t : d.PathTypes) Types->push_back(static_cast<TPathPointType>(t));
@@ -1245,7 +1293,8 @@ TRegion TCanvas::PathToRegion(TPolyFillMode Mode) {
     std::vector<TPoint> outline;
     std::vector<TPoint> starts;
     for (size_t i = 0; i < d.PathPoints.size(); ++i) {
-        const TPoint p{RoundToInt(d.PathPoints[i].x()), RoundToInt(d.PathPoints[i].y())};
+        const TPoint p{SaturatedAdd(RoundToInt(d.PathPoints[i].x()), FOrigin.X),
+                       SaturatedAdd(RoundToInt(d.PathPoints[i].y()), FOrigin.Y)};
         if (d.PathTypes[i] == PT_MOVETO) {
             if (!starts.empty()) outline.push_back(starts.back());
             starts.push_back(p);
@@ -1319,11 +1368,13 @@ void TCanvas::FillRgn(const TRegion& Region) {
     if (d.PixelExact() && !d.ClipRegion && !FBrush.Bitmap() && FBrush.Style() == bsSolid &&
         DirectlyWritable(*FTarget->FImage)) {
         d.Rects.clear();
-        Region.RectsWithin(bounds, d.Rects);
+        Region.RectsWithin(bounds.translated(FOrigin.X, FOrigin.Y), d.Rects);
+        if (FOrigin.X != 0 || FOrigin.Y != 0)
+            for (QRect& r : d.Rects) r.translate(-FOrigin.X, -FOrigin.Y);
         FillRectsDirect(*FTarget->FImage, d.Rects.data(), d.Rects.size(), bounds, FBrush.Color());
         return;
     }
-    const QRegion& region = Region.RegionWithin(bounds);
+    const QRegion region = Region.RegionWithin(bounds.translated(FOrigin.X, FOrigin.Y)).translated(-FOrigin.X, -FOrigin.Y);
     if (region.isEmpty()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseBrush();
@@ -1336,7 +1387,8 @@ void TCanvas::FrameRgn(const TRegion& Region, int W, int H) {
     Impl& d = *FImpl;
     if (W <= 0 || H <= 0 || !d.BrushVisible() || !d.Begin()) return;
     // The frame reaches W and H beyond the part that shows; the band around it is enough.
-    const QRegion& all = Region.RegionWithin(d.ClipRectInImage().adjusted(-W, -H, W, H));
+    const QRegion all = Region.RegionWithin(d.ClipRectInImage().adjusted(-W, -H, W, H).translated(FOrigin.X, FOrigin.Y))
+                            .translated(-FOrigin.X, -FOrigin.Y);
     const QRegion inner = all.translated(W, 0) & all.translated(-W, 0) & all.translated(0, H) & all.translated(0, -H) & all;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseIdentity();

@@ -62,6 +62,15 @@ public:
     bool HasBitmap() const { return FTarget != nullptr; }
     double Scale() const { return FScale; }
 
+    // The canvas point drawn at the target's top-left corner, (0, 0) unless set. Every
+    // coordinate the canvas takes or gives back (figures, text, pictures, pixels, clips,
+    // regions, paths, the pen position) is a canvas point, placed on the target less the
+    // origin: an output of part of a drawing sets the part's corner here, and the drawing
+    // itself stays as it is. Set it before drawing (a clip region keeps the origin it was
+    // selected under).
+    TPoint Origin() const { return FOrigin; }
+    void SetOrigin(const TPoint& P) { FOrigin = P; }
+
     // Clip rectangle: the whole bitmap unless set (the painting pipeline sets it to the dirty area).
     TRect ClipRect() const;
     void SetClipRect(const TRect& R);
@@ -75,8 +84,8 @@ public:
     // Clip region (GDI SelectClipRgn): nullptr removes it. Intersects with the clip rectangle.
     void SelectClipRgn(const TRegion* Region);
 
-    TPoint PenPos() const { return FPenPos; }
-    void SetPenPos(const TPoint& P) { FPenPos = P; }
+    TPoint PenPos() const;
+    void SetPenPos(const TPoint& P);
     void MoveTo(int X, int Y);
     void LineTo(int X, int Y);   // the end pixel is not drawn
     void Polyline(const TPoint* Points, int Count);
@@ -139,6 +148,10 @@ public:
 private:
     friend class TBitmap;
     void EndPainting();               // the target's image is about to change
+    // Canvas points to the target's and back (saturating).
+    TPoint OnTarget(int X, int Y) const;
+    TRect OnTarget(const TRect& R) const;
+    const TPoint* OnTarget(const TPoint* Points, int Count);   // Points itself at origin (0, 0)
     struct Impl;
     TBitmap* FTarget;                 // nullptr: FDevice
     QPaintDevice* FDevice;
@@ -146,9 +159,25 @@ private:
     TPen FPen;
     TBrush FBrush;
     TFont FFont;
-    TPoint FPenPos;
+    TPoint FOrigin{0, 0};
+    TPoint FPenPos;   // on the target
     TBkMode FBkMode = bkOpaque;
     std::unique_ptr<Impl> FImpl;
+};
+
+// Sets a canvas's origin for the length of a scope and puts the previous one back.
+class TCanvasOriginScope {
+public:
+    TCanvasOriginScope(TCanvas& Canvas, const TPoint& Origin) : FCanvas(Canvas), FSaved(Canvas.Origin()) {
+        Canvas.SetOrigin(Origin);
+    }
+    ~TCanvasOriginScope() { FCanvas.SetOrigin(FSaved); }
+    TCanvasOriginScope(const TCanvasOriginScope&) = delete;
+    TCanvasOriginScope& operator=(const TCanvasOriginScope&) = delete;
+
+private:
+    TCanvas& FCanvas;
+    TPoint FSaved;
 };
 
 }  // namespace dduv

@@ -137,7 +137,7 @@ static Kind* AppendNewShape(TDeDUV& Cad, const std::function<void(Kind&)>& Build
 bool TDeDUV::SplitLinkLineAtJunction(const TMyPoint& Pt, TMyLinkLine* Line, TMyLineLinkLine* Junction, int SegIndex) {
     if (!Line || !Junction || SegIndex < 0 || SegIndex + 1 >= Line->PointCount()) return false;
     RecordAction({Line}, "ACT_CHANGE");
-    const TMyPoint pz{static_cast<float>(Pt.x * FZoom), static_cast<float>(Pt.y * FZoom)};
+    const TMyPoint pz{static_cast<float>(Pt.x * FSettings.Zoom), static_cast<float>(Pt.y * FSettings.Zoom)};
     TMyLinkLine* l2 = AppendNewShape<TMyLinkLine>(*this, [&](TMyLinkLine& L) {
         L.AddZoomedPoint(pz);
         AppendZoomedPoints(L, *Line, SegIndex + 1);

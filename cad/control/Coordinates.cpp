@@ -54,12 +54,12 @@ int SmallerCorrection(int first, int second) {
 
 }  // namespace
 
-double TDeDUV::UnitFactor() const { return InchesInUnit(1, FTheUNIT); }
+double TDeDUV::UnitFactor() const { return InchesInUnit(1, FSettings.TheUNIT); }
 
 std::string TDeDUV::LengthText(Extended Distance) const {
     const int l = RoundToInt(Distance);
-    const double inches = (FRatio / FZoom) * (static_cast<double>(l) / Screen().PixelsPerInch());
-    return Format("%9.2f", InchesInUnit(inches, FTheUNIT)) + UnitOf(FTheUNIT).Suffix;
+    const double inches = (FSettings.Ratio / FSettings.Zoom) * (static_cast<double>(l) / Screen().PixelsPerInch());
+    return Format("%9.2f", InchesInUnit(inches, FSettings.TheUNIT)) + UnitOf(FSettings.TheUNIT).Suffix;
 }
 
 namespace {
@@ -81,7 +81,7 @@ const TMyShape* ShapeUnderMouseEdit(const TDeDUV& Cad) {
 bool TDeDUV::SnapPoint(int& X, int& Y) {
     bool snapped = false;
     if (FSnap) {
-        const int gw = FGridOperation->GridWidth(), gh = FGridOperation->GridHeight();
+        const int gw = FSettings.GridOperation.GridWidth(), gh = FSettings.GridOperation.GridHeight();
         const int s = FSnapPixels;
         auto snapAxis = [&snapped, s](int& v, int g) {
             if (g <= 0) return;   // no grid spacing, nothing to snap to
@@ -140,7 +140,7 @@ void TDeDUV::SnapRect(const TRect& Rect, int& X, int& Y) {
 }
 
 TPoint TDeDUV::XYModePoint(const TPoint& P) const {
-    switch (FXYMode) {
+    switch (FSettings.XYMode) {
         case Mode1: return {P.X, Height() - P.Y};
         case Mode2: return {Width() - P.X, Height() - P.Y};
         case Mode3: return {Width() - P.X, P.Y};
@@ -200,7 +200,7 @@ TMyRect TDeDUV::ShapesBounds(const TArrMyShape& Shapes, int High) const {
 
 TMyRect TDeDUV::ShapesZoomedBounds(const TArrMyShape& Shapes, int High) const {
     TMyRect r = ShapesBounds(Shapes, High);
-    const Extended z = FZoom;
+    const Extended z = FSettings.Zoom;
     return {static_cast<float>(r.Left * z), static_cast<float>(r.Top * z), static_cast<float>(r.Right * z),
             static_cast<float>(r.Bottom * z)};
 }

@@ -30,57 +30,17 @@ TColor SharedHotColor() { return gSharedHotColor; }
 
 // ---------------------------------------------------------------- lifecycle
 
+// The defaults of every property are the fields' initialisers (the drawing settings' in
+// TDrawingSettings); what is left here makes the objects and the first layer, and sizes the
+// control for the default page.
 TDeDUV::TDeDUV(TComponent* AOwner) : TGraphicControl(AOwner) {
     FShapeIndex = std::make_unique<TShapeIndex>(*this);
-    FGridOperation = std::make_unique<TGridObject>();
-    FOperateAllLayer = FHotShow = FCrossLine = FResizeEnable = FRotateEnable = true;
-    FHotSize = 4;
     FVersion = "XP.a";
     FReadVersion = "XP.4";
-    FHighlightHotIndex = -1;
-    FHighlightShape = nullptr;
     FBuffer = std::make_unique<TBitmap>();
-    FDragMode = dgBoth;
-    FXYMode = Mode0;
-    FReturnToSelecting = true;
-    FBkBitmap = std::make_unique<TBitmap>();
-    FBkBitmapMode = Center;
-    FShapes.clear();
-    FArrowOffset = 0;
-    FArrowAngle = 10;
-    FArrowLength = 30;
-    FArrowStyle = ANone;
-    FNextShapeNo = 0;
-    FNextLayerId = 0;
     AddLayer("Layer0", true);
-    FPageHeadFont = std::make_unique<TFont>();
-    FPageFootFont = std::make_unique<TFont>();
-    FFont = std::make_unique<TFont>();
-    FPen = std::make_unique<TPen>();
-    FBrush = std::make_unique<TBrush>();
-    FLabelXY = nullptr;
     SetShapeTool(SpSelecting);
-    FColorOfBackGround = clWhite;
-    FColorOfHot = clGray;   // the shared hot colour is left alone
-    FTheUNIT = mm;
-    FZoom = 1.0;
-    FRatio = 1.0;
-    FSnap = true;
-    FSnapPixels = 4;
-    FPageOrientation = poPortrait;
-    FPrintBackground = false;
-    FPageHeadToTop = 15;
-    FPageFootToBottom = 15;
-    FPrintABorder = true;
-    FPrintABordertoBottom = FPrintABordertoLeft = FPrintABordertoRight = FPrintABordertoTop = 20;
-    FPageHeadAlignment = taCenter;
-    FPageFootAlignment = taRightJustify;
-    FLinkLineDrawStyle = lldsHV;
-    FShowHotLink = true;
     SetPageStyle(A4);
-    FUndoRedoSize = 10;
-    FModified = false;
-    FKeepMemberStyles = false;
 }
 
 TDeDUV::~TDeDUV() {
@@ -109,13 +69,13 @@ void TDeDUV::FreeAllShapes() {
 // ---------------------------------------------------------------- properties
 
 void TDeDUV::SetBkBitmap(const TBitmap& v) {
-    FBkBitmap->Assign(v);
+    FSettings.BkBitmap.Assign(v);
     Invalidate();
 }
 
 void TDeDUV::SetColorOfBackGround(TColor v) {
-    if (v == FColorOfBackGround) return;
-    FColorOfBackGround = v;
+    if (v == FSettings.ColorOfBackGround) return;
+    FSettings.ColorOfBackGround = v;
     Invalidate();
 }
 
@@ -124,7 +84,7 @@ void TDeDUV::SetColorOfHot(TColor v) {
     gSharedHotColor = v;
 }
 
-void TDeDUV::SetGridOperation(const TGridObject& v) { FGridOperation->Assign(v); }
+void TDeDUV::SetGridOperation(const TGridObject& v) { FSettings.GridOperation.Assign(v); }
 
 void TDeDUV::SetLabel(TLabel*& Field, TLabel* v) {
     if (Field == v) return;
@@ -172,7 +132,7 @@ void TDeDUV::SetShapeTool(TDrawTool v) {
 }
 
 void TDeDUV::SetSnapPixels(unsigned char v) {
-    if (v < FGridOperation->GridWidth() && v < FGridOperation->GridHeight()) FSnapPixels = v;
+    if (v < FSettings.GridOperation.GridWidth() && v < FSettings.GridOperation.GridHeight()) FSnapPixels = v;
 }
 
 void TDeDUV::CMMouseEnter() {
@@ -186,19 +146,19 @@ void TDeDUV::CMMouseLeave() {
 // ---------------------------------------------------------------- page sizing
 
 int TDeDUV::PixelsFromMillimetres(unsigned mm) const {
-    return RoundToInt(static_cast<Extended>(mm) * FZoom * Screen().PixelsPerInch() / 25.4L);
+    return RoundToInt(static_cast<Extended>(mm) * FSettings.Zoom * Screen().PixelsPerInch() / 25.4L);
 }
 
 // The control's size from the page size, height first. FBusy keeps Resize from recomputing
 // the page from the new pixel size.
 void TDeDUV::ApplyPageSize() {
     const TFlagHold busy(FBusy);
-    SetHeight(PixelsFromMillimetres(FPageHeight));
-    SetWidth(PixelsFromMillimetres(FPageWidth));
+    SetHeight(PixelsFromMillimetres(FSettings.PageHeight));
+    SetWidth(PixelsFromMillimetres(FSettings.PageWidth));
 }
 
 bool TDeDUV::PageFits(unsigned AWidth, unsigned AHeight, double AZoom) {
-    if (!(AZoom > 0) || !std::isfinite(AZoom)) return false;
+    if (!TDrawingSettings::ZoomAllowed(AZoom)) return false;
     const long double pixelsPerMm = static_cast<long double>(AZoom) * Screen().PixelsPerInch() / 25.4L;
     const long double across = AWidth * pixelsPerMm, down = AHeight * pixelsPerMm;
     if (!(across <= MaxBitmapSide) || !(down <= MaxBitmapSide)) return false;
@@ -211,22 +171,22 @@ bool TDeDUV::PageFits(unsigned AWidth, unsigned AHeight, double AZoom) {
 // size the host gave, the other side still has the host's size, not the page's.
 bool TDeDUV::ChangePage(unsigned AWidth, unsigned AHeight, double AZoom, bool BothSides) {
     if (!PageFits(AWidth, AHeight, AZoom)) return false;
-    const unsigned width = FPageWidth, height = FPageHeight;
-    const double zoom = FZoom;
+    const unsigned width = FSettings.PageWidth, height = FSettings.PageHeight;
+    const double zoom = FSettings.Zoom;
     const bool across = BothSides || AWidth != width || AZoom != zoom;
     const bool down = BothSides || AHeight != height || AZoom != zoom;
-    FPageWidth = AWidth;
-    FPageHeight = AHeight;
-    FZoom = AZoom;
+    FSettings.PageWidth = AWidth;
+    FSettings.PageHeight = AHeight;
+    FSettings.Zoom = AZoom;
     const int oldWidth = Width(), oldHeight = Height();
     try {
         const TFlagHold busy(FBusy);
-        if (down) SetHeight(PixelsFromMillimetres(FPageHeight));
-        if (across) SetWidth(PixelsFromMillimetres(FPageWidth));
+        if (down) SetHeight(PixelsFromMillimetres(FSettings.PageHeight));
+        if (across) SetWidth(PixelsFromMillimetres(FSettings.PageWidth));
     } catch (const std::exception&) {
-        FPageWidth = width;
-        FPageHeight = height;
-        FZoom = zoom;
+        FSettings.PageWidth = width;
+        FSettings.PageHeight = height;
+        FSettings.Zoom = zoom;
         const TFlagHold busy(FBusy);
         SetHeight(oldHeight);
         SetWidth(oldWidth);
@@ -236,40 +196,40 @@ bool TDeDUV::ChangePage(unsigned AWidth, unsigned AHeight, double AZoom, bool Bo
 }
 
 bool TDeDUV::SetPageStyle(TPageStyle v) {
-    unsigned width = FPageWidth, height = FPageHeight;
+    unsigned width = FSettings.PageWidth, height = FSettings.PageHeight;
     if (v != CustomerPage) {
         width = kPageSizes[v].Width;
         height = kPageSizes[v].Height;
     }
-    if (FPageOrientation == poLandscape) std::swap(width, height);
-    if (!ChangePage(width, height, FZoom, true)) return false;
-    FPageStyle = v;
+    if (FSettings.PageOrientation == poLandscape) std::swap(width, height);
+    if (!ChangePage(width, height, FSettings.Zoom, true)) return false;
+    FSettings.PageStyle = v;
     return true;
 }
 
 bool TDeDUV::SetPageOrientation(TPrinterOrientation v) {
-    if (v == FPageOrientation) return true;
-    const TPrinterOrientation previous = FPageOrientation;
-    FPageOrientation = v;
-    if (SetPageStyle(FPageStyle)) return true;
-    FPageOrientation = previous;
+    if (v == FSettings.PageOrientation) return true;
+    const TPrinterOrientation previous = FSettings.PageOrientation;
+    FSettings.PageOrientation = v;
+    if (SetPageStyle(FSettings.PageStyle)) return true;
+    FSettings.PageOrientation = previous;
     return false;
 }
 
 bool TDeDUV::SetPageWidth(unsigned v) {
-    if (!ChangePage(v, FPageHeight, FZoom)) return false;
-    FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
+    if (!ChangePage(v, FSettings.PageHeight, FSettings.Zoom)) return false;
+    FSettings.PageStyle = PageStyleOfSize(FSettings.PageWidth, FSettings.PageHeight);
     return true;
 }
 
 bool TDeDUV::SetPageHeight(unsigned v) {
-    if (!ChangePage(FPageWidth, v, FZoom)) return false;
-    FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
+    if (!ChangePage(FSettings.PageWidth, v, FSettings.Zoom)) return false;
+    FSettings.PageStyle = PageStyleOfSize(FSettings.PageWidth, FSettings.PageHeight);
     return true;
 }
 
 TPageStyle TDeDUV::PageStyleOfSize(unsigned AWidth, unsigned AHeight) const {
-    if (FPageOrientation == poLandscape) std::swap(AWidth, AHeight);
+    if (FSettings.PageOrientation == poLandscape) std::swap(AWidth, AHeight);
     for (int s = A0; s <= B5; ++s)
         if (kPageSizes[s].Width == AWidth && kPageSizes[s].Height == AHeight) return static_cast<TPageStyle>(s);
     return CustomerPage;
@@ -281,17 +241,17 @@ void TDeDUV::Resize() {
     // Pixels times 25.4 over (pixels per inch times zoom), in that order: dividing by a
     // folded pixels-per-millimetre factor lands a size that is exactly half a millimetre
     // (360 pixels at 144 pixels per inch) on the wrong side of the rounding.
-    const Extended pixelsPerInch = static_cast<Extended>(Screen().PixelsPerInch()) * FZoom;
+    const Extended pixelsPerInch = static_cast<Extended>(Screen().PixelsPerInch()) * FSettings.Zoom;
     SetPageHeight(static_cast<unsigned>(std::max(0, RoundToInt(Height() * 25.4L / pixelsPerInch))));
     SetPageWidth(static_cast<unsigned>(std::max(0, RoundToInt(Width() * 25.4L / pixelsPerInch))));
-    FPageStyle = PageStyleOfSize(FPageWidth, FPageHeight);
+    FSettings.PageStyle = PageStyleOfSize(FSettings.PageWidth, FSettings.PageHeight);
 }
 
 bool TDeDUV::SetZoom(double v) {
     // Every stored point is a mouse point divided by the zoom: a zoom that is not a positive
     // number would divide by zero or flip the drawing, so it is refused, and so is one whose
     // page no surface can hold (the loader would refuse the drawing saved at it).
-    return ChangePage(FPageWidth, FPageHeight, v, true);
+    return ChangePage(FSettings.PageWidth, FSettings.PageHeight, v, true);
 }
 
 // ---------------------------------------------------------------- change notification

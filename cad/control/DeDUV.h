@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cad/MyTypes.h"
+#include "cad/control/DrawingSettings.h"
 #include "cad/control/GridObject.h"
 #include "cad/control/ShapeIndex.h"
 #include "cad/shapes/MyShape.h"
@@ -33,12 +34,6 @@ enum TDrawTool : int {
     SpLinkPoint, SpLineLinkLine, SpEllipse, SpText, SpImage, SpPolygon, SpPolyBezier, SpElliArc,
     SpClose, SpPolylinePolygonPointRemoving, SpPolylinePolygonPointAdding
 };
-enum TArrowStyle { ANone, ALeft, ARight, ADouble };
-enum TBkBitmapMode { Tiled, Stretch, Center, LeftTop };
-enum TLinkLineDrawStyle { lldsHV, lldsFree };
-enum TPageStyle { A0, A1, A2, A3, A4, A5, B3, B4, B5, CustomerPage };
-enum TUnits { pixel, mm, cm, dm, m, inch };
-enum TXYMode { Mode0, Mode1, Mode2, Mode3 };
 enum TDragMode { dgHorz, dgVert, dgBoth };
 
 // States of the mouse machine.
@@ -321,31 +316,35 @@ public:
     static bool PageFits(unsigned AWidth, unsigned AHeight, double AZoom);
 
     // ---- Published properties ----
-    int ArrowAngle() const { return FArrowAngle; }
-    void SetArrowAngle(int v) { if (v >= 0 && v <= 359) FArrowAngle = v; }
-    unsigned char ArrowLength() const { return FArrowLength; }
-    void SetArrowLength(int v) { if (v >= 10 && v <= 80) FArrowLength = static_cast<unsigned char>(v); }
-    unsigned char ArrowOffset() const { return FArrowOffset; }
-    void SetArrowOffset(unsigned char v) { FArrowOffset = v; }
-    TArrowStyle ArrowStyle() const { return FArrowStyle; }
-    void SetArrowStyle(TArrowStyle v) { FArrowStyle = v; }
-    TBitmap& BkBitmap() { return *FBkBitmap; }
+    // The drawing settings, all of them at once (what a drawing file holds).
+    const TDrawingSettings& DrawingSettings() const { return FSettings; }
+    int ArrowAngle() const { return FSettings.ArrowAngle; }
+    void SetArrowAngle(int v) { if (TDrawingSettings::ArrowAngleAllowed(v)) FSettings.ArrowAngle = v; }
+    unsigned char ArrowLength() const { return FSettings.ArrowLength; }
+    void SetArrowLength(int v) {
+        if (TDrawingSettings::ArrowLengthAllowed(v)) FSettings.ArrowLength = static_cast<unsigned char>(v);
+    }
+    unsigned char ArrowOffset() const { return FSettings.ArrowOffset; }
+    void SetArrowOffset(unsigned char v) { FSettings.ArrowOffset = v; }
+    TArrowStyle ArrowStyle() const { return FSettings.ArrowStyle; }
+    void SetArrowStyle(TArrowStyle v) { FSettings.ArrowStyle = v; }
+    TBitmap& BkBitmap() { return FSettings.BkBitmap; }
     void SetBkBitmap(const TBitmap& v);
-    TBkBitmapMode BkBitmapMode() const { return FBkBitmapMode; }
-    void SetBkBitmapMode(TBkBitmapMode v) { FBkBitmapMode = v; Invalidate(); }
-    TBrush& Brush() { return *FBrush; }
-    void SetBrush(const TBrush& v) { FBrush->Assign(v); }
-    TColor ColorOfBackGround() const { return FColorOfBackGround; }
+    TBkBitmapMode BkBitmapMode() const { return FSettings.BkBitmapMode; }
+    void SetBkBitmapMode(TBkBitmapMode v) { FSettings.BkBitmapMode = v; Invalidate(); }
+    TBrush& Brush() { return FSettings.Brush; }
+    void SetBrush(const TBrush& v) { FSettings.Brush.Assign(v); }
+    TColor ColorOfBackGround() const { return FSettings.ColorOfBackGround; }
     void SetColorOfBackGround(TColor v);
     TColor ColorOfHot() const { return FColorOfHot; }
     void SetColorOfHot(TColor v);
-    bool CrossLine() const { return FCrossLine; }
-    void SetCrossLine(bool v) { FCrossLine = v; }
+    bool CrossLine() const { return FSettings.CrossLine; }
+    void SetCrossLine(bool v) { FSettings.CrossLine = v; }
     TDragMode DragMode() const { return FDragMode; }
     void SetDragMode(TDragMode v) { FDragMode = v; }
-    TFont& Font() { return *FFont; }
-    void SetFont(const TFont& v) { FFont->Assign(v); }
-    TGridObject& GridOperation() { return *FGridOperation; }
+    TFont& Font() { return FSettings.Font; }
+    void SetFont(const TFont& v) { FSettings.Font.Assign(v); }
+    TGridObject& GridOperation() { return FSettings.GridOperation; }
     void SetGridOperation(const TGridObject& v);
     bool HotShow() const { return FHotShow; }
     void SetHotShow(bool v) { FHotShow = v; }
@@ -355,53 +354,53 @@ public:
     void SetLabelValue(TLabel* v);
     TLabel* LabelXY() const { return FLabelXY; }
     void SetLabelXY(TLabel* v);
-    TLinkLineDrawStyle LinkLineDrawStyle() const { return FLinkLineDrawStyle; }
-    void SetLinkLineDrawStyle(TLinkLineDrawStyle v) { FLinkLineDrawStyle = v; }
+    TLinkLineDrawStyle LinkLineDrawStyle() const { return FSettings.LinkLineDrawStyle; }
+    void SetLinkLineDrawStyle(TLinkLineDrawStyle v) { FSettings.LinkLineDrawStyle = v; }
     bool OperateAllLayer() const { return FOperateAllLayer; }
     void SetOperateAllLayer(bool v);
-    const std::string& PageFoot() const { return FPageFoot; }
-    void SetPageFoot(const std::string& v) { FPageFoot = v; }
-    TAlignment PageFootAlignment() const { return FPageFootAlignment; }
-    void SetPageFootAlignment(TAlignment v) { FPageFootAlignment = v; }
-    TFont& PageFootFont() { return *FPageFootFont; }
-    void SetPageFootFont(const TFont& v) { FPageFootFont->Assign(v); }
-    unsigned char PageFootToBottom() const { return FPageFootToBottom; }
-    void SetPageFootToBottom(unsigned char v) { FPageFootToBottom = v; }
-    const std::string& PageHead() const { return FPageHead; }
-    void SetPageHead(const std::string& v) { FPageHead = v; }
-    TAlignment PageHeadAlignment() const { return FPageHeadAlignment; }
-    void SetPageHeadAlignment(TAlignment v) { FPageHeadAlignment = v; }
-    TFont& PageHeadFont() { return *FPageHeadFont; }
-    void SetPageHeadFont(const TFont& v) { FPageHeadFont->Assign(v); }
-    unsigned char PageHeadToTop() const { return FPageHeadToTop; }
-    void SetPageHeadToTop(unsigned char v) { FPageHeadToTop = v; }
-    unsigned PageHeight() const { return FPageHeight; }
+    const std::string& PageFoot() const { return FSettings.PageFoot; }
+    void SetPageFoot(const std::string& v) { FSettings.PageFoot = v; }
+    TAlignment PageFootAlignment() const { return FSettings.PageFootAlignment; }
+    void SetPageFootAlignment(TAlignment v) { FSettings.PageFootAlignment = v; }
+    TFont& PageFootFont() { return FSettings.PageFootFont; }
+    void SetPageFootFont(const TFont& v) { FSettings.PageFootFont.Assign(v); }
+    unsigned char PageFootToBottom() const { return FSettings.PageFootToBottom; }
+    void SetPageFootToBottom(unsigned char v) { FSettings.PageFootToBottom = v; }
+    const std::string& PageHead() const { return FSettings.PageHead; }
+    void SetPageHead(const std::string& v) { FSettings.PageHead = v; }
+    TAlignment PageHeadAlignment() const { return FSettings.PageHeadAlignment; }
+    void SetPageHeadAlignment(TAlignment v) { FSettings.PageHeadAlignment = v; }
+    TFont& PageHeadFont() { return FSettings.PageHeadFont; }
+    void SetPageHeadFont(const TFont& v) { FSettings.PageHeadFont.Assign(v); }
+    unsigned char PageHeadToTop() const { return FSettings.PageHeadToTop; }
+    void SetPageHeadToTop(unsigned char v) { FSettings.PageHeadToTop = v; }
+    unsigned PageHeight() const { return FSettings.PageHeight; }
     bool SetPageHeight(unsigned v);   // false, and the page as it was, for a page that cannot be shown
-    TPrinterOrientation PageOrientation() const { return FPageOrientation; }
+    TPrinterOrientation PageOrientation() const { return FSettings.PageOrientation; }
     bool SetPageOrientation(TPrinterOrientation v);   // false, and the page as it was, for a page that cannot be shown
-    TPageStyle PageStyle() const { return FPageStyle; }
+    TPageStyle PageStyle() const { return FSettings.PageStyle; }
     bool SetPageStyle(TPageStyle v);   // false, and the page as it was, for a page that cannot be shown
-    unsigned PageWidth() const { return FPageWidth; }
+    unsigned PageWidth() const { return FSettings.PageWidth; }
     bool SetPageWidth(unsigned v);   // false, and the page as it was, for a page that cannot be shown
-    TPen& Pen() { return *FPen; }
-    void SetPen(const TPen& v) { FPen->Assign(v); }
-    bool PrintABorder() const { return FPrintABorder; }
-    void SetPrintABorder(bool v) { FPrintABorder = v; }
-    unsigned char PrintABordertoBottom() const { return FPrintABordertoBottom; }
-    void SetPrintABordertoBottom(unsigned char v) { FPrintABordertoBottom = v; }
-    unsigned char PrintABordertoLeft() const { return FPrintABordertoLeft; }
-    void SetPrintABordertoLeft(unsigned char v) { FPrintABordertoLeft = v; }
-    unsigned char PrintABordertoRight() const { return FPrintABordertoRight; }
-    void SetPrintABordertoRight(unsigned char v) { FPrintABordertoRight = v; }
-    unsigned char PrintABordertoTop() const { return FPrintABordertoTop; }
-    void SetPrintABordertoTop(unsigned char v) { FPrintABordertoTop = v; }
-    bool PrintBackground() const { return FPrintBackground; }
-    void SetPrintBackground(bool v) { FPrintBackground = v; }
-    double Ratio() const { return FRatio; }
+    TPen& Pen() { return FSettings.Pen; }
+    void SetPen(const TPen& v) { FSettings.Pen.Assign(v); }
+    bool PrintABorder() const { return FSettings.PrintABorder; }
+    void SetPrintABorder(bool v) { FSettings.PrintABorder = v; }
+    unsigned char PrintABordertoBottom() const { return FSettings.PrintABordertoBottom; }
+    void SetPrintABordertoBottom(unsigned char v) { FSettings.PrintABordertoBottom = v; }
+    unsigned char PrintABordertoLeft() const { return FSettings.PrintABordertoLeft; }
+    void SetPrintABordertoLeft(unsigned char v) { FSettings.PrintABordertoLeft = v; }
+    unsigned char PrintABordertoRight() const { return FSettings.PrintABordertoRight; }
+    void SetPrintABordertoRight(unsigned char v) { FSettings.PrintABordertoRight = v; }
+    unsigned char PrintABordertoTop() const { return FSettings.PrintABordertoTop; }
+    void SetPrintABordertoTop(unsigned char v) { FSettings.PrintABordertoTop = v; }
+    bool PrintBackground() const { return FSettings.PrintBackground; }
+    void SetPrintBackground(bool v) { FSettings.PrintBackground = v; }
+    double Ratio() const { return FSettings.Ratio; }
     // False, and the ratio as it was, for a value that is not a finite number.
     bool SetRatio(double v) {
-        if (!std::isfinite(v)) return false;
-        FRatio = v;
+        if (!TDrawingSettings::RatioAllowed(v)) return false;
+        FSettings.Ratio = v;
         Invalidate();
         return true;
     }
@@ -425,14 +424,14 @@ public:
     void SetSnapPixels(unsigned char v);
     bool SnapShape() const { return FSnapShape; }
     void SetSnapShape(bool v) { FSnapShape = v; }
-    TUnits TheUNIT() const { return FTheUNIT; }
-    void SetTheUNIT(TUnits v) { FTheUNIT = v; Invalidate(); }
+    TUnits TheUNIT() const { return FSettings.TheUNIT; }
+    void SetTheUNIT(TUnits v) { FSettings.TheUNIT = v; Invalidate(); }
     unsigned char UndoRedoSize() const { return FUndoRedoSize; }
     void SetUndoRedoSize(unsigned char v);
     const std::string& Version() const { return FVersion; }
-    TXYMode XYMode() const { return FXYMode; }
-    void SetXYMode(TXYMode v) { FXYMode = v; }
-    double Zoom() const { return FZoom; }
+    TXYMode XYMode() const { return FSettings.XYMode; }
+    void SetXYMode(TXYMode v) { FSettings.XYMode = v; }
+    double Zoom() const { return FSettings.Zoom; }
     // False, with the zoom as it was, for a zoom that is not a positive number or whose
     // control surface cannot be made (the page would not fit in memory).
     bool SetZoom(double v);
@@ -553,7 +552,6 @@ private:
 
     // Drawing files (Document.cpp).
     struct TDrawingParts;   // a drawing read from a file, before it replaces this one
-    void WriteDrawingSettings(TStream& S);
     void WriteDrawingShapes(TFullTextStream& S);
     void CheckBeforeSaving(const TFullTextStream& Written, std::int64_t SettingsAt);
     std::unique_ptr<TMyShape> ReadDrawingShape(TFullTextStream& S, bool Checked);
@@ -603,46 +601,15 @@ private:
     // FCurrentShape refers to it meanwhile. Freed when the tool changes.
     std::unique_ptr<TMyShape> FShapeUnderConstruction;
 
-    // Published property fields.
-    int FArrowAngle = 10;
-    unsigned char FArrowLength = 30;
-    unsigned char FArrowOffset = 0;
-    TArrowStyle FArrowStyle = ANone;
-    std::unique_ptr<TBitmap> FBkBitmap;
-    TBkBitmapMode FBkBitmapMode = Center;
-    std::unique_ptr<TBrush> FBrush;
-    TColor FColorOfBackGround = clWhite;
+    // Published property fields: the drawing settings a drawing file holds, then the rest.
+    TDrawingSettings FSettings;
     TColor FColorOfHot = clGray;
-    bool FCrossLine = true;
     TDragMode FDragMode = dgBoth;
-    std::unique_ptr<TFont> FFont;
-    std::unique_ptr<TGridObject> FGridOperation;
     bool FHotShow = true;
     unsigned char FHotSize = 4;
     TLabel* FLabelValue = nullptr;
     TLabel* FLabelXY = nullptr;
-    TLinkLineDrawStyle FLinkLineDrawStyle = lldsHV;
     bool FOperateAllLayer = true;
-    std::string FPageFoot;
-    TAlignment FPageFootAlignment = taRightJustify;
-    std::unique_ptr<TFont> FPageFootFont;
-    unsigned char FPageFootToBottom = 15;
-    std::string FPageHead;
-    TAlignment FPageHeadAlignment = taCenter;
-    std::unique_ptr<TFont> FPageHeadFont;
-    unsigned char FPageHeadToTop = 15;
-    unsigned FPageHeight = 297;
-    TPrinterOrientation FPageOrientation = poPortrait;
-    TPageStyle FPageStyle = A4;
-    unsigned FPageWidth = 210;
-    std::unique_ptr<TPen> FPen;
-    bool FPrintABorder = true;
-    unsigned char FPrintABordertoBottom = 20;
-    unsigned char FPrintABordertoLeft = 20;
-    unsigned char FPrintABordertoRight = 20;
-    unsigned char FPrintABordertoTop = 20;
-    bool FPrintBackground = false;
-    double FRatio = 1.0;
     bool FResizeEnable = true;
     bool FReturnToSelecting = true;
     bool FRotateEnable = true;
@@ -651,11 +618,8 @@ private:
     bool FSnap = true;
     unsigned char FSnapPixels = 4;
     bool FSnapShape = false;
-    TUnits FTheUNIT = mm;
     unsigned char FUndoRedoSize = 10;
     std::string FVersion;
-    TXYMode FXYMode = Mode0;
-    double FZoom = 1.0;
 };
 
 }  // namespace dduv

@@ -32,6 +32,7 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -235,137 +236,103 @@ void ReadFontExact(TStream& S, TFont& F) {
 
 // ---------------------------------------------------------------- settings
 
-// Everything of the control that a drawing carries besides its layers and shapes.
-struct TDrawingSettings {
-    TPageStyle PageStyle = A4;
-    TPrinterOrientation PageOrientation = poPortrait;
-    unsigned PageWidth = 210, PageHeight = 297;
-    double Zoom = 1, Ratio = 1;
-    TUnits TheUNIT = mm;
-    TXYMode XYMode = Mode0;
-    TGridObject Grid;
-    TColor ColorOfBackGround = clWhite;
-    TBkBitmapMode BkBitmapMode = Center;
-    std::unique_ptr<TBitmap> BkBitmap;
-    TLinkLineDrawStyle LinkLineDrawStyle = lldsHV;
-    bool CrossLine = true;
-    TPen Pen;
-    TBrush Brush;
-    TFont Font;
-    int ArrowAngle = 10;
-    unsigned char ArrowLength = 30, ArrowOffset = 0;
-    TArrowStyle ArrowStyle = ANone;
-    std::string PageHead, PageFoot;
-    TAlignment PageHeadAlignment = taCenter, PageFootAlignment = taRightJustify;
-    TFont PageHeadFont, PageFootFont;
-    unsigned char PageHeadToTop = 15, PageFootToBottom = 15;
-    bool PrintABorder = true;
-    unsigned char PrintABordertoBottom = 20, PrintABordertoLeft = 20, PrintABordertoRight = 20,
-                  PrintABordertoTop = 20;
-    bool PrintBackground = false;
-};
-
-// ---------------------------------------------------------------- the control's part
-
-void TDeDUV::WriteDrawingSettings(TStream& S) {
-    WriteByte(S, static_cast<std::uint8_t>(FPageStyle));
-    WriteByte(S, static_cast<std::uint8_t>(FPageOrientation));
-    WriteInt32(S, static_cast<std::int32_t>(FPageWidth));
-    WriteInt32(S, static_cast<std::int32_t>(FPageHeight));
-    WriteDouble(S, FZoom);
-    WriteDouble(S, FRatio);
-    WriteByte(S, static_cast<std::uint8_t>(FTheUNIT));
-    WriteByte(S, static_cast<std::uint8_t>(FXYMode));
-    WriteInt32(S, FGridOperation->GridColor());
-    WriteByte(S, FGridOperation->GridHeight());
-    WriteByte(S, FGridOperation->GridWidth());
-    WriteByte(S, FGridOperation->GridPenSize());
-    WriteByte(S, FGridOperation->GridShow());
-    WriteByte(S, static_cast<std::uint8_t>(FGridOperation->GridType()));
-    WriteInt32(S, FColorOfBackGround);
-    WriteByte(S, static_cast<std::uint8_t>(FBkBitmapMode));
-    WriteBitmap(S, FBkBitmap.get());
-    WriteByte(S, static_cast<std::uint8_t>(FLinkLineDrawStyle));
-    WriteByte(S, FCrossLine);
-    WritePen(S, *FPen);
-    WriteBrush(S, *FBrush);
-    WriteFontExact(S, *FFont);
-    WriteInt32(S, FArrowAngle);
-    WriteByte(S, FArrowLength);
-    WriteByte(S, FArrowOffset);
-    WriteByte(S, static_cast<std::uint8_t>(FArrowStyle));
-    WriteText32(S, FPageHead);
-    WriteByte(S, static_cast<std::uint8_t>(FPageHeadAlignment));
-    WriteFontExact(S, *FPageHeadFont);
-    WriteByte(S, FPageHeadToTop);
-    WriteText32(S, FPageFoot);
-    WriteByte(S, static_cast<std::uint8_t>(FPageFootAlignment));
-    WriteFontExact(S, *FPageFootFont);
-    WriteByte(S, FPageFootToBottom);
-    WriteByte(S, FPrintABorder);
-    WriteByte(S, FPrintABordertoBottom);
-    WriteByte(S, FPrintABordertoLeft);
-    WriteByte(S, FPrintABordertoRight);
-    WriteByte(S, FPrintABordertoTop);
-    WriteByte(S, FPrintBackground);
-}
-
 namespace {
 
+// One setting of the drawing settings' field list, written and read by its type: enumerations
+// as a byte holding the ordinal, flags as a byte, counts and colours as Int32, bytes as bytes.
+template <typename T>
+void WriteSetting(TStream& S, const T& V) {
+    if constexpr (std::is_enum_v<T> || std::is_same_v<T, bool> || std::is_same_v<T, unsigned char>)
+        WriteByte(S, static_cast<std::uint8_t>(V));
+    else if constexpr (std::is_same_v<T, double>)
+        WriteDouble(S, V);
+    else
+        WriteInt32(S, static_cast<std::int32_t>(V));
+}
+void WriteSetting(TStream& S, const std::string& V) { WriteText32(S, V); }
+void WriteSetting(TStream& S, const TPen& V) { WritePen(S, V); }
+void WriteSetting(TStream& S, const TBrush& V) { WriteBrush(S, V); }
+void WriteSetting(TStream& S, const TFont& V) { WriteFontExact(S, V); }
+void WriteSetting(TStream& S, const TBitmap& V) { WriteBitmap(S, &V); }
+void WriteSetting(TStream& S, const TGridObject& G) {
+    WriteInt32(S, G.GridColor());
+    WriteByte(S, G.GridHeight());
+    WriteByte(S, G.GridWidth());
+    WriteByte(S, G.GridPenSize());
+    WriteByte(S, G.GridShow());
+    WriteByte(S, static_cast<std::uint8_t>(G.GridType()));
+}
+
+// How many values each enumeration of the settings has: a stored ordinal beyond them is refused.
+constexpr int OrdinalCount(TPageStyle) { return CustomerPage + 1; }
+constexpr int OrdinalCount(TPrinterOrientation) { return poLandscape + 1; }
+constexpr int OrdinalCount(TUnits) { return inch + 1; }
+constexpr int OrdinalCount(TXYMode) { return Mode3 + 1; }
+constexpr int OrdinalCount(TBkBitmapMode) { return LeftTop + 1; }
+constexpr int OrdinalCount(TLinkLineDrawStyle) { return lldsFree + 1; }
+constexpr int OrdinalCount(TArrowStyle) { return ADouble + 1; }
+constexpr int OrdinalCount(TAlignment) { return taCenter + 1; }
+
+template <typename T>
+void ReadSetting(TStream& S, const char* Name, T& V) {
+    if constexpr (std::is_enum_v<T>) {
+        V = ReadEnumOf<T>(S, OrdinalCount(T{}));
+    } else if constexpr (std::is_same_v<T, bool>) {
+        V = ReadByte(S) != 0;
+    } else if constexpr (std::is_same_v<T, unsigned char>) {
+        V = ReadByte(S);
+    } else if constexpr (std::is_same_v<T, double>) {
+        V = ReadDouble(S);
+    } else if constexpr (std::is_same_v<T, unsigned>) {
+        const std::int64_t at = S.Position();
+        const std::int32_t v = ReadInt32(S);
+        if (v < 0) Fail(std::string("a negative ") + Name, at);
+        V = static_cast<unsigned>(v);
+    } else {
+        V = ReadInt32(S);
+    }
+}
+void ReadSetting(TStream& S, const char*, std::string& V) { V = ReadText32(S); }
+void ReadSetting(TStream& S, const char*, TPen& V) { ReadPen(S, V); }
+void ReadSetting(TStream& S, const char*, TBrush& V) { ReadBrush(S, V); }
+void ReadSetting(TStream& S, const char*, TFont& V) { ReadFontExact(S, V); }
+void ReadSetting(TStream& S, const char*, TBitmap& V) {
+    std::unique_ptr<TBitmap> picture;
+    ReadPicture(S, picture);
+    if (picture) V.Assign(*picture);
+}
+void ReadSetting(TStream& S, const char*, TGridObject& G) {
+    G.SetGridColor(ReadInt32(S));
+    G.SetGridHeight(ReadByte(S));
+    G.SetGridWidth(ReadByte(S));
+    G.SetGridPenSize(ReadByte(S));
+    G.SetGridShow(ReadByte(S) != 0);
+    G.SetGridType(ReadEnumOf<TGridType>(S, gNone + 1));
+}
+
+// Reads every setting, then holds the values to the setters' ranges: a value a setter would
+// refuse refuses the drawing, named at the byte where it is stored.
 void ReadDrawingSettings(TStream& S, TDrawingSettings& D) {
-    D.PageStyle = ReadEnumOf<TPageStyle>(S, CustomerPage + 1);
-    D.PageOrientation = ReadEnumOf<TPrinterOrientation>(S, poLandscape + 1);
-    const std::int64_t pageAt = S.Position();
-    const std::int32_t w = ReadInt32(S), h = ReadInt32(S);
-    const double zoom = ReadDouble(S);
-    if (!(zoom > 0) || !std::isfinite(zoom)) Fail("a zoom that is not a positive number", pageAt + 8);
-    if (w < 0 || h < 0) Fail("a negative page size", pageAt);
-    D.PageWidth = static_cast<unsigned>(w);
-    D.PageHeight = static_cast<unsigned>(h);
-    D.Zoom = zoom;
-    // The control's surface holds every pixel of the page at the drawing's zoom: the setters
-    // accept no page beyond what it can hold, and neither does a file.
-    if (!TDeDUV::PageFits(D.PageWidth, D.PageHeight, zoom)) Fail("a page too large to show at its zoom", pageAt);
-    const std::int64_t ratioAt = S.Position();
-    D.Ratio = ReadDouble(S);
-    if (!std::isfinite(D.Ratio)) Fail("a drawing ratio that is not a number", ratioAt);
-    D.TheUNIT = ReadEnumOf<TUnits>(S, inch + 1);
-    D.XYMode = ReadEnumOf<TXYMode>(S, Mode3 + 1);
-    D.Grid.SetGridColor(ReadInt32(S));
-    D.Grid.SetGridHeight(ReadByte(S));
-    D.Grid.SetGridWidth(ReadByte(S));
-    D.Grid.SetGridPenSize(ReadByte(S));
-    D.Grid.SetGridShow(ReadByte(S) != 0);
-    D.Grid.SetGridType(ReadEnumOf<TGridType>(S, gNone + 1));
-    D.ColorOfBackGround = ReadInt32(S);
-    D.BkBitmapMode = ReadEnumOf<TBkBitmapMode>(S, LeftTop + 1);
-    ReadPicture(S, D.BkBitmap);
-    D.LinkLineDrawStyle = ReadEnumOf<TLinkLineDrawStyle>(S, lldsFree + 1);
-    D.CrossLine = ReadByte(S) != 0;
-    ReadPen(S, D.Pen);
-    ReadBrush(S, D.Brush);
-    ReadFontExact(S, D.Font);
-    D.ArrowAngle = ReadInt32(S);
-    D.ArrowLength = ReadByte(S);
-    D.ArrowOffset = ReadByte(S);
-    D.ArrowStyle = ReadEnumOf<TArrowStyle>(S, ADouble + 1);
-    D.PageHead = ReadText32(S);
-    D.PageHeadAlignment = ReadEnumOf<TAlignment>(S, taCenter + 1);
-    ReadFontExact(S, D.PageHeadFont);
-    D.PageHeadToTop = ReadByte(S);
-    D.PageFoot = ReadText32(S);
-    D.PageFootAlignment = ReadEnumOf<TAlignment>(S, taCenter + 1);
-    ReadFontExact(S, D.PageFootFont);
-    D.PageFootToBottom = ReadByte(S);
-    D.PrintABorder = ReadByte(S) != 0;
-    D.PrintABordertoBottom = ReadByte(S);
-    D.PrintABordertoLeft = ReadByte(S);
-    D.PrintABordertoRight = ReadByte(S);
-    D.PrintABordertoTop = ReadByte(S);
-    D.PrintBackground = ReadByte(S) != 0;
+    std::vector<std::pair<const char*, std::int64_t>> offsets;
+    TDrawingSettings::ForEachField(
+        [&](const char* Name, auto& Field) {
+            offsets.emplace_back(Name, S.Position());
+            ReadSetting(S, Name, Field);
+        },
+        D);
+    if (const auto fault = D.Normalize()) {
+        std::int64_t at = offsets.front().second;
+        for (const auto& [name, offset] : offsets)
+            if (fault->Field == name) at = offset;
+        Fail(fault->What, at);
+    }
 }
 
 }  // namespace
+
+void WriteDrawingSettings(TStream& S, const TDrawingSettings& D) {
+    TDrawingSettings::ForEachField([&](const char*, const auto& Field) { WriteSetting(S, Field); }, D);
+}
 
 // ---------------------------------------------------------------- layers
 
@@ -646,7 +613,7 @@ void TDeDUV::SaveToStream(TStream& Stream) {
     WriteInt32(s, 0);
     WriteText32(s, FVersion);
     const std::int64_t settingsAt = s.Position();
-    WriteDrawingSettings(s);
+    WriteDrawingSettings(s, FSettings);
     WriteInt32(s, LayerCount());
     for (const LayerRec& r : FLayers) {
         WriteInt32(s, r.Id);
@@ -815,44 +782,8 @@ void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
     FCurrentLayer = Parts.Layers.CurrentLayer;
     FNextLayerId = Parts.Layers.NextLayerId;
 
-    TDrawingSettings& d = Parts.Settings;
-    FPageStyle = d.PageStyle;
-    FPageOrientation = d.PageOrientation;
-    FPageWidth = d.PageWidth;
-    FPageHeight = d.PageHeight;
-    FZoom = d.Zoom;
+    FSettings.Assign(Parts.Settings);
     ApplyPageSize();
-    FRatio = d.Ratio;
-    FTheUNIT = d.TheUNIT;
-    FXYMode = d.XYMode;
-    FGridOperation->Assign(d.Grid);
-    FColorOfBackGround = d.ColorOfBackGround;
-    FBkBitmapMode = d.BkBitmapMode;
-    if (!d.BkBitmap) d.BkBitmap = std::make_unique<TBitmap>();
-    FBkBitmap->Assign(*d.BkBitmap);
-    FLinkLineDrawStyle = d.LinkLineDrawStyle;
-    FCrossLine = d.CrossLine;
-    FPen->Assign(d.Pen);
-    FBrush->Assign(d.Brush);
-    FFont->Assign(d.Font);
-    FArrowAngle = d.ArrowAngle;
-    FArrowLength = d.ArrowLength;
-    FArrowOffset = d.ArrowOffset;
-    FArrowStyle = d.ArrowStyle;
-    FPageHead = d.PageHead;
-    FPageHeadAlignment = d.PageHeadAlignment;
-    FPageHeadFont->Assign(d.PageHeadFont);
-    FPageHeadToTop = d.PageHeadToTop;
-    FPageFoot = d.PageFoot;
-    FPageFootAlignment = d.PageFootAlignment;
-    FPageFootFont->Assign(d.PageFootFont);
-    FPageFootToBottom = d.PageFootToBottom;
-    FPrintABorder = d.PrintABorder;
-    FPrintABordertoBottom = d.PrintABordertoBottom;
-    FPrintABordertoLeft = d.PrintABordertoLeft;
-    FPrintABordertoRight = d.PrintABordertoRight;
-    FPrintABordertoTop = d.PrintABordertoTop;
-    FPrintBackground = d.PrintBackground;
     Invalidate();
 }
 

@@ -111,13 +111,13 @@ private:
 
 }  // namespace
 
-TDeDUV::TOutputZoom::TOutputZoom(TDeDUV& C) : Cad(C), Saved(C.FZoom) { Cad.FZoom = 1.0; }
-TDeDUV::TOutputZoom::~TOutputZoom() { Cad.FZoom = Saved; }
+TDeDUV::TOutputZoom::TOutputZoom(TDeDUV& C) : Cad(C), Saved(C.FSettings.Zoom) { Cad.FSettings.Zoom = 1.0; }
+TDeDUV::TOutputZoom::~TOutputZoom() { Cad.FSettings.Zoom = Saved; }
 
 bool TDeDUV::OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const {
     Tops.clear();
     if (!SelectedOnly) {
-        Area = TRect{0, 0, PixelsFromMillimetres(FPageWidth), PixelsFromMillimetres(FPageHeight)};
+        Area = TRect{0, 0, PixelsFromMillimetres(FSettings.PageWidth), PixelsFromMillimetres(FSettings.PageHeight)};
         ShapesTakingPart(Area, Tops);
         return true;
     }
@@ -147,11 +147,11 @@ bool TDeDUV::OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const
 void TDeDUV::DrawOutput(TCanvas& Canvas, const TRect& Area, const TMyShapeNo& Tops, bool Background) {
     if (Background) {
         const TRect all{0, 0, Area.Width(), Area.Height()};
-        Canvas.Brush().SetColor(FColorOfBackGround);
+        Canvas.Brush().SetColor(FSettings.ColorOfBackGround);
         Canvas.Brush().SetStyle(bsSolid);
         Canvas.FillRect(all);
-        DrawBackgroundPicture(Canvas, -Area.Left, -Area.Top, PixelsFromMillimetres(FPageWidth),
-                              PixelsFromMillimetres(FPageHeight));
+        DrawBackgroundPicture(Canvas, -Area.Left, -Area.Top, PixelsFromMillimetres(FSettings.PageWidth),
+                              PixelsFromMillimetres(FSettings.PageHeight));
     }
     // The output's shapes stand in for the last paint's list while they draw (connectors
     // read it), and the paint's list comes back afterwards, however the drawing ends.

@@ -459,7 +459,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
         }
         case maMovingInfo: {
             if (FCurrentShape) {
-                const Extended z = FZoom;
+                const Extended z = FSettings.Zoom;
                 FCurrentShape->FInfoPos = {static_cast<float>(FCurPoint.X / z), static_cast<float>(FCurPoint.Y / z)};
                 ShapeChanged(FCurrentShape);
             }
@@ -504,7 +504,7 @@ bool TDeDUV::ShapeInRect(const TPoint& P1, const TPoint& P2, TMyShape* Shape) {
     TMyPoint tl, br;
     s->GetTopLeft(tl);
     s->GetBottomRight(br);
-    const Extended z = FZoom;
+    const Extended z = FSettings.Zoom;
     return tl.x * z > std::min(P1.X, P2.X) && tl.y * z > std::min(P1.Y, P2.Y) &&
            br.x * z < std::max(P1.X, P2.X) && br.y * z < std::max(P1.Y, P2.Y);
 }
@@ -614,7 +614,7 @@ void TDeDUV::SetSelectionPen() {
     TCanvas& c = Canvas();
     c.Pen().SetWidth(1);
     c.Pen().SetStyle(psDot);
-    c.Pen().SetColor((FPen->Color() + 0xFFFFFF) / 2);
+    c.Pen().SetColor((FSettings.Pen.Color() + 0xFFFFFF) / 2);
     c.Pen().SetMode(pmXor);
     c.Brush().SetStyle(bsClear);
 }

@@ -80,7 +80,7 @@ void TDeDUV::PaintRect(const TRect& R) {
 
 void TDeDUV::FillBackground(TBitmap& ABitmap) {
     TCanvas& c = ABitmap.Canvas();
-    c.Brush().SetColor(FColorOfBackGround);
+    c.Brush().SetColor(FSettings.ColorOfBackGround);
     c.Brush().SetStyle(bsSolid);
     c.FillRect(c.ClipRect());   // the whole bitmap unless a clip limits it
 }
@@ -90,14 +90,14 @@ void TDeDUV::DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY) 
 }
 
 void TDeDUV::DrawBackgroundPicture(TCanvas& ACanvas, int AOffsetX, int AOffsetY, int W, int H) {
-    if (!FBkBitmap || FBkBitmap->Empty()) return;
-    const int bw = FBkBitmap->Width(), bh = FBkBitmap->Height();
+    if (FSettings.BkBitmap.Empty()) return;
+    const int bw = FSettings.BkBitmap.Width(), bh = FSettings.BkBitmap.Height();
     if (bw <= 0 || bh < 1) return;
     const int ox = AOffsetX, oy = AOffsetY;
     TCanvas& c = ACanvas;
     const TRect source{0, 0, bw, bh};
-    auto copyTo = [&](const TRect& Dest) { c.CopyRect(Dest, *FBkBitmap, source); };
-    switch (FBkBitmapMode) {
+    auto copyTo = [&](const TRect& Dest) { c.CopyRect(Dest, FSettings.BkBitmap, source); };
+    switch (FSettings.BkBitmapMode) {
         case LeftTop:
             copyTo({ox, oy, ox + bw, oy + bh});
             break;
@@ -128,7 +128,7 @@ void TDeDUV::DrawBackgroundPicture(TCanvas& ACanvas, int AOffsetX, int AOffsetY,
 // ---------------------------------------------------------------- grid
 
 void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
-    const TGridObject& g = *FGridOperation;
+    const TGridObject& g = FSettings.GridOperation;
     const int gw = g.GridWidth(), gh = g.GridHeight();
     if (g.GridType() == gNone || gw == 0 || gh == 0 || !g.GridShow()) return;
     // Grid positions are multiples of the spacing in control pixels, whatever R is.
@@ -170,11 +170,6 @@ void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
 // ---------------------------------------------------------------- shapes
 
 namespace {
-
-// Members first, then the shape itself.
-void OffsetTree(const TDeDUV& Cad, TMyShape& S, Extended dx, Extended dy) {
-    WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [dx, dy](TMyShape& m) { m.OffsetBy(dx, dy); });
-}
 
 // A hidden shape hides its members; members are drawn under their group. A shape with a
 // point that is not a number is not drawn.
@@ -239,64 +234,10 @@ void TDeDUV::ShapesTakingPart(const TRect& R, TMyShapeNo& Out) const {
 }
 
 void TDeDUV::DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMarks) {
-    const Extended dx = -static_cast<Extended>(Origin.X) / FZoom;
-    const Extended dy = -static_cast<Extended>(Origin.Y) / FZoom;
     // An output whose area does not start at the control's corner (the selected shapes
-    // alone) shifts the drawn shapes to its origin and, whatever happens while they draw,
-    // back again; the screen never needs this. Shifting back by the opposite amount is not
-    // exact in single precision (0.1 would come back as 0.10000038 and drift further with
-    // every output), so the stored geometry is saved before the shift and restored after.
-    // A shape may change its own geometry while it draws (a connector tidies its route);
-    // restoring would throw that change away, so such a shape is shifted back instead.
-    struct ShiftScope {
-        struct Saved {
-            TMyShape* Shape;
-            TArrMyPoint Points, LinkPoints;
-            TMyPoint InfoPos;
-            TArrMyPoint ShiftedPoints, ShiftedLinkPoints;
-            TMyPoint ShiftedInfoPos;
-            bool StillShifted() const {
-                return Shape->FPoints == ShiftedPoints && Shape->FLinkPoints == ShiftedLinkPoints &&
-                       Shape->FInfoPos == ShiftedInfoPos;
-            }
-        };
-        TDeDUV& Cad;
-        Extended X, Y;
-        std::vector<Saved> Geometry;
-        ShiftScope(TDeDUV& C, Extended AX, Extended AY) : Cad(C), X(AX), Y(AY) {
-            if (X == 0 && Y == 0) return;
-            for (int i : Cad.FDrawList) SaveTree(*Cad.FShapes[static_cast<size_t>(i)]);
-            for (int i : Cad.FDrawList) OffsetTree(Cad, *Cad.FShapes[static_cast<size_t>(i)], X, Y);
-            for (Saved& g : Geometry) {
-                g.ShiftedPoints = g.Shape->FPoints;
-                g.ShiftedLinkPoints = g.Shape->FLinkPoints;
-                g.ShiftedInfoPos = g.Shape->FInfoPos;
-            }
-        }
-        void SaveTree(TMyShape& S) {
-            WalkShapeTree(Cad, S, TTreeOrder::MembersFirst, [this](TMyShape& m) {
-                Geometry.push_back({&m, m.FPoints, m.FLinkPoints, m.FInfoPos, {}, {}, {}});
-            });
-        }
-        ~ShiftScope() {
-            // Decided for every entry before any is undone: a shape listed twice must be
-            // treated the same way both times.
-            std::vector<char> untouched(Geometry.size());
-            for (size_t k = 0; k < Geometry.size(); ++k) untouched[k] = Geometry[k].StillShifted();
-            for (size_t k = 0; k < Geometry.size(); ++k) {
-                Saved& g = Geometry[k];
-                if (!untouched[k]) {
-                    g.Shape->OffsetBy(-X, -Y);
-                    continue;
-                }
-                g.Shape->FPoints = std::move(g.Points);
-                g.Shape->FLinkPoints = std::move(g.LinkPoints);
-                g.Shape->FInfoPos = g.InfoPos;
-            }
-        }
-        ShiftScope(const ShiftScope&) = delete;
-        ShiftScope& operator=(const ShiftScope&) = delete;
-    } shifted(*this, dx, dy);
+    // alone) draws with the canvas's origin at the area's corner; the shapes stay as they
+    // are, caches and all.
+    const TCanvasOriginScope origin(ACanvas, Origin);
     for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
     if (!AMarks) return;
     for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
@@ -304,9 +245,9 @@ void TDeDUV::DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMark
 
 bool TDeDUV::ShapeHasPointInRect(const TRect& R, TMyShape* AShape) const {
     const OpenRect inside(R);
-    const bool unzoomed = FZoom == 1.0;
+    const bool unzoomed = FSettings.Zoom == 1.0;
     for (const TMyPoint& p : AShape->FPoints) {
-        const TMyPoint z = ZoomedForTest(p, FZoom, unzoomed);
+        const TMyPoint z = ZoomedForTest(p, FSettings.Zoom, unzoomed);
         if (inside.Holds(z.x, z.y)) return true;
     }
     return false;
@@ -315,7 +256,7 @@ bool TDeDUV::ShapeHasPointInRect(const TRect& R, TMyShape* AShape) const {
 bool TDeDUV::ShapeLargerThanRect(const TRect& R, TMyShape* AShape) const {
     TMyRect b;   // no points: 0 by 0
     MyPointsBounds(AShape->FPoints, b);
-    return BoundsLargerThan(R, b, FZoom);
+    return BoundsLargerThan(R, b, FSettings.Zoom);
 }
 
 // ---------------------------------------------------------------- handles

@@ -37,7 +37,7 @@ int AlignedX(TAlignment Alignment, int Left, int Right, int W) {
 
 TExportResult TDeDUV::Print(const std::string& Title) {
     TPrinter& printer = Printer();
-    const TPaperSetup paper{static_cast<double>(FPageWidth), static_cast<double>(FPageHeight)};
+    const TPaperSetup paper{static_cast<double>(FSettings.PageWidth), static_cast<double>(FSettings.PageHeight)};
     if (!printer.BeginDoc(Title.empty() ? (Name().empty() ? std::string("DeDUV") : Name()) : Title, paper))
         return TExportResult{false, printer.LastError()};
     try {
@@ -55,29 +55,29 @@ void TDeDUV::PrintPage(TCanvas& Canvas) {
     TRect page;
     TMyShapeNo tops;
     OutputScene(false, page, tops);
-    DrawOutput(Canvas, page, tops, FPrintBackground);
+    DrawOutput(Canvas, page, tops, FSettings.PrintBackground);
 
-    const int left = MmToPixels(FPrintABordertoLeft), right = page.Width() - MmToPixels(FPrintABordertoRight);
-    if (FPrintABorder) {
+    const int left = MmToPixels(FSettings.PrintABordertoLeft), right = page.Width() - MmToPixels(FSettings.PrintABordertoRight);
+    if (FSettings.PrintABorder) {
         Canvas.Pen().SetColor(clBlack);
         Canvas.Pen().SetStyle(psSolid);
         Canvas.Pen().SetWidth(1);
         Canvas.Pen().SetMode(pmCopy);
         Canvas.Brush().SetStyle(bsClear);
-        Canvas.Rectangle(left, MmToPixels(FPrintABordertoTop), right,
-                         page.Height() - MmToPixels(FPrintABordertoBottom));
+        Canvas.Rectangle(left, MmToPixels(FSettings.PrintABordertoTop), right,
+                         page.Height() - MmToPixels(FSettings.PrintABordertoBottom));
     }
     Canvas.SetBkMode(bkTransparent);
-    if (!FPageHead.empty()) {
-        Canvas.Font().Assign(*FPageHeadFont);
-        const TSize ext = Canvas.TextExtent(FPageHead);
-        Canvas.TextOut(AlignedX(FPageHeadAlignment, left, right, ext.cx), MmToPixels(FPageHeadToTop), FPageHead);
+    if (!FSettings.PageHead.empty()) {
+        Canvas.Font().Assign(FSettings.PageHeadFont);
+        const TSize ext = Canvas.TextExtent(FSettings.PageHead);
+        Canvas.TextOut(AlignedX(FSettings.PageHeadAlignment, left, right, ext.cx), MmToPixels(FSettings.PageHeadToTop), FSettings.PageHead);
     }
-    if (!FPageFoot.empty()) {
-        Canvas.Font().Assign(*FPageFootFont);
-        const TSize ext = Canvas.TextExtent(FPageFoot);
-        Canvas.TextOut(AlignedX(FPageFootAlignment, left, right, ext.cx),
-                       page.Height() - MmToPixels(FPageFootToBottom) - ext.cy, FPageFoot);
+    if (!FSettings.PageFoot.empty()) {
+        Canvas.Font().Assign(FSettings.PageFootFont);
+        const TSize ext = Canvas.TextExtent(FSettings.PageFoot);
+        Canvas.TextOut(AlignedX(FSettings.PageFootAlignment, left, right, ext.cx),
+                       page.Height() - MmToPixels(FSettings.PageFootToBottom) - ext.cy, FSettings.PageFoot);
     }
 }
 

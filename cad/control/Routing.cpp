@@ -138,7 +138,7 @@ void StoreZoomed(TMyShape& S, const TPointList& Zoomed) {
 const TDeDUV::TObstacleIndex& TDeDUV::ObstacleIndex() {
     TObstacleIndex& x = FObstacleIndex;
     if (x.Built && x.Checked) return x;
-    if (x.Built && x.Revision == FObstacleRevision && x.Zoom == FZoom && x.Order == FShapes) return x;
+    if (x.Built && x.Revision == FObstacleRevision && x.Zoom == FSettings.Zoom && x.Order == FShapes) return x;
     x.Order = FShapes;
     x.Combines.clear();
     for (TMyShape* s : FShapes) {
@@ -149,7 +149,7 @@ const TDeDUV::TObstacleIndex& TDeDUV::ObstacleIndex() {
         x.Combines.push_back({s, box, rounded});
     }
     x.Revision = FObstacleRevision;
-    x.Zoom = FZoom;
+    x.Zoom = FSettings.Zoom;
     BuildObstacleGrid(x);
     x.Built = true;
     return x;
@@ -256,7 +256,7 @@ TMyPoint TDeDUV::SnapOutsideBounds(TMyShape* Shape, const TMyPoint& P) const {
     const Extended dL = P.x - static_cast<Extended>(b.Left), dR = b.Right - static_cast<Extended>(P.x);
     const Extended dT = P.y - static_cast<Extended>(b.Top), dB = b.Bottom - static_cast<Extended>(P.y);
     const Extended m = std::min({dL, dR, dT, dB});
-    const Extended f = kStubLength * FZoom;
+    const Extended f = kStubLength * FSettings.Zoom;
     // On ties the later side wins: bottom before top before right before left.
     TMyPoint r = P;
     if (m == dL) r = {static_cast<float>(b.Left - f), P.y};

@@ -266,7 +266,7 @@ void TDeDUV::RemovePointsAt(const TPoint& P) {
 
 // Splits the first segment under P of every selected polyline and polygon with a new vertex at P.
 void TDeDUV::AddPointsAt(const TPoint& P) {
-    const Extended z = FZoom;
+    const Extended z = FSettings.Zoom;
     const TMyPoint stored{static_cast<float>(P.X / z), static_cast<float>(P.Y / z)};
     for (TMyShape* s : FSelection) {
         auto* poly = dynamic_cast<TMyPolyLine*>(s);

@@ -149,6 +149,66 @@ TEST_F(Export, SelectedShapesOnly) {
     EXPECT_EQ(green, 0);   // the ellipse is not part of it
 }
 
+// The selection is drawn where the page has it, with the output's corner as the canvas's
+// origin: its picture is the page's own pixels there, points half way between pixels too.
+TEST_F(Export, SelectionIsThePagesOwnPixels) {
+    const int half = cad.AddShapeByCode(&cad, SpLine, "Half", {{60.5f, 125.5f}, {101.5f, 140.5f}}, 0, "");
+    cad.SelectShapeByNo(half, true);
+    ASSERT_TRUE(cad.ExportPNG(Path("half.png").toStdString(), true));
+    ASSERT_TRUE(cad.ExportPNG(Path("page.png").toStdString()));
+    const QImage sel = QImage(Path("half.png")).convertToFormat(QImage::Format_RGB32);
+    const QImage page = QImage(Path("page.png")).convertToFormat(QImage::Format_RGB32);
+    // From (60 - 13, 125 - 13) to (102 + 13, 141 + 13): the margin is 10 and the pen's width.
+    ASSERT_EQ(sel.size(), QSize(68, 42));
+    EXPECT_TRUE(sel == page.copy(47, 112, 68, 42));
+}
+
+// A shape that counts how often the control measures where it lies on screen.
+class TMeasuredShape : public TMyShape {
+public:
+    using TMyShape::TMyShape;
+    std::string ClassName() const override { return "TMeasuredShape"; }
+    bool GetZoomedExtent(TCanvas&, TPixelExtent& Extent) override {
+        ++Measured;
+        for (int i = 0; i < PointCount(); ++i) {
+            TMyPoint p;
+            GetZoomedPoint(i, p);
+            Extent.AddPoint(p.x, p.y, 4);
+        }
+        return true;
+    }
+    int Measured = 0;
+};
+
+// Exporting the selection moves no shape, not even for a while: the stored points stay the
+// same bits and what the control measured of the shape stays valid.
+TEST_F(Export, SelectionExportMovesAndMeasuresNoShape) {
+    auto* shape = new TMeasuredShape(&cad);
+    shape->AddZoomedPoint({200.3f, 170.7f});
+    shape->AddZoomedPoint({260.1f, 190.9f});
+    shape->FShapeNo = cad.FNextShapeNo;   // as the control numbers a shape it makes
+    shape->FIndex = cad.ShapeCount();
+    ASSERT_TRUE(cad.AppendShape(shape, false, false));
+    cad.AddToSelection(shape);
+    Painting();
+    const int measured = shape->Measured;
+    ASSERT_GT(measured, 0);
+    TMyPoint first, second;
+    shape->GetPoint(0, first);
+    shape->GetPoint(1, second);
+    for (const char* name : {"sel.png", "sel.svg", "sel.pdf"}) {
+        SCOPED_TRACE(name);
+        ASSERT_TRUE(cad.ExportToFile(Path(name).toStdString(), true));
+        cad.ShapeIndex().ExtentAt(cad.ShapeCount() - 1);   // brings the index up to date
+        EXPECT_EQ(shape->Measured, measured);
+        TMyPoint p;
+        shape->GetPoint(0, p);
+        EXPECT_EQ(p, first);
+        shape->GetPoint(1, p);
+        EXPECT_EQ(p, second);
+    }
+}
+
 // Exports draw the shapes where the output needs them and give them back untouched: a
 // drawing of every kind, connectors and groups included, saves to the same bytes after
 // each export, whole page or selected shapes (whose area starts away from the corner).

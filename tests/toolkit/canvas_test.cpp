@@ -2,6 +2,8 @@
 // clipping, transparent drawing, text, paths, geometric pens and polygon regions.
 #include <gtest/gtest.h>
 
+#include <QImage>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -563,6 +565,86 @@ TEST(CanvasFar, AnyFontHeightAStreamCarriesIsUsable) {
         EXPECT_GE(b.Canvas().TextExtent("x").cy, 0) << height;
         b.Canvas().TextOut(0, 0, "x");
     }
+}
+
+// Everything drawn on a canvas whose origin is O at points moved by O lands on the same
+// pixels as on a canvas without an origin, at either scale; what the canvas gives back
+// (clip, pen position, path, region) is in the moved points again.
+TEST(CanvasOrigin, DrawingWithAnOriginMatchesDrawingMovedPoints) {
+    TBitmap picture(6, 4);
+    Clear(picture.Canvas(), clRed);
+    const TPoint origins[] = {{37, -23}, {-5, 11}};
+    for (const double scale : {1.0, 2.0})
+        for (const TPoint o : origins) {
+            SCOPED_TRACE(::testing::Message() << "scale " << scale << ", origin " << o.X << "," << o.Y);
+            auto drawAll = [&](TCanvas& c, int dx, int dy) {
+                auto P = [&](int x, int y) { return TPoint{x + dx, y + dy}; };
+                auto R = [&](int l, int t, int r, int b) { return Rect(l + dx, t + dy, r + dx, b + dy); };
+                c.Brush().SetColor(clYellow);
+                c.FillRect(R(0, 0, 120, 90));
+                c.Pen().SetColor(clBlue);
+                c.MoveTo(P(3, 4).X, P(3, 4).Y);
+                c.LineTo(P(50, 17).X, P(50, 17).Y);
+                EXPECT_EQ(c.PenPos(), P(50, 17));
+                c.Brush().SetColor(clLime);
+                c.Rectangle(R(5, 20, 25, 35));
+                c.Ellipse(P(30, 20).X, P(30, 20).Y, P(55, 38).X, P(55, 38).Y);
+                c.Chord(P(60, 5).X, P(60, 5).Y, P(90, 30).X, P(90, 30).Y, P(90, 5).X, P(90, 5).Y, P(60, 30).X, P(60, 30).Y);
+                c.Pen().SetWidth(3);
+                const std::vector<TPoint> zigzag{P(5, 50), P(20, 70), P(35, 52), P(50, 75)};
+                c.Polyline(zigzag);
+                c.Pen().SetWidth(1);
+                const std::vector<TPoint> triangle{P(60, 40), P(100, 45), P(70, 80)};
+                c.Polygon(triangle);
+                c.Brush().SetColor(clFuchsia);
+                c.FillRgn(TRegion(triangle.data(), 3, WINDING));
+                c.FrameRect(R(2, 80, 30, 88));
+                c.SetPixel(P(110, 3).X, P(110, 3).Y, clNavy);
+                EXPECT_EQ(c.Pixel(P(110, 3).X, P(110, 3).Y), scale == 1.0 ? clNavy : -1);
+                c.Draw(P(100, 60).X, P(100, 60).Y, picture);
+                c.TextOut(P(60, 82).X, P(60, 82).Y, "Ag");
+                c.BeginPath();
+                c.Rectangle(R(80, 50, 95, 58));
+                c.EndPath();
+                std::vector<TPoint> path;
+                c.GetPath(path);
+                ASSERT_FALSE(path.empty());
+                EXPECT_EQ(path[0], P(80, 50));
+                c.SelectClipRgn(nullptr);
+                const TRegion box = c.PathToRegion();
+                c.SetClipRect(R(0, 0, 90, 90));
+                EXPECT_EQ(c.ClipRect(), scale == 1.0 ? R(0, 0, 90, 90) : R(0, 0, 60, 45));
+                c.SelectClipRgn(&box);
+                c.Brush().SetColor(clMaroon);
+                c.FillRect(R(0, 0, 120, 90));
+                c.SelectClipRgn(nullptr);
+                c.ResetClipRect();
+            };
+            TBitmap plain(120, 90), shifted(120, 90);
+            {
+                TCanvas c(plain, scale);
+                drawAll(c, 0, 0);
+            }
+            {
+                TCanvas c(shifted, scale);
+                c.SetOrigin(o);
+                drawAll(c, o.X, o.Y);
+                EXPECT_EQ(c.ClipRect(), Rect(o.X, o.Y, o.X + static_cast<int>(std::ceil(120 / scale)),
+                                             o.Y + static_cast<int>(std::ceil(90 / scale))));
+            }
+            EXPECT_TRUE(plain.Image() == shifted.Image());
+        }
+}
+
+TEST(CanvasOrigin, ScopePutsThePreviousOriginBack) {
+    TBitmap bitmap(10, 10);
+    TCanvas c(bitmap);
+    c.SetOrigin({3, 4});
+    {
+        const TCanvasOriginScope scope(c, {-7, 9});
+        EXPECT_EQ(c.Origin(), (TPoint{-7, 9}));
+    }
+    EXPECT_EQ(c.Origin(), (TPoint{3, 4}));
 }
 
 }  // namespace
