@@ -21,6 +21,9 @@ TPdfPrintDevice::TPdfPrintDevice(std::string FileName, bool Color, int DotsPerIn
     : FFileName(std::move(FileName)), FColor(Color),
       FDotsPerInch(std::clamp(DotsPerInch, MinDotsPerInch, MaxDotsPerInch)) {}
 
+TPdfPrintDevice::TPdfPrintDevice(QIODevice& Out, bool Color, int DotsPerInch)
+    : FColor(Color), FDotsPerInch(std::clamp(DotsPerInch, MinDotsPerInch, MaxDotsPerInch)), FOut(&Out) {}
+
 TPdfPrintDevice::~TPdfPrintDevice() { Abort(); }
 
 QPagedPaintDevice* TPdfPrintDevice::BeginDoc(const std::string& Title, const TPaperSetup& Paper, std::string& Error) {
@@ -29,17 +32,21 @@ QPagedPaintDevice* TPdfPrintDevice::BeginDoc(const std::string& Title, const TPa
         Error = "The page has no size";
         return nullptr;
     }
-    // Made in memory, then written beside the target and renamed over it only when all of it
-    // is on the disk. The file is opened now, so that a place that cannot be written is told
-    // before anything is drawn.
-    FFile = std::make_unique<QSaveFile>(QString::fromStdString(FFileName));
-    if (!OpenSaveFile(*FFile, Error)) {
-        FFile.reset();
-        return nullptr;
+    if (FOut) {
+        FWriter = std::make_unique<QPdfWriter>(FOut);
+    } else {
+        // Made in memory, then written beside the target and renamed over it only when all
+        // of it is on the disk. The file is opened now, so that a place that cannot be
+        // written is told before anything is drawn.
+        FFile = std::make_unique<QSaveFile>(QString::fromStdString(FFileName));
+        if (!OpenSaveFile(*FFile, Error)) {
+            FFile.reset();
+            return nullptr;
+        }
+        FBuffer = std::make_unique<QBuffer>();
+        FBuffer->open(QIODevice::WriteOnly);
+        FWriter = std::make_unique<QPdfWriter>(FBuffer.get());
     }
-    FBuffer = std::make_unique<QBuffer>();
-    FBuffer->open(QIODevice::WriteOnly);
-    FWriter = std::make_unique<QPdfWriter>(FBuffer.get());
     FWriter->setResolution(FDotsPerInch);
     FWriter->setTitle(QString::fromStdString(Title));
     FWriter->setCreator(QStringLiteral("DeDUV"));
@@ -52,6 +59,10 @@ QPagedPaintDevice* TPdfPrintDevice::BeginDoc(const std::string& Title, const TPa
 }
 
 bool TPdfPrintDevice::EndDoc(std::string& Error) {
+    if (FOut && FWriter) {
+        FWriter.reset();   // ends the document
+        return true;
+    }
     if (!FFile) {
         Error = "No document is being printed";
         return false;

@@ -4,8 +4,9 @@
 // drawing has its real size whatever the view's zoom: the canvas's units are control
 // pixels at zoom 1, mapped to the target's resolution by the canvas's scale.
 //
-// Files are written beside their target and put in its place only when complete: an
-// export that fails leaves no file behind and an existing file as it was.
+// Files are written beside their target and put in its place only when complete
+// (WriteBesideTarget, the one place every export writes its file): an export that fails
+// leaves no file behind and an existing file as it was.
 #include <QBuffer>
 #include <QImageWriter>
 #include <QPagedPaintDevice>
@@ -47,10 +48,6 @@ std::string LowerExtension(const std::string& FileName) {
     std::string ext = FileName.substr(dot + 1);
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
     return ext;
-}
-
-std::string CannotWrite(const std::string& FileName, const QSaveFile& File) {
-    return "Cannot write " + FileName + ": " + File.errorString().toStdString();
 }
 
 // Passes what the SVG generator writes on to Target, leaving out the characters XML 1.0
@@ -108,6 +105,32 @@ private:
     QIODevice& FTarget;
     std::string FHeld;
 };
+
+// What every export shares around its own drawing: a failure anywhere (an exception from
+// the drawing too) becomes the result's message.
+template <typename Steps>
+TExportResult Guarded(Steps&& Run) {
+    try {
+        return Run();
+    } catch (const std::exception& e) {
+        return Failed(std::string("The export failed: ") + e.what());
+    }
+}
+
+// The file of every export: opened beside its target before anything is drawn (a place that
+// cannot be written is told first), made whole in memory by Render, then written and put in
+// place of the target. A failed Render or write leaves no file behind.
+template <typename RenderFn>
+TExportResult WriteBesideTarget(const std::string& FileName, RenderFn&& Render) {
+    QSaveFile file(QString::fromStdString(FileName));
+    std::string error;
+    if (!OpenSaveFile(file, error)) return Failed(error);
+    QBuffer bytes;
+    bytes.open(QIODevice::WriteOnly);
+    if (TExportResult drawn = Render(static_cast<QIODevice&>(bytes)); !drawn) return drawn;
+    if (!CommitSaveFile(file, bytes.data().constData(), bytes.data().size(), error)) return Failed(error);
+    return TExportResult{true, {}};
+}
 
 }  // namespace
 
@@ -180,7 +203,7 @@ TExportResult TDeDUV::ExportPNG(const std::string& FileName, bool SelectedOnly, 
     const int dpi = DotsPerInch == 0 ? ppi : DotsPerInch;
     if (dpi < 1 || dpi > MaxDotsPerInch)
         return Failed("The resolution must be 1 to " + std::to_string(MaxDotsPerInch) + " dots per inch");
-    try {
+    return Guarded([&]() -> TExportResult {
         const TOutputZoom zoom(*this);
         TRect area;
         TMyShapeNo tops;
@@ -190,89 +213,70 @@ TExportResult TDeDUV::ExportPNG(const std::string& FileName, bool SelectedOnly, 
         if (w < 1 || h < 1 || w > MaxExportSide || h > MaxExportSide || w * h > MaxExportPixels)
             return Failed("The picture would be " + std::to_string(w) + " x " + std::to_string(h) +
                           " pixels: choose a lower resolution");
-        TBitmap picture(static_cast<int>(w), static_cast<int>(h), pf32bit);
-        {
-            TCanvas canvas(picture, scale);
-            DrawOutput(canvas, area, tops, true);
-        }
-        QSaveFile file(QString::fromStdString(FileName));
-        if (!file.open(QIODevice::WriteOnly)) return Failed(CannotWrite(FileName, file));
-        QImage image = picture.Image();
-        // Dots per metre, so viewers show the picture at the chosen resolution.
-        image.setDotsPerMeterX(RoundToInt(dpi / 0.0254L));
-        image.setDotsPerMeterY(RoundToInt(dpi / 0.0254L));
-        QImageWriter writer(&file, "png");
-        if (!writer.write(image)) {
-            file.cancelWriting();
-            return Failed("Cannot write " + FileName + ": " + writer.errorString().toStdString());
-        }
-        if (!file.commit()) return Failed(CannotWrite(FileName, file));
-    } catch (const std::exception& e) {
-        return Failed(std::string("The export failed: ") + e.what());
-    }
-    return TExportResult{true, {}};
+        return WriteBesideTarget(FileName, [&](QIODevice& Out) -> TExportResult {
+            TBitmap picture(static_cast<int>(w), static_cast<int>(h), pf32bit);
+            {
+                TCanvas canvas(picture, scale);
+                DrawOutput(canvas, area, tops, true);
+            }
+            QImage image = picture.Image();
+            // Dots per metre, so viewers show the picture at the chosen resolution.
+            image.setDotsPerMeterX(RoundToInt(dpi / 0.0254L));
+            image.setDotsPerMeterY(RoundToInt(dpi / 0.0254L));
+            QImageWriter writer(&Out, "png");
+            if (!writer.write(image)) return Failed("Cannot write " + FileName + ": " + writer.errorString().toStdString());
+            return TExportResult{true, {}};
+        });
+    });
 }
 
 TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) {
-    try {
+    return Guarded([&]() -> TExportResult {
         const TOutputZoom zoom(*this);
         TRect area;
         TMyShapeNo tops;
         if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
-        // Made in memory, then written whole beside the target and put in its place.
-        QSaveFile file(QString::fromStdString(FileName));
-        std::string error;
-        if (!OpenSaveFile(file, error)) return Failed(error);
-        QBuffer bytes;
-        bytes.open(QIODevice::WriteOnly);
-        TXmlCharFilter filtered(bytes);
-        QSvgGenerator svg;
-        svg.setOutputDevice(&filtered);
-        svg.setSize(QSize(area.Width(), area.Height()));
-        svg.setViewBox(QRect(0, 0, area.Width(), area.Height()));
-        svg.setResolution(Screen().PixelsPerInch());   // width and height in real units
-        svg.setTitle(QString::fromStdString(Name()));
-        {
-            TCanvas canvas(svg, 1.0);
-            if (!canvas.Ready()) {
-                file.cancelWriting();
-                return Failed("Cannot write " + FileName + ": the SVG could not be started");
+        return WriteBesideTarget(FileName, [&](QIODevice& Out) -> TExportResult {
+            TXmlCharFilter filtered(Out);
+            QSvgGenerator svg;
+            svg.setOutputDevice(&filtered);
+            svg.setSize(QSize(area.Width(), area.Height()));
+            svg.setViewBox(QRect(0, 0, area.Width(), area.Height()));
+            svg.setResolution(Screen().PixelsPerInch());   // width and height in real units
+            svg.setTitle(QString::fromStdString(Name()));
+            {
+                TCanvas canvas(svg, 1.0);
+                if (!canvas.Ready()) return Failed("Cannot write " + FileName + ": the SVG could not be started");
+                DrawOutput(canvas, area, tops, true);
             }
-            DrawOutput(canvas, area, tops, true);
-        }
-        if (!filtered.Finish()) return Failed("Cannot write " + FileName + ": the SVG could not be finished");
-        if (!CommitSaveFile(file, bytes.data().constData(), bytes.data().size(), error)) return Failed(error);
-    } catch (const std::exception& e) {
-        return Failed(std::string("The export failed: ") + e.what());
-    }
-    return TExportResult{true, {}};
+            if (!filtered.Finish()) return Failed("Cannot write " + FileName + ": the SVG could not be finished");
+            return TExportResult{true, {}};
+        });
+    });
 }
 
 TExportResult TDeDUV::ExportPDF(const std::string& FileName, bool SelectedOnly) {
-    try {
+    return Guarded([&]() -> TExportResult {
         const TOutputZoom zoom(*this);
         TRect area;
         TMyShapeNo tops;
         if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
-        const double mmPerPixel = 25.4 / Screen().PixelsPerInch();
-        const TPaperSetup paper{area.Width() * mmPerPixel, area.Height() * mmPerPixel};
-        TPdfPrintDevice pdf(FileName);
-        std::string error;
-        QPagedPaintDevice* device = pdf.BeginDoc(Name(), paper, error);
-        if (!device) return Failed(error);
-        {
-            TCanvas canvas(*device, ScreenToDeviceScale(*device));
-            if (!canvas.Ready()) {
-                pdf.Abort();
-                return Failed("Cannot write " + FileName + ": the PDF could not be started");
+        return WriteBesideTarget(FileName, [&](QIODevice& Out) -> TExportResult {
+            const double mmPerPixel = 25.4 / Screen().PixelsPerInch();
+            const TPaperSetup paper{area.Width() * mmPerPixel, area.Height() * mmPerPixel};
+            TPdfPrintDevice pdf(Out);
+            std::string error;
+            QPagedPaintDevice* device = pdf.BeginDoc(Name(), paper, error);
+            if (!device) return Failed(error);
+            {
+                TCanvas canvas(*device, ScreenToDeviceScale(*device));
+                if (!canvas.Ready()) return Failed("Cannot write " + FileName + ": the PDF could not be started");
+                DrawOutput(canvas, area, tops, true);
             }
-            DrawOutput(canvas, area, tops, true);
-        }
-        if (!pdf.EndDoc(error)) return Failed(error);
-    } catch (const std::exception& e) {
-        return Failed(std::string("The export failed: ") + e.what());
-    }
-    return TExportResult{true, {}};
+            if (!pdf.EndDoc(error)) return Failed(error);
+            return TExportResult{true, {}};
+        });
+    });
 }
 
 }  // namespace dduv
