@@ -27,8 +27,8 @@ namespace dduv {
 
 class TFullTextStream;
 class TMyLinkLine;
-struct TTestAccess;
 class TMyLineLinkLine;
+struct TTestAccess;
 
 enum TDrawTool : int {
     SpLinkLine, SpSelecting, SpRotateSelecting, SpLine, SpRuleLine, SpPolyLine, SpRectangle,
@@ -458,8 +458,9 @@ public:
     const std::string& ReadVersion() const { return FReadVersion; }
     // The top-level shapes the last paint drew, by list position.
     const TMyShapeNo& DrawList() const { return FDrawList; }
-    // While a group passes its style on to its members, theirs stays theirs: the hold lasts
-    // for the scope that keeps the returned value.
+    // Whether a style change of a group stays off its members: held while a group passes its
+    // style on (so that the members' own setters do not pass it on again) and while a drawing
+    // is read. A hold lasts as long as the returned value.
     bool KeepMemberStyles() const { return FKeepMemberStyles; }
     [[nodiscard]] TFlagHold HoldMemberStyles() { return TFlagHold(FKeepMemberStyles); }
     // Places and sizes the control without fitting the page to the new size (a host that

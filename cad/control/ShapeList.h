@@ -31,7 +31,6 @@ public:
     // ---- Reading ----
     int Count() const { return static_cast<int>(FItems.size()); }
     std::size_t size() const { return FItems.size(); }
-    bool Empty() const { return FItems.empty(); }
     // The shape at Position, nil outside the list.
     TMyShape* At(int Position) const {
         return Position >= 0 && Position < Count() ? FItems[static_cast<size_t>(Position)].get() : nullptr;
