@@ -7,6 +7,7 @@
 
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ShapeKinds.h"
+#include "tests/TestAccess.h"
 #include "toolkit/Stream.h"
 #include "toolkit/SysUtils.h"
 
@@ -21,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size
     if (Size < 2) return 0;
     TDeDUV& cad = fuzz::Control();
     const char* kind = fuzz::kShapeClasses[Data[0] % std::size(fuzz::kShapeClasses)];
-    cad.FReadVersion = fuzz::kVersionTags[Data[1] % std::size(fuzz::kVersionTags)];
+    TTestAccess::ReadVersion(cad) = fuzz::kVersionTags[Data[1] % std::size(fuzz::kVersionTags)];
     std::unique_ptr<TMyShape> shape = cad.CreateShapeByClassName(kind, &cad);
     if (!shape) return 0;   // a kind this build does not have yet
     TMemoryStream in;

@@ -119,9 +119,7 @@ Result RunHover(int ShapeCount, int MoveCount, int Rounds, bool MemoryShown) {
     // Ours: the control at exactly 1920 x 1080 (its page follows the size, not the other way).
     TDeDUV cad;
     cad.SetUndoRedoSize(0);
-    cad.FBusy = true;
-    cad.SetBounds(0, 0, kWidth, kHeight);
-    cad.FBusy = false;
+    cad.SetBoundsKeepingPage(0, 0, kWidth, kHeight);
     cad.DoMouseMove(0, 0, 0);   // the index and the canvas exist before the drawing is measured
     const long long oursBefore = ResidentBytes();
     for (size_t i = 0; i < drawing.size(); ++i) {
@@ -165,7 +163,7 @@ Result RunHover(int ShapeCount, int MoveCount, int Rounds, bool MemoryShown) {
     int oursHit = 0, peerHit = 0;
     for (const TPoint& p : moves) {
         cad.DoMouseMove(0, p.X, p.Y);
-        oursHit += cad.FShapeUnderMouse != nullptr;
+        oursHit += cad.ShapeUnderMouse() != nullptr;
         peerHit += !scene.items(QPointF(p.X, p.Y)).isEmpty();
     }
     std::printf("hover: %d shapes, %d moves on %d x %d, mean per move, median of %d rounds\n", ShapeCount,

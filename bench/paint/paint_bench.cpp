@@ -151,7 +151,7 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
         cad.InvalidateRect(partial);
         cad.Update();
     });
-    const size_t drawnPartial = cad.FDrawList.size();
+    const size_t drawnPartial = cad.DrawList().size();
 
     // ---- peer ----
     QGraphicsScene scene(0, 0, kWidth, kHeight);

@@ -65,7 +65,7 @@ std::vector<TMyPoint> Box(float l, float t, float w, float h) { return {{l, t}, 
 void AddCombine(TDeDUV& Cad, float l, float t, float w, float h) {
     auto* c = new TMyCombine(&Cad);
     for (const TMyPoint& p : Box(l, t, w, h)) c->FPoints.push_back(p);
-    c->FShapeNo = Cad.FNextShapeNo;
+    c->FShapeNo = Cad.NextShapeNo();
     c->FIndex = Cad.ShapeCount();
     c->AfterCreate({}, {});
     if (!Cad.AppendShape(c, false, false)) delete c;
@@ -135,9 +135,7 @@ int main(int argc, char** argv) {
     const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 9;
 
     TDeDUV cad;
-    cad.FBusy = true;
-    cad.SetBounds(0, 0, kWidth, kHeight);
-    cad.FBusy = false;
+    cad.SetBoundsKeepingPage(0, 0, kWidth, kHeight);
     cad.SetSnap(false);
     BuildDrawing(cad);
     TMyShape* hub = BuildHub(cad);
@@ -160,7 +158,7 @@ int main(int argc, char** argv) {
         const int y = 60 + (i * 37) % (kHeight - 120);
         cad.DoMouseMove(ssLeft, x, y);
     });
-    const int previewPoints = cad.FCurrentShape ? cad.FCurrentShape->PointCount() : 0;
+    const int previewPoints = cad.CurrentShape() ? cad.CurrentShape()->PointCount() : 0;
     cad.SetShapeTool(SpSelecting);   // drops the line under construction
 
     // (b) Dragging the hub a few pixels at a time; each release re-routes its 50 lines. The hub

@@ -51,7 +51,7 @@ void BuildDrawing(TDeDUV& cad, int Count) {
         s->Pen().SetColor(static_cast<TColor>(uni(0, 0xFFFFFF)));
         s->Brush().SetColor(static_cast<TColor>(uni(0, 0xFFFFFF)));
         s->FInfoPos = {x, y + 90};
-        s->FShapeNo = cad.FNextShapeNo;
+        s->FShapeNo = cad.NextShapeNo();
         s->FIndex = cad.ShapeCount();
         cad.AppendShape(s.release(), false, false);
         if (i == Count / 2) cad.AddLayer("Third", true);
@@ -185,29 +185,31 @@ void PeerSaveDrawing(TDeDUV& cad, QByteArray& data) {
     out.setFloatingPointPrecision(QDataStream::SinglePrecision);
     out << qint32(cad.LayerCount());
     for (const LayerRec& r : cad.Layers()) out << qint32(r.Id) << Bytes(r.Name) << r.Visible;
-    out << qint32(cad.FNextShapeNo) << qint32(cad.ShapeCount());
+    out << qint32(cad.NextShapeNo()) << qint32(cad.ShapeCount());
     for (int i = 0; i < cad.ShapeCount(); ++i) PeerSave(out, *cad.ShapeAt(i));
 }
 
-void PeerLoadDrawing(const QByteArray& data, TDeDUV& cad) {
+// Into a new control (made outside the timing): its own layer makes way for the drawing's,
+// which come back with the same ids because they were made in order from 0, and each shape
+// is appended on its own layer, using up the next number as the drawing did.
+bool PeerLoadDrawing(const QByteArray& data, TDeDUV& cad) {
     QDataStream in(data);
     in.setByteOrder(QDataStream::LittleEndian);
     in.setFloatingPointPrecision(QDataStream::SinglePrecision);
-    for (TMyShape* s : cad.FShapes) delete s;
-    cad.FShapes.clear();
-    qint32 layers, count;
+    qint32 layers, next, count;
     in >> layers;
-    cad.FLayers.clear();
+    cad.DeleteAllLayers();
+    bool same = true;
     for (qint32 i = 0; i < layers; ++i) {
-        LayerRec r;
+        qint32 id;
         QByteArray name;
-        in >> r.Id >> name >> r.Visible;
-        r.Name = Text(name);
-        cad.FLayers.push_back(r);
+        bool visible;
+        in >> id >> name >> visible;
+        same = cad.AddLayer(Text(name), visible) == id && same;
     }
-    in >> cad.FNextShapeNo >> count;
-    cad.FShapes.reserve(static_cast<size_t>(count));
-    for (qint32 i = 0; i < count; ++i) cad.FShapes.push_back(PeerLoad(in, cad).release());
+    in >> next >> count;
+    for (qint32 i = 0; i < count; ++i) cad.AppendShape(PeerLoad(in, cad).release(), true, false);
+    return same && cad.NextShapeNo() == next;
 }
 
 // Processor time of the calling process: the machine may be shared with other work.
@@ -237,7 +239,9 @@ int main(int argc, char** argv) {
 
     TDeDUV source;
     BuildDrawing(source, count);
-    TDeDUV ours, peer;
+    TDeDUV ours;
+    std::unique_ptr<TDeDUV> peer;
+    bool peerSame = true;
     std::vector<double> oursSave, oursLoad, peerSave, peerLoad;
     std::int64_t ourBytes = 0, peerBytes = 0;
     for (int r = 0; r <= rounds; ++r) {
@@ -247,7 +251,8 @@ int main(int argc, char** argv) {
         const double load = Millis([&] { ours.LoadFromStream(s); });
         QByteArray data;
         const double psave = Millis([&] { PeerSaveDrawing(source, data); });
-        const double pload = Millis([&] { PeerLoadDrawing(data, peer); });
+        peer = std::make_unique<TDeDUV>();
+        const double pload = Millis([&] { peerSame = PeerLoadDrawing(data, *peer) && peerSame; });
         ourBytes = s.Size();
         peerBytes = data.size();
         if (r == 0) continue;   // warm-up
@@ -256,7 +261,11 @@ int main(int argc, char** argv) {
         peerSave.push_back(psave);
         peerLoad.push_back(pload);
     }
-    if (ours.ShapeCount() != count || peer.ShapeCount() != count) {
+    if (!peerSame) {
+        std::fprintf(stderr, "the peer's layers or next shape number differ after loading\n");
+        return 1;
+    }
+    if (ours.ShapeCount() != count || peer->ShapeCount() != count) {
         std::fprintf(stderr, "shape counts differ after loading\n");
         return 1;
     }

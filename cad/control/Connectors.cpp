@@ -74,6 +74,27 @@ bool TDeDUV::FindLinkPointAt(const TMyPoint& Pt, int& ShapeIndex, int& LinkIndex
     return found;
 }
 
+void TDeDUV::HighlightLinkPoint(TMyShape* AShape, int Link) {
+    if (Link >= 0 && FHighlightShape == AShape && FHighlightHotIndex == Link) return;
+    // The highlight is drawn in XOR: drawn again at the old place it goes.
+    auto toggle = [this](TMyShape* s, int index) {
+        TMyPoint z;
+        s->GetZoomedLinkPoint(index, z);
+        s->DrawLinkPointHighlight(Canvas(), z);
+        // Shown later, by whoever asked: the host must not run in the middle of a lookup.
+        FLinkHighlightArea = UnionRect(FLinkHighlightArea, SquareAround(MyPointToPoint(z), 8));
+    };
+    if (FHighlightShape) toggle(FHighlightShape, FHighlightHotIndex);
+    if (AShape && Link >= 0) {
+        toggle(AShape, Link);
+        FHighlightShape = AShape;
+        FHighlightHotIndex = Link;
+    } else {
+        FHighlightShape = nullptr;
+        FHighlightHotIndex = -1;
+    }
+}
+
 void TDeDUV::ShowLinkHighlight() {
     const TRect area = FLinkHighlightArea;
     FLinkHighlightArea = TRect{};
@@ -125,9 +146,8 @@ int TDeDUV::LinkLineSegmentAt(TMyPoint& Pt, TMyLinkLine*& Line, const TMyLinkLin
 template <typename Kind>
 static Kind* AppendNewShape(TDeDUV& Cad, const std::function<void(Kind&)>& Build) {
     auto shape = std::make_unique<Kind>(&Cad);
-    shape->FShapeNo = Cad.FNextShapeNo;
-    shape->FIndex = Cad.ShapeCount();
-    shape->SetName("Shape" + std::to_string(Cad.FNextShapeNo));
+    shape->FShapeNo = Cad.NextShapeNo();
+    shape->SetName("Shape" + std::to_string(Cad.NextShapeNo()));
     Build(*shape);
     shape->TMyShape::AfterCreate({}, {});   // rotation centre and label anchor
     if (!Cad.AppendShape(shape.get(), false, false)) return nullptr;

@@ -68,10 +68,10 @@ namespace {
 // other times FCurrentShape is only the shape last added or picked, as much a snap target
 // as any other (a shape just added by code among them).
 const TMyShape* ShapeUnderMouseEdit(const TDeDUV& Cad) {
-    switch (Cad.FMouseAction) {
+    switch (Cad.MouseAction()) {
         case maResizing:
         case maDragging:
-        case maRotating: return Cad.FMouseIsDown ? Cad.FCurrentShape : nullptr;
+        case maRotating: return Cad.MouseIsDown() ? Cad.CurrentShape() : nullptr;
         default: return nullptr;
     }
 }

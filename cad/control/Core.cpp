@@ -61,9 +61,7 @@ void TDeDUV::FreeAllShapes() {
     FSelectedChild = nullptr;
     FShapeUnderMouse = nullptr;
     FHighlightShape = nullptr;
-    for (TMyShape* s : FShapes) delete s;
-    FShapes.clear();
-    ShapeListChanged();
+    FShapes.TakeAll();   // freed here, with the list already empty
 }
 
 // ---------------------------------------------------------------- properties
@@ -263,6 +261,11 @@ void TDeDUV::ShapeChanged(TMyShape* AShape) {
     if (!AShape->IsLinkLine()) ++FObstacleRevision;
 }
 
+void TDeDUV::SetBoundsKeepingPage(int ALeft, int ATop, int AWidth, int AHeight) {
+    const TFlagHold busy(FBusy);   // Resize leaves the page alone while busy
+    SetBounds(ALeft, ATop, AWidth, AHeight);
+}
+
 void TDeDUV::ShapeListChanged() {
     if (FShapeIndex) FShapeIndex->ListChanged();
     ++FObstacleRevision;
@@ -271,7 +274,21 @@ void TDeDUV::ShapeListChanged() {
 // ---------------------------------------------------------------- shape list
 
 TMyShape* TDeDUV::ShapeAt(int AIndex) const {
-    return AIndex >= 0 && AIndex < ShapeCount() ? FShapes[static_cast<size_t>(AIndex)] : nullptr;
+    return FShapes.At(AIndex);
+}
+
+void TDeDUV::RemapShapes(const std::vector<int>& NewPositionOf) {
+    std::vector<std::unique_ptr<TMyShape>> gone;
+    if (!FShapes.Remap(NewPositionOf, FShapeUnderConstruction.get(), gone)) return;
+    // Forgotten before they are freed (when gone goes out of scope).
+    for (const auto& g : gone) {
+        TMyShape* p = g.get();
+        if (FShapeUnderMouse == p) FShapeUnderMouse = nullptr;
+        if (FHighlightShape == p) ClearHotHighlight();
+        if (FSelectedChild == p) FSelectedChild = nullptr;
+        RemoveFromSelection(p);
+        if (FCurrentShape == p) FCurrentShape = nullptr;
+    }
 }
 
 TMyShape* TDeDUV::FindShapeByNo(int AShapeNo) const {
@@ -344,7 +361,6 @@ int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& A
     if (FAutoLinkPoints) AddSideLinkPoints(shape.get());   // before the angle: they turn with it
     shape->SetName(AName);   // raises EComponentError for an invalid name; the shape is then dropped
     shape->FShapeNo = FNextShapeNo;
-    shape->FIndex = ShapeCount();
     // Rotation centre and label place as a shape drawn with the mouse gets them, so that the
     // angle, and later turns and flips, go about the shape's own centre.
     shape->AfterCreate(MyPointToPoint(APoints.front()), MyPointToPoint(APoints.back()));
@@ -385,8 +401,7 @@ bool TDeDUV::AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber) {
         return false;
     }
     if (!AKeepLayer) AShape->FLayerId = FCurrentLayer;
-    FShapes.push_back(AShape);
-    ShapeListChanged();
+    FShapes.Append(std::unique_ptr<TMyShape>(AShape));
     if (!AKeepNumber) ++FNextShapeNo;
     return true;
 }

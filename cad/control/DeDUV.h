@@ -16,6 +16,7 @@
 #include "cad/control/DrawingSettings.h"
 #include "cad/control/GridObject.h"
 #include "cad/control/ShapeIndex.h"
+#include "cad/control/ShapeList.h"
 #include "cad/shapes/MyShape.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Event.h"
@@ -28,6 +29,7 @@ namespace dduv {
 class TFullTextStream;
 class TMyLinkLine;
 class TMyLineLinkLine;
+struct TTestAccess;
 
 enum TDrawTool : int {
     SpLinkLine, SpSelecting, SpRotateSelecting, SpLine, SpRuleLine, SpPolyLine, SpRectangle,
@@ -117,17 +119,18 @@ public:
 
     // ---- Change notification ----
     // Where the shapes lie on screen is kept in a spatial index (TShapeIndex) that hover,
-    // picking and partial repaints consult. It learns of changes only through these calls:
+    // picking and partial repaints consult. It learns of changes only through two calls:
     // ShapeChanged after anything that may move or restyle a shape (its points, link points,
-    // label, pen, font, arrowheads, visibility; TMyShape::Changed calls it), ShapeListChanged
-    // after adding, removing or reordering entries of FShapes directly. The control's own
-    // operations call them; code that works on shapes or on the list directly must too.
+    // label, pen, font, arrowheads, visibility; TMyShape::Changed calls it), and
+    // ShapeListChanged, which the shape list itself calls whenever its entries change.
     void ShapeChanged(TMyShape* AShape);
-    void ShapeListChanged();
     TShapeIndex& ShapeIndex() { return *FShapeIndex; }
 
     // ---- Shape list ----
-    int ShapeCount() const { return static_cast<int>(FShapes.size()); }
+    // The shapes in stacking order, for reading; only the control's operations change it.
+    const TShapeList& Shapes() const { return FShapes; }
+    int ShapeCount() const { return FShapes.Count(); }
+    int NextShapeNo() const { return FNextShapeNo; }   // the number the next new shape takes
     TMyShape* ShapeAt(int AIndex) const;
     TMyShape* FindShapeByNo(int AShapeNo) const;
     int IndexOfShapeNo(int AShapeNo) const;
@@ -142,7 +145,8 @@ public:
     // ---- Creating shapes ----
     int AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& AName,
                        const std::vector<TMyPoint>& APoints, Extended AAngle, const std::string& AInfo);
-    // Takes ownership of AShape when it returns True; on False the caller still owns it.
+    // Takes ownership of AShape when it returns True; on False the caller still owns it. The
+    // shape takes the next list position; unless AKeepNumber, the next shape number is used up.
     bool AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber);
     std::unique_ptr<TMyShape> CreateShapeForTool(TDrawTool ATool);
     std::unique_ptr<TMyShape> CreateShapeByClassName(const std::string& AClassName, TDeDUV* AOwner = nullptr);
@@ -240,6 +244,11 @@ public:
     // The first combine whose rounded zoomed box grown by Margin contains P, or nil.
     TMyShape* ObstacleAt(const TPoint& P, int Margin);
     void ClearHotHighlight() { FHighlightHotIndex = -1; FHighlightShape = nullptr; }
+    // The shape whose link point is highlighted, or nil.
+    const TMyShape* HighlightShape() const { return FHighlightShape; }
+    // Moves the link-point highlight to link point Link of AShape (Link -1: no highlight),
+    // drawing the change on the surface; ShowLinkHighlight shows it later.
+    void HighlightLinkPoint(TMyShape* AShape, int Link);
 
     // ---- Coordinates, units, snapping ----
     bool SnapPoint(int& X, int& Y);
@@ -436,6 +445,27 @@ public:
     // control surface cannot be made (the page would not fit in memory).
     bool SetZoom(double v);
 
+    // ---- State of the mouse machine and of the drawing, for reading ----
+    unsigned char MouseAction() const { return FMouseAction; }   // a TMouseAction
+    bool MouseIsDown() const { return FMouseIsDown; }
+    // The shape last added, selected or being drawn; nil when there is none.
+    TMyShape* CurrentShape() const { return FCurrentShape; }
+    TMyShape* ShapeUnderMouse() const { return FShapeUnderMouse; }   // the shape hover last entered
+    TMyShape* SelectedChild() const { return FSelectedChild; }        // a group's member picked by a click
+    bool Modified() const { return FModified; }
+    // The shape format tag of the drawing being read: shapes read their records in it.
+    const std::string& ReadVersion() const { return FReadVersion; }
+    // The top-level shapes the last paint drew, by list position.
+    const TMyShapeNo& DrawList() const { return FDrawList; }
+    // Whether a style change of a group stays off its members: held while a group passes its
+    // style on (so that the members' own setters do not pass it on again) and while a drawing
+    // is read. A hold lasts as long as the returned value.
+    bool KeepMemberStyles() const { return FKeepMemberStyles; }
+    [[nodiscard]] TFlagHold HoldMemberStyles() { return TFlagHold(FKeepMemberStyles); }
+    // Places and sizes the control without fitting the page to the new size (a host that
+    // shows the drawing in an area of its own).
+    void SetBoundsKeepingPage(int ALeft, int ATop, int AWidth, int AHeight);
+
     // ---- Events ----
     TActionToolToSelecting OnActionToolToSelecting;
     TChildShapeSelected OnChildShapeSelected;
@@ -458,7 +488,23 @@ public:
     TShapeMouseDraggingSizingRotating OnShapeMouseRotated;
     TShapeSelected OnShapeSelected;
 
-    // ---- Internal state, in declaration order (read by the shapes and by tests) ----
+protected:
+    void Notification(TComponent* AComponent, TOperation Operation) override;
+    void Paint() override;
+    void Resize() override;
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void CMMouseEnter() override;
+    void CMMouseLeave() override;
+
+private:
+    friend class TShapeList;   // calls ShapeListChanged
+    friend struct TTestAccess;
+    // Called by the shape list after every change of its entries.
+    void ShapeListChanged();
+
+    // ---- Internal state, in declaration order ----
     bool FMouseIsDown = false;
     TMyShape* FSelectedChild = nullptr;
     unsigned char FMouseAction = maSelecting;
@@ -482,21 +528,10 @@ public:
     TMyShape* FCurrentShape = nullptr;
     bool FModified = false;
     bool FKeepMemberStyles = false;
-    TArrMyShape FShapes;              // owned: freed on removal and destruction
+    TShapeList FShapes{*this};        // owns the shapes
     int FNextShapeNo = 0;
     TArrMyShape FSelection;
 
-protected:
-    void Notification(TComponent* AComponent, TOperation Operation) override;
-    void Paint() override;
-    void Resize() override;
-    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void MouseMove(TShiftState Shift, int X, int Y) override;
-    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
-    void CMMouseEnter() override;
-    void CMMouseLeave() override;
-
-private:
     // The combines' zoomed boxes for the router, kept while no shape other than a link line
     // has changed (FObstacleRevision), the zoom is the same and the list holds the same entries.
     struct TObstacleIndex {
@@ -595,6 +630,9 @@ private:
     // Moves the shape at Slots[0] to Slots.back() and each other shape at Slots[k] to
     // Slots[k - 1], rewriting every list-position reference (Slots ascending).
     void RotateSlotsToFront(const std::vector<int>& Slots);
+    // Moves the list's entries by the map (see TShapeList::Remap); a shape being drawn follows
+    // too, and pointers the control keeps to shapes that leave are cleared before they go.
+    void RemapShapes(const std::vector<int>& NewPositionOf);
     void SetLabel(TLabel*& Field, TLabel* v);
 
     // The shape being drawn with the mouse: not in the list until its completing release;

@@ -1,5 +1,5 @@
-// Deleting shapes (members before their group, every list-position reference
-// renumbered as entries leave) and layers (with their shapes).
+// Deleting shapes (a shape with its members; the shape list renumbers what stays) and
+// layers (with their shapes).
 #include <algorithm>
 
 #include "cad/control/DeDUV.h"
@@ -9,22 +9,12 @@ namespace dduv {
 
 namespace {
 
-// Members first, then the shape unless it is locked (its members may still go).
-void CollectForDeletion(TDeDUV& cad, TMyShape& shape, std::vector<int>& numbers) {
-    WalkShapeTree(cad, shape, TTreeOrder::MembersFirst, [&cad, &numbers](TMyShape& t) {
-        if (t.FLocked) return;
-        for (int idx : t.FLinkLines)
-            if (TMyShape* line = cad.ShapeAt(idx)) line->DetachLinkEndsAt(t.FIndex);
-        t.DetachFromAttachedShapes(t.FIndex);
-        numbers.push_back(t.FShapeNo);
+// Members first, then the shape unless it is locked (its members may still go): the list
+// positions that leave.
+void CollectForDeletion(TDeDUV& cad, TMyShape& shape, std::vector<char>& leaving) {
+    WalkShapeTree(cad, shape, TTreeOrder::MembersFirst, [&cad, &leaving](TMyShape& t) {
+        if (!t.FLocked && cad.ShapeAt(t.FIndex) == &t) leaving[static_cast<size_t>(t.FIndex)] = 1;
     });
-}
-
-// Removes every entry equal to Position and moves the entries above it down by one.
-void DropPosition(TMyShapeNo& List, int Position) {
-    List.erase(std::remove(List.begin(), List.end(), Position), List.end());
-    for (int& i : List)
-        if (i > Position) --i;
 }
 
 }  // namespace
@@ -39,33 +29,15 @@ bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
     if (!s || s->FLocked) return false;
     if (ARecord) RecordAction({s}, "ACT_DELETE");
 
-    std::vector<int> numbers;
-    CollectForDeletion(*this, *s, numbers);
-    for (int no : numbers) {
-        const int b = IndexOfShapeNo(no);
-        if (b < 0) continue;
-        // References to the removed position go with it: left in place they would name
-        // whichever shape moves down into it (a kept locked member would join a stranger's
-        // group, a group could end up listing its own group as a member and loop).
-        for (TMyShape* u : FShapes) {
-            if (u->FParent == b) u->FParent = -1;
-            else if (u->FParent > b) --u->FParent;
-            DropPosition(u->FChildren, b);
-            DropPosition(u->FLinkLines, b);
-            u->ShiftLinkEndsAbove(b);
-        }
-        // A line being drawn follows the list like any listed one.
-        if (FShapeUnderConstruction) FShapeUnderConstruction->ShiftLinkEndsAbove(b);
-        TMyShape* gone = FShapes[static_cast<size_t>(b)];
-        FShapes.erase(FShapes.begin() + b);
-        ShapeListChanged();
-        for (int i = b; i < ShapeCount(); ++i) FShapes[static_cast<size_t>(i)]->FIndex = i;
-        if (FShapeUnderMouse == gone) FShapeUnderMouse = nullptr;
-        if (FHighlightShape == gone) ClearHotHighlight();
-        if (FSelectedChild == gone) FSelectedChild = nullptr;
-        RemoveFromSelection(gone);
-        delete gone;
-    }
+    std::vector<char> leaving(static_cast<size_t>(ShapeCount()), 0);
+    CollectForDeletion(*this, *s, leaving);
+    // The shapes that stay close up in their order; every reference to one that leaves
+    // (a link line's end, a member entry, a group) goes with it.
+    std::vector<int> newPositionOf(leaving.size(), -1);
+    int next = 0;
+    for (size_t i = 0; i < leaving.size(); ++i)
+        if (!leaving[i]) newPositionOf[i] = next++;
+    RemapShapes(newPositionOf);
     ClearSelection();
     if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;   // a shape being drawn stays
     return true;

@@ -504,7 +504,7 @@ void CheckShapes(const TDrawingShapes& D, const std::vector<LayerRec>& Layers) {
 
 // The control's own drawing passes the checks a drawing read from a file must pass, so that
 // what is saved loads again: a host may have written impossible values into the fields.
-void CheckShapesToSave(const TArrMyShape& Shapes, int NextShapeNo, const std::vector<LayerRec>& Layers) {
+void CheckShapesToSave(const TShapeList& Shapes, int NextShapeNo, const std::vector<LayerRec>& Layers) {
     const int n = static_cast<int>(Shapes.size());
     TGroupClimb climb(Shapes);
     std::vector<int> numbers;
@@ -772,11 +772,7 @@ void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
     FShapeUnderMouse = nullptr;
     ClearHotHighlight();
     ClearJournal();
-    for (TMyShape* s : FShapes) delete s;
-    FShapes.clear();
-    FShapes.reserve(Parts.Shapes.Shapes.size());
-    for (auto& s : Parts.Shapes.Shapes) FShapes.push_back(s.release());
-    ShapeListChanged();
+    FShapes.Replace(std::move(Parts.Shapes.Shapes));
     FNextShapeNo = Parts.Shapes.NextShapeNo;
     FLayers = std::move(Parts.Layers.Layers);
     FCurrentLayer = Parts.Layers.CurrentLayer;

@@ -145,7 +145,7 @@ bool TDeDUV::OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const
         return true;
     }
     // The outermost groups of the selected shapes, in stacking order, each once.
-    std::vector<char> taken(FShapes.size(), 0);
+    std::vector<char> taken(static_cast<size_t>(ShapeCount()), 0);
     for (TMyShape* s : FSelection) {
         TMyShape* top = OutermostGroup(*this, s);
         if (!top || ShapeAt(top->FIndex) != top || taken[static_cast<size_t>(top->FIndex)]) continue;

@@ -1,5 +1,5 @@
-// Selection list, selecting by number, stacking (bring to front and the index
-// swap it rests on), and the flip, lock, move and rotate trees over members.
+// Selection list, selecting by number, stacking (bring to front and the swap, both a
+// remap of the shape list), and the flip, lock, move and rotate trees over members.
 #include <algorithm>
 
 #include "cad/control/DeDUV.h"
@@ -66,49 +66,19 @@ void TDeDUV::BringToFront(TMyShape* AShape, bool ARecord) {
 
 void TDeDUV::RotateSlotsToFront(const std::vector<int>& Slots) {
     // Where each position's shape goes.
-    std::vector<int> moved(FShapes.size());
+    std::vector<int> moved(static_cast<size_t>(ShapeCount()));
     for (size_t i = 0; i < moved.size(); ++i) moved[i] = static_cast<int>(i);
     for (size_t k = 1; k < Slots.size(); ++k) moved[static_cast<size_t>(Slots[k])] = Slots[k - 1];
     moved[static_cast<size_t>(Slots.front())] = Slots.back();
-    auto follow = [&moved](int v) { return v >= 0 && static_cast<size_t>(v) < moved.size() ? moved[static_cast<size_t>(v)] : v; };
-    // A line being drawn follows the list like any listed one.
-    if (TMyShape* drawn = FShapeUnderConstruction.get())
-        for (size_t k = 1; k < Slots.size(); ++k) drawn->SwapLinkEnds(Slots[k - 1], Slots[k]);
-    for (TMyShape* s : FShapes) {
-        // Link ends are rewritten through their own hook, exchange by exchange as the climb goes.
-        if (s->IsLinkLine())
-            for (size_t k = 1; k < Slots.size(); ++k) s->SwapLinkEnds(Slots[k - 1], Slots[k]);
-        s->FParent = follow(s->FParent);
-        for (int& i : s->FLinkLines) i = follow(i);
-        for (int& i : s->FChildren) i = follow(i);
-    }
-    TMyShape* climbing = FShapes[static_cast<size_t>(Slots.front())];
-    for (size_t k = 1; k < Slots.size(); ++k) {
-        TMyShape* t = FShapes[static_cast<size_t>(Slots[k])];
-        FShapes[static_cast<size_t>(Slots[k - 1])] = t;
-        t->FIndex = Slots[k - 1];
-    }
-    FShapes[static_cast<size_t>(Slots.back())] = climbing;
-    climbing->FIndex = Slots.back();
-    ShapeListChanged();
+    RemapShapes(moved);
 }
 
 void TDeDUV::SwapShapes(TMyShape* A, TMyShape* B) {
-    if (!A || !B || A == B) return;
-    const int a = A->FIndex, b = B->FIndex;
-    auto swapped = [a, b](int v) { return v == a ? b : v == b ? a : v; };
-    if (FShapeUnderConstruction) FShapeUnderConstruction->SwapLinkEnds(a, b);
-    for (TMyShape* s : FShapes) {
-        s->SwapLinkEnds(a, b);
-        s->FParent = swapped(s->FParent);
-        for (int& i : s->FLinkLines) i = swapped(i);
-        for (int& i : s->FChildren) i = swapped(i);
-    }
-    FShapes[static_cast<size_t>(b)] = A;
-    A->FIndex = b;
-    FShapes[static_cast<size_t>(a)] = B;
-    B->FIndex = a;
-    ShapeListChanged();
+    if (!A || !B || A == B || !InShapeList(A) || !InShapeList(B)) return;
+    std::vector<int> swapped(static_cast<size_t>(ShapeCount()));
+    for (size_t i = 0; i < swapped.size(); ++i) swapped[i] = static_cast<int>(i);
+    std::swap(swapped[static_cast<size_t>(A->FIndex)], swapped[static_cast<size_t>(B->FIndex)]);
+    RemapShapes(swapped);
 }
 
 void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {

@@ -140,7 +140,7 @@ void TShapeIndex::Refresh() {
 
 void TShapeIndex::Resync() {
     const size_t n = static_cast<size_t>(FOwner.ShapeCount());
-    FShapes.assign(FOwner.FShapes.begin(), FOwner.FShapes.end());
+    FShapes.assign(FOwner.Shapes().begin(), FOwner.Shapes().end());
     FBoxes.resize(n);
     FFlags.assign(n, 0);
     for (size_t i = 0; i < n; ++i) FBoxes[i] = TreeBox(*FShapes[i]);
@@ -156,7 +156,7 @@ void TShapeIndex::ApplyDirty() {
     for (int p : dirty) {
         const size_t i = static_cast<size_t>(p);
         FFlags[i] &= static_cast<unsigned char>(~kDirty);
-        if (FOwner.FShapes[i] != FShapes[i]) {   // reordered without a word
+        if (FOwner.Shapes()[i] != FShapes[i]) {   // reordered without a word
             Resync();
             return;
         }
@@ -269,7 +269,7 @@ void TShapeIndex::RebuildGrid() {
 // Read from the control's list, not from FShapes: an entry is never trusted to point at a
 // live shape.
 void TShapeIndex::AddTopLevel(int Position, TMyShapeNo& Out) const {
-    if (FOwner.FShapes[static_cast<size_t>(Position)]->FParent == -1) Out.push_back(Position);
+    if (FOwner.Shapes()[static_cast<size_t>(Position)]->FParent == -1) Out.push_back(Position);
 }
 
 void TShapeIndex::ShapesAt(const TPoint& P, TMyShapeNo& Out) {

@@ -178,8 +178,7 @@ void TDeDUV::CompleteShapeUnderConstruction() {
         ResetToBoundingBoxCorners(*text);
     }
     // Numbered after the editor: shapes the host may have added while it was open have taken
-    // their numbers and list positions by now.
-    shape->FIndex = ShapeCount();
+    // their numbers by now (the list gives the position as it appends).
     shape->FShapeNo = FNextShapeNo;
     shape->SetName("Shape" + std::to_string(FNextShapeNo));
 

@@ -45,29 +45,15 @@ TMyLinkLine::TMyLinkLine(TDeDUV* AOwner) : TMyLine(AOwner) {
 
 // ---------------------------------------------------------------- attachments
 
-void TMyLinkLine::SwapLinkEnds(int a, int b) {
-    auto swapped = [a, b](int v) { return v == a ? b : v == b ? a : v; };
-    SetStartShape(swapped(FStartShape));
-    SetEndShape(swapped(FEndShape));
-}
-
-void TMyLinkLine::DetachLinkEndsAt(int Position) {
-    if (FEndShape == Position) FEndShape = FEndLink = -1;
-    if (FStartShape == Position) FStartShape = FStartLink = -1;
-}
-
-void TMyLinkLine::DetachFromAttachedShapes(int OwnPosition) {
-    if (!FCAD) return;
-    RemoveLinkLine(FCAD->ShapeAt(FEndShape), OwnPosition);
-    RemoveLinkLine(FCAD->ShapeAt(FStartShape), OwnPosition);
-}
-
-// An end still naming the position that leaves the list is detached rather than left to name
-// whichever shape moves down into it.
-void TMyLinkLine::ShiftLinkEndsAbove(int Position) {
-    DetachLinkEndsAt(Position);
-    if (FStartShape > Position) --FStartShape;
-    if (FEndShape > Position) --FEndShape;
+void TMyLinkLine::RemapPositions(const std::vector<int>& NewPositionOf) {
+    TMyShape::RemapPositions(NewPositionOf);
+    auto follow = [&NewPositionOf](int& ShapeField, int& LinkField) {
+        if (ShapeField < 0 || static_cast<size_t>(ShapeField) >= NewPositionOf.size()) return;
+        ShapeField = NewPositionOf[static_cast<size_t>(ShapeField)];
+        if (ShapeField < 0) ShapeField = LinkField = -1;
+    };
+    follow(FStartShape, FStartLink);
+    follow(FEndShape, FEndLink);
 }
 
 bool TMyLinkLine::DropLinkPoint(int Position, int Link) {
@@ -217,7 +203,7 @@ void TMyLinkLine::Draw(TCanvas& Canvas) {
 void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, const TMyPoint& A, const TMyPoint& B) {
     std::vector<TMyPoint> crossings;
     if (SegmentDirection(A, B) == 1) {
-        for (int index : FCAD->FDrawList) {
+        for (int index : FCAD->DrawList()) {
             const TMyShape* s = FCAD->ShapeAt(index);
             if (!s || !s->IsLinkLine()) continue;
             for (int k = 0; k + 1 < s->PointCount(); ++k) {
@@ -330,7 +316,7 @@ TCursor TMyLinkLine::CursorAt(int X, int Y) {
         GetPoint(h - n + 1, b);
         return SegmentDirection(a, b) == 2 ? crSizeWE : crSizeNS;
     }
-    if (FCAD && (FCAD->FMouseAction == maCreating || FCAD->FMouseAction == maResizing)) {
+    if (FCAD && (FCAD->MouseAction() == maCreating || FCAD->MouseAction() == maResizing)) {
         const Extended z = Zoom();
         TMyPoint p{static_cast<float>(X / z), static_cast<float>(Y / z)};
         TMyLinkLine* line = nullptr;

@@ -146,7 +146,7 @@ bool TMyShape::RemoveLinkPoint(int Index) {
     DeleteMyPoint(Index, FLinkPoints);
     Changed();
     if (!FCAD) return true;
-    if (FCAD->FHighlightShape == this) FCAD->ClearHotHighlight();
+    if (FCAD->HighlightShape() == this) FCAD->ClearHotHighlight();
     for (int line : TMyShapeNo(FLinkLines))
         if (TMyShape* l = FCAD->ShapeAt(line); l && !l->DropLinkPoint(FIndex, Index)) RemoveLinkLine(this, line);
     return true;
@@ -453,14 +453,33 @@ void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
     if (it != l.rend()) l.erase(std::next(it).base());
 }
 
+void TMyShape::RemapPositions(const std::vector<int>& NewPositionOf) {
+    const auto follow = [&NewPositionOf](int v) {
+        return v >= 0 && static_cast<size_t>(v) < NewPositionOf.size() ? NewPositionOf[static_cast<size_t>(v)] : v;
+    };
+    // Entries for a shape that leaves are dropped: kept, they would name whichever shape
+    // took the position (a kept locked member would join a stranger's group, a group could
+    // end up listing itself as a member and loop).
+    const auto followAll = [&NewPositionOf, &follow](TMyShapeNo& List) {
+        const auto leaves = [&NewPositionOf](int v) {
+            return v >= 0 && static_cast<size_t>(v) < NewPositionOf.size() && NewPositionOf[static_cast<size_t>(v)] < 0;
+        };
+        List.erase(std::remove_if(List.begin(), List.end(), leaves), List.end());
+        for (auto& v : List) v = follow(v);
+    };
+    FParent = follow(FParent);
+    followAll(FChildren);
+    followAll(FLinkLines);
+}
+
 // The style reaches members of members too. The whole tree is walked here, each member
 // once, with propagation held while the members' own setters run: letting each member
 // pass the style on in turn would recurse once per level and never end on a member list
 // that leads back into the group.
 void TMyShape::StyleChanged(TObject*) {
     Changed();   // a wider pen paints further out
-    if (!FCAD || FCAD->FKeepMemberStyles || FChildren.empty()) return;
-    const TFlagHold hold(FCAD->FKeepMemberStyles);
+    if (!FCAD || FCAD->KeepMemberStyles() || FChildren.empty()) return;
+    const TFlagHold hold = FCAD->HoldMemberStyles();
     WalkShapeTree(*FCAD, *this, TTreeOrder::ShapeFirst, [this](TMyShape& m) {
         if (&m == this) return;
         m.FPen->Assign(*FPen);
@@ -511,26 +530,7 @@ int TMyShape::LinkPointAt(const TMyPoint& P) {
         GetZoomedLinkPoint(i, z);
         if (InHotSquare(MyPointToPoint(z), pt, kLinkPointTolerance)) hit = i;
     }
-    if (!FCAD) return hit;
-    TDeDUV& cad = *FCAD;
-    if (hit >= 0 && cad.FHighlightShape == this && cad.FHighlightHotIndex == hit) return hit;
-    auto toggleHighlight = [&cad](TMyShape* s, int index) {
-        TMyPoint z;
-        s->GetZoomedLinkPoint(index, z);
-        s->DrawLinkPointHighlight(cad.Canvas(), z);
-        // Shown later, by whoever asked: the host must not run in the middle of a lookup.
-        const TPoint c = MyPointToPoint(z);
-        cad.FLinkHighlightArea = UnionRect(cad.FLinkHighlightArea, SquareAround(c, 8));
-    };
-    if (cad.FHighlightShape) toggleHighlight(cad.FHighlightShape, cad.FHighlightHotIndex);
-    if (hit >= 0) {
-        toggleHighlight(this, hit);
-        cad.FHighlightShape = this;
-        cad.FHighlightHotIndex = hit;
-    } else {
-        cad.FHighlightShape = nullptr;
-        cad.FHighlightHotIndex = -1;
-    }
+    if (FCAD) FCAD->HighlightLinkPoint(this, hit);
     return hit;
 }
 

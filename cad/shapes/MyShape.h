@@ -115,12 +115,16 @@ public:
     // True for the rectangle and every kind built on it (four corner handles, square under Shift).
     virtual bool IsRectangleFamily() const { return false; }
 
-    // ---- Link-line hooks: list positions of attached shapes, rewritten when the list changes ----
+    // ---- List positions held, rewritten when the list changes ----
+    // NewPositionOf[i] is where the shape at list position i goes, or -1 when it leaves the
+    // list: every position the shape holds (its group, its members, its link lines, and a
+    // kind's own, such as a link line's ends) is rewritten so that it names the same shape,
+    // and a relation to a shape that leaves goes with it. Positions outside the map are left
+    // as they are. Only the shape list calls this, as it moves its entries.
+    virtual void RemapPositions(const std::vector<int>& NewPositionOf);
+
+    // ---- Link-line hooks ----
     virtual bool IsLinkLine() const { return false; }
-    virtual void SwapLinkEnds(int /*a*/, int /*b*/) {}
-    virtual void DetachLinkEndsAt(int /*Position*/) {}   // an attached shape at Position goes away
-    virtual void DetachFromAttachedShapes(int /*OwnPosition*/) {}   // a link line leaving the list
-    virtual void ShiftLinkEndsAbove(int /*Position*/) {} // positions above Position move down by one
     // Link point Link of the shape at Position goes away: ends on it are detached, ends on later
     // link points of that shape renumbered. True when the line still attaches to that shape.
     virtual bool DropLinkPoint(int /*Position*/, int /*Link*/) { return false; }

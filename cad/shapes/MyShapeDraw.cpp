@@ -164,7 +164,7 @@ void TMyShape::DrawHotPoint(TCanvas& Canvas, const TMyPoint& P) {
         return;
     }
     SetHotPointStyle(Canvas);
-    const bool rotating = FCAD->FMouseAction == maRotateSelecting || FCAD->FMouseAction == maRotating;
+    const bool rotating = FCAD->MouseAction() == maRotateSelecting || FCAD->MouseAction() == maRotating;
     if (rotating && !FCAD->RotateEnable()) return;
     if (rotating && !InGroup())
         Canvas.Ellipse(a.X, a.Y, b.X, b.Y);

@@ -1,6 +1,6 @@
 // The per-shape stream records: the base record that every kind writes, then each
 // kind's extension after its parent's. Writing always produces the current version
-// ("XP.a"); reading follows the tag in the owning control's FReadVersion. Rectangles,
+// ("XP.a"); reading follows the tag in the owning control's ReadVersion(). Rectangles,
 // ellipses, groups, combines and poly-Bezier curves write the base record only.
 #include "cad/Gradient.h"
 #include "cad/control/DeDUV.h"
@@ -22,7 +22,7 @@ namespace {
 // The tag a shape reads with; a shape without a control reads the current version.
 const std::string& ReadTag(const TMyShape& S) {
     static const std::string current = kCurrentStreamTag;
-    return S.FCAD ? S.FCAD->FReadVersion : current;
+    return S.FCAD ? S.FCAD->ReadVersion() : current;
 }
 
 // Points of items 8 and 9: Ext10 pairs in "XP.3" to "XP.5", Single pairs from "XP.6";

@@ -21,7 +21,7 @@ public:
 inline TTestShape* AppendTestShape(TDeDUV& cad, std::initializer_list<TMyPoint> pts) {
     auto* s = new TTestShape(&cad);
     for (const TMyPoint& p : pts) s->FPoints.push_back(p);
-    s->FShapeNo = cad.FNextShapeNo;
+    s->FShapeNo = cad.NextShapeNo();
     s->FIndex = cad.ShapeCount();
     if (!s->FPoints.empty()) s->GetBoundsCentre(s->FRotateCentre);
     if (!cad.AppendShape(s, false, false)) {

@@ -56,9 +56,7 @@ protected:
 
     void SetUp() override {
         cad.SetSnap(false);
-        cad.FBusy = true;
-        cad.SetBounds(0, 0, 800, 600);
-        cad.FBusy = false;
+        cad.SetBoundsKeepingPage(0, 0, 800, 600);
         cad.GridOperation().SetGridShow(false);
     }
 
@@ -75,7 +73,7 @@ protected:
     TMyLinkLine* Line(const Points& pts) {
         auto* l = new TMyLinkLine(&cad);
         l->FPoints.assign(pts.begin(), pts.end());
-        l->FShapeNo = cad.FNextShapeNo;
+        l->FShapeNo = cad.NextShapeNo();
         l->FIndex = cad.ShapeCount();
         l->AfterCreate({}, {});
         EXPECT_TRUE(cad.AppendShape(l, false, false));
@@ -85,7 +83,7 @@ protected:
         return l;
     }
     void Press(int x, int y) { cad.DoMouseDown(mbLeft, ssLeft, x, y); }
-    void Move(int x, int y) { cad.DoMouseMove(cad.FMouseIsDown ? ssLeft : 0, x, y); }
+    void Move(int x, int y) { cad.DoMouseMove(cad.MouseIsDown() ? ssLeft : 0, x, y); }
     void Release(int x, int y) { cad.DoMouseUp(mbLeft, 0, x, y); }
     void Drag(TPoint from, TPoint to) {
         Press(from.X, from.Y);
@@ -231,7 +229,7 @@ TEST_F(ConnectorAttachTest, MovingAGroupKeepsItsConnectorsAttached) {
         ASSERT_EQ(l->GetEndShape(), b);
         auto* g = new TMyGroup(&cad);
         g->FPoints = {{90, 90}, {310, 90}, {310, 330}, {90, 330}};
-        g->FShapeNo = cad.FNextShapeNo;
+        g->FShapeNo = cad.NextShapeNo();
         g->FIndex = cad.ShapeCount();
         g->AfterCreate({}, {});
         ASSERT_TRUE(cad.AppendShape(g, false, false));
@@ -268,7 +266,7 @@ TEST_F(ConnectorAttachTest, ALineBeingDrawnFollowsRestackingAndDeletion) {
             const int aNo = a->FShapeNo, bNo = b->FShapeNo;
             bool done = false;
             cad.OnMouseMove = [&](TObject*, TShiftState, int, int) {
-                if (done || !cad.FMouseIsDown) return;
+                if (done || !cad.MouseIsDown()) return;
                 done = true;
                 if (change == StartToFront) cad.BringToFront(a, false);
                 else cad.DeleteShape((change == DeleteBelowStart ? below : above)->FShapeNo, false);
@@ -316,7 +314,7 @@ TEST_F(ConnectorAttachTest, LoadingADrawingWhileALineIsDrawnDropsTheLine) {
     cad.BringToFront(cad.ShapeAt(1), false);   // the start shape is at position 0, as the loaded one will be
     bool loaded = false;
     cad.OnMouseMove = [&](TObject*, TShiftState, int, int) {
-        if (loaded || !cad.FMouseIsDown) return;
+        if (loaded || !cad.MouseIsDown()) return;
         loaded = true;
         saved.SetPosition(0);
         cad.LoadFromStream(saved);

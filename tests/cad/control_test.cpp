@@ -2,6 +2,7 @@
 // the shape list and appending, selection and stacking.
 #include <gtest/gtest.h>
 
+#include "TestAccess.h"
 #include "cad/TestShape.h"
 #include "toolkit/Environment.h"
 
@@ -26,8 +27,8 @@ TEST(ControlCore, NewControlHasOnlyLayer0AndItsDefaults) {
     EXPECT_FALSE(cad.IsLayerVisible(7));
 
     EXPECT_EQ(cad.Version(), "XP.a");
-    EXPECT_EQ(cad.FReadVersion, "XP.4");
-    EXPECT_EQ(cad.FMouseAction, maSelecting);
+    EXPECT_EQ(cad.ReadVersion(), "XP.4");
+    EXPECT_EQ(cad.MouseAction(), maSelecting);
     EXPECT_EQ(cad.ColorOfHot(), clGray);
     EXPECT_EQ(cad.PageFootAlignment(), taRightJustify);
     EXPECT_EQ(cad.UndoRedoSize(), 10);
@@ -127,7 +128,7 @@ TEST(ControlCore, AppendingWithoutALayerShowsTheMessageAndAddsNothing) {
     TTestShape shape(&cad);
     EXPECT_FALSE(cad.AppendShape(&shape, false, false));
     EXPECT_EQ(cad.ShapeCount(), 0);
-    EXPECT_EQ(cad.FNextShapeNo, 0);
+    EXPECT_EQ(cad.NextShapeNo(), 0);
     ASSERT_EQ(messages.Messages.size(), 1u);
     EXPECT_EQ(messages.Messages[0].Text, "Error!There is no Layer!");
     EXPECT_TRUE(Application().Terminated());
@@ -163,7 +164,7 @@ TEST(ControlCore, ShapeToolSetsTheMouseState) {
     };
     for (const auto& c : cases) {
         cad.SetShapeTool(c.tool);
-        EXPECT_EQ(cad.FMouseAction, c.action) << c.tool;
+        EXPECT_EQ(cad.MouseAction(), c.action) << c.tool;
     }
 }
 
@@ -225,9 +226,9 @@ TEST(Selection, ClearSelectionClearsTheCurrentShape) {
     TDeDUV cad;
     TTestShape* a = AppendTestShape(cad, {{0, 0}});
     cad.AddToSelection(a);
-    cad.FCurrentShape = a;
+    TTestAccess::CurrentShape(cad) = a;
     cad.ClearSelection();
-    EXPECT_EQ(cad.FCurrentShape, nullptr);
+    EXPECT_EQ(cad.CurrentShape(), nullptr);
     EXPECT_EQ(cad.SelectedCount(), 0);
 }
 

@@ -104,9 +104,7 @@ TEST(DisplayedCoordinates, FollowXYMode) {
 TEST(DisplayedCoordinates, LabelShowsTheFlippedYOnAControl400High) {
     TDeDUV cad;
     cad.SetPageStyle(CustomerPage);
-    cad.FBusy = true;   // keep exactly 400 pixels: no page recomputation
-    cad.SetBounds(0, 0, 600, 400);
-    cad.FBusy = false;
+    cad.SetBoundsKeepingPage(0, 0, 600, 400);   // keep exactly 400 pixels: no page recomputation
     TLabel label;
     cad.SetLabelXY(&label);
     cad.SetXYMode(Mode1);

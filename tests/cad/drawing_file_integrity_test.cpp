@@ -564,7 +564,7 @@ TEST(SavedDrawingsLoadAgain, WhatTheControlAcceptsItCanOpenAgain) {
         {"a rotation centre out of range, written by a host", [](TDeDUV& c) { c.ShapeAt(0)->FRotateCentre.y = INFINITY; }, true},
         {"a group that is not in the list, written by a host", [](TDeDUV& c) { c.ShapeAt(0)->FParent = 7; }, true},
         {"a member without its group, written by a host", [](TDeDUV& c) { c.ShapeAt(0)->FChildren = {0}; }, true},
-        {"a current layer that is no layer, written by a host", [](TDeDUV& c) { c.FCurrentLayer = 9; }, true},
+        {"a current layer that is no layer, written by a host", [](TDeDUV& c) { TTestAccess::CurrentLayer(c) = 9; }, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);

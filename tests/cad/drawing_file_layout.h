@@ -63,7 +63,7 @@ inline void Reseal(FileBytes& b) {
 inline FileBytes WithRecordsOf(const FileBytes& Valid, TDeDUV& Spoiled) {
     const TFileLayout l = LayoutOf(Valid);
     FileBytes out(Valid.begin(), Valid.begin() + static_cast<std::ptrdiff_t>(l.HeaderEnd + 4));
-    Put32(out, l.HeaderEnd - 16, static_cast<std::uint32_t>(Spoiled.FCurrentLayer));
+    Put32(out, l.HeaderEnd - 16, static_cast<std::uint32_t>(Spoiled.CurrentLayer()));
     for (size_t i = 0; i < l.Entries.size(); ++i) {
         const size_t classAt = l.Entries[i] + 4;
         const size_t lengthAt = classAt + 4 + Get32(Valid, classAt);

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAccess.h"
 #include "cad/TestShape.h"
 #include "cad/drawing_file_layout.h"
 #include "cad/sample_drawing.h"
@@ -92,8 +93,8 @@ void ExpectSameDrawing(TDeDUV& a, TDeDUV& b) {
         EXPECT_EQ(b.Layers()[static_cast<size_t>(i)].Visible, a.Layers()[static_cast<size_t>(i)].Visible);
     }
     EXPECT_EQ(b.CurrentLayer(), a.CurrentLayer());
-    EXPECT_EQ(b.FNextLayerId, a.FNextLayerId);
-    EXPECT_EQ(b.FNextShapeNo, a.FNextShapeNo);
+    EXPECT_EQ(TTestAccess::NextLayerId(b), TTestAccess::NextLayerId(a));
+    EXPECT_EQ(b.NextShapeNo(), a.NextShapeNo());
     EXPECT_EQ(b.PageStyle(), a.PageStyle());
     EXPECT_EQ(b.PageOrientation(), a.PageOrientation());
     EXPECT_EQ(b.PageWidth(), a.PageWidth());
@@ -144,8 +145,8 @@ protected:
             EXPECT_NE(std::string(e.what()).find("at byte " + std::to_string(e.Offset())), std::string::npos) << e.what();
         }
         EXPECT_EQ(Saved(target), before) << why;
-        EXPECT_EQ(target.FReadVersion, "XP.4") << why;
-        EXPECT_FALSE(target.FKeepMemberStyles) << why;
+        EXPECT_EQ(target.ReadVersion(), "XP.4") << why;
+        EXPECT_FALSE(target.KeepMemberStyles()) << why;
     }
 };
 
@@ -162,8 +163,8 @@ TEST_F(DrawingFiles, SaveAndLoadGiveAnEqualDrawing) {
     EXPECT_EQ(target.FindShapeByName("Oval")->Pen().Color(), clBlue);
     EXPECT_EQ(target.SelectedCount(), 0);
     EXPECT_TRUE(target.Journal().empty());
-    EXPECT_EQ(target.FReadVersion, "XP.a");
-    EXPECT_FALSE(target.FKeepMemberStyles);
+    EXPECT_EQ(target.ReadVersion(), "XP.a");
+    EXPECT_FALSE(target.KeepMemberStyles());
     source.ClearSelection();   // the selection's handles are no part of the drawing
     EXPECT_TRUE(Painted(target) == Painted(source));
 }
@@ -301,11 +302,11 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
         {"wrong list position", [](TDeDUV& c) { c.ShapeAt(3)->FIndex = 4; }},
         {"missing layer", [](TDeDUV& c) { c.ShapeAt(3)->FLayerId = 7; }},
         {"number given twice", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.ShapeAt(2)->FShapeNo; }},
-        {"number not given yet", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.FNextShapeNo; }},
+        {"number not given yet", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.NextShapeNo(); }},
         {"point not a number", [](TDeDUV& c) { c.ShapeAt(3)->FPoints[0].x = NAN; }},
         {"infinite angle", [](TDeDUV& c) { c.ShapeAt(3)->FAngle = INFINITY; }},
         {"invalid name", [](TDeDUV& c) { c.ShapeAt(3)->SetName("Fine"); }},   // patched below
-        {"current layer unknown", [](TDeDUV& c) { c.FCurrentLayer = 42; }},
+        {"current layer unknown", [](TDeDUV& c) { TTestAccess::CurrentLayer(c) = 42; }},
     };
     for (const Case& c : cases) {
         TDeDUV spoiled;
@@ -348,7 +349,7 @@ TEST_F(DrawingFiles, TheFirstFaultyShapeIsTheOneNamed) {
          "shape 2 ("},
         {"a number not given before a group in a circle",
          [](TDeDUV& c) {
-             c.ShapeAt(1)->FShapeNo = c.FNextShapeNo + 5;
+             c.ShapeAt(1)->FShapeNo = c.NextShapeNo() + 5;
              MakeGroup(*c.ShapeAt(2), {c.ShapeAt(3)});
              MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
          },

@@ -186,7 +186,7 @@ TEST_F(Export, SelectionExportMovesAndMeasuresNoShape) {
     auto* shape = new TMeasuredShape(&cad);
     shape->AddZoomedPoint({200.3f, 170.7f});
     shape->AddZoomedPoint({260.1f, 190.9f});
-    shape->FShapeNo = cad.FNextShapeNo;   // as the control numbers a shape it makes
+    shape->FShapeNo = cad.NextShapeNo();   // as the control numbers a shape it makes
     shape->FIndex = cad.ShapeCount();
     ASSERT_TRUE(cad.AppendShape(shape, false, false));
     cad.AddToSelection(shape);

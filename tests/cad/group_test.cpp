@@ -33,7 +33,7 @@ protected:
     Kind* Group(float l, float t, float r, float b, std::initializer_list<TMyShape*> members) {
         auto* g = new Kind(&cad);
         g->FPoints = {{l, t}, {r, t}, {r, b}, {l, b}};
-        g->FShapeNo = cad.FNextShapeNo;
+        g->FShapeNo = cad.NextShapeNo();
         g->FIndex = cad.ShapeCount();
         g->SetName("G" + std::to_string(g->FShapeNo));
         g->AfterCreate({}, {});

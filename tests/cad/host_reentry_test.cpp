@@ -170,7 +170,7 @@ TEST(HostTextTool, CancellingTheEditorAbortsTheNewTextBox) {
     EXPECT_EQ(cad.ShapeCount(), 0);
     EXPECT_TRUE(cad.Journal().empty());
     EXPECT_EQ(added, 0);
-    EXPECT_EQ(cad.FNextShapeNo, 0);
+    EXPECT_EQ(cad.NextShapeNo(), 0);
 
     // Nothing is left where the box was drawn to catch a click, and the tool draws anew.
     cad.SetShapeTool(SpSelecting);
@@ -280,7 +280,7 @@ TEST(HostLayers, ShapesAddedByLayerHandlersDuringDestructionAreFreed) {
             if (cad.Layers().empty()) cad.AddLayer("Again", true);
             auto* s = new TCountedShape(&cad);
             s->FPoints = {{0, 0}, {5, 5}};
-            s->FShapeNo = cad.FNextShapeNo;
+            s->FShapeNo = cad.NextShapeNo();
             s->FIndex = cad.ShapeCount();
             if (!cad.AppendShape(s, false, false)) delete s;
         };

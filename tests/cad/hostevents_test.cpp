@@ -38,7 +38,8 @@ void ExpectConsistent(const TDeDUV& cad) {
         }
     }
     for (const TMyShape* s : cad.Selection()) EXPECT_TRUE(cad.InShapeList(s));
-    for (const TMyShape* s : {cad.FCurrentShape, cad.FShapeUnderMouse, cad.FSelectedChild, cad.FHighlightShape})
+    for (const TMyShape* s : {static_cast<const TMyShape*>(cad.CurrentShape()), static_cast<const TMyShape*>(cad.ShapeUnderMouse()),
+                              static_cast<const TMyShape*>(cad.SelectedChild()), cad.HighlightShape()})
         EXPECT_TRUE(!s || cad.InShapeList(s));
 }
 
@@ -93,7 +94,7 @@ struct Scene {
         };
     }
     void Press(int x, int y) { cad.DoMouseDown(mbLeft, ssLeft, x, y); }
-    void Move(int x, int y) { cad.DoMouseMove(cad.FMouseIsDown ? ssLeft : 0, x, y); }
+    void Move(int x, int y) { cad.DoMouseMove(cad.MouseIsDown() ? ssLeft : 0, x, y); }
     void Release(int x, int y) { cad.DoMouseUp(mbLeft, 0, x, y); }
     void Stroke(TPoint from, TPoint to) {
         Press(from.X, from.Y);
@@ -177,7 +178,7 @@ const std::vector<EventCase>& Cases() {
         {"OnMouseDown", [](Scene& t) { t.cad.OnMouseDown = [&t](TObject*, TMouseButton, TShiftState, int, int) { t.act(nullptr); }; }, BodyDrag},
         {"OnMouseMove during a drag",
          [](Scene& t) {
-             t.cad.OnMouseMove = [&t](TObject*, TShiftState, int, int) { if (t.cad.FMouseIsDown) t.act(nullptr); };
+             t.cad.OnMouseMove = [&t](TObject*, TShiftState, int, int) { if (t.cad.MouseIsDown()) t.act(nullptr); };
          },
          HandleDrag},
         {"OnMouseUp", [](Scene& t) { t.cad.OnMouseUp = [&t](TObject*, TMouseButton, TShiftState, int, int) { t.act(nullptr); }; }, Rotation},
@@ -195,7 +196,7 @@ TEST(HostEvents, DeletingOrRestackingTheShapeUnderTheMouseFromAnyEventIsSafe) {
             c.Install(t);
             c.Run(t);
             EXPECT_TRUE(t.acted) << "the event did not fire";
-            EXPECT_FALSE(t.cad.FMouseIsDown);
+            EXPECT_FALSE(t.cad.MouseIsDown());
             EXPECT_EQ(Numbers(t.cad), t.expected);
             ExpectConsistent(t.cad);
             t.ShakeEverything();
@@ -243,7 +244,7 @@ TEST(HostEvents, AShapeDeletedOrReplacedInOnShapeAddedIsNotReportedAsAdded) {
         t.Release(p.X, p.Y);
     }
     EXPECT_EQ(cad.ShapeCount(), 4);
-    EXPECT_EQ(cad.FMouseAction, maSelecting);
+    EXPECT_EQ(cad.MouseAction(), maSelecting);
     ExpectConsistent(cad);
 
     // A handler that swaps in another shape of the list: that shape is the one reported.

@@ -302,7 +302,7 @@ TEST_F(LineTest, OnlyAPlainLineTakesItsLengthAsLabel) {
 TEST_F(LineTest, AddByCodeChecksPointsNumbersShapesAndClosesPolygons) {
     EXPECT_EQ(cad.AddShapeByCode(&cad, SpLine, "", {{0, 0}, {1, 1}, {2, 2}}, 0, ""), -1);
     EXPECT_EQ(cad.ShapeCount(), 0);
-    EXPECT_EQ(cad.FNextShapeNo, 0);
+    EXPECT_EQ(cad.NextShapeNo(), 0);
     EXPECT_EQ(cad.AddShapeByCode(&cad, SpPolyLine, "", {{0, 0}}, 0, ""), -1);
 
     EXPECT_EQ(cad.AddShapeByCode(&cad, SpLine, "", {{0, 0}, {10, 10}}, 0, ""), 0);

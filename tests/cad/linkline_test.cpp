@@ -32,9 +32,7 @@ protected:
 
     void SetUp() override {
         cad.SetSnap(false);
-        cad.FBusy = true;
-        cad.SetBounds(0, 0, 640, 480);
-        cad.FBusy = false;
+        cad.SetBoundsKeepingPage(0, 0, 640, 480);
         cad.GridOperation().SetGridShow(false);
     }
 
@@ -54,7 +52,7 @@ protected:
         return s;
     }
     void Append(TMyShape* s) {
-        s->FShapeNo = cad.FNextShapeNo;
+        s->FShapeNo = cad.NextShapeNo();
         s->FIndex = cad.ShapeCount();
         s->SetName("S" + std::to_string(s->FShapeNo));
         if (!s->FPoints.empty()) s->AfterCreate({}, {});
@@ -73,7 +71,7 @@ protected:
         return PointsOf(l);
     }
     void Press(int x, int y) { cad.DoMouseDown(mbLeft, ssLeft, x, y); }
-    void Move(int x, int y) { cad.DoMouseMove(cad.FMouseIsDown ? ssLeft : 0, x, y); }
+    void Move(int x, int y) { cad.DoMouseMove(cad.MouseIsDown() ? ssLeft : 0, x, y); }
     void Release(int x, int y) { cad.DoMouseUp(mbLeft, 0, x, y); }
     void Drag(TPoint from, TPoint to) {
         Press(from.X, from.Y);
@@ -283,8 +281,8 @@ TEST_F(LinkLineTest, AShortDragDoesNotCompleteALine) {
     cad.SetShapeTool(SpLinkLine);
     Drag({100, 100}, {115, 110});
     EXPECT_EQ(cad.ShapeCount(), 0);
-    ASSERT_NE(cad.FCurrentShape, nullptr);
-    EXPECT_EQ(cad.FCurrentShape->PointCount(), 1);
+    ASSERT_NE(cad.CurrentShape(), nullptr);
+    EXPECT_EQ(cad.CurrentShape()->PointCount(), 1);
 }
 
 TEST_F(LinkLineTest, ALineDrawnBetweenTwoRectanglesAttachesBothEndsAndFollowsEveryChange) {

@@ -62,7 +62,7 @@ public:
 TBox* AppendBox(TDeDUV& cad, float l, float t, float r, float b, const std::string& name) {
     auto* s = new TBox(&cad);
     s->FPoints = {{l, t}, {r, t}, {r, b}, {l, b}};
-    s->FShapeNo = cad.FNextShapeNo;
+    s->FShapeNo = cad.NextShapeNo();
     s->FIndex = cad.ShapeCount();
     s->GetBoundsCentre(s->FRotateCentre);
     s->SetName(name);
@@ -125,7 +125,7 @@ protected:
     TMyShape* Line(TMyPoint a, TMyPoint b, const std::string& name) { return Add(SpLine, name, {a, b}); }
 
     void Press(int x, int y, TShiftState shift = 0) { cad.DoMouseDown(mbLeft, shift | ssLeft, x, y); }
-    void Move(int x, int y, TShiftState shift = 0) { cad.DoMouseMove(shift | (cad.FMouseIsDown ? ssLeft : 0), x, y); }
+    void Move(int x, int y, TShiftState shift = 0) { cad.DoMouseMove(shift | (cad.MouseIsDown() ? ssLeft : 0), x, y); }
     void Release(int x, int y, TShiftState shift = 0) { cad.DoMouseUp(mbLeft, shift, x, y); }
     void Click(int x, int y, TShiftState shift = 0) { Press(x, y, shift); Release(x, y, shift); }
     void Drag(TPoint from, TPoint to, TShiftState shift = 0) {
@@ -151,27 +151,27 @@ TEST_F(MouseTest, PressOnMemberSelectsTheGroupAndASecondClickReportsTheMember) {
 
     Press(120, 120);
     EXPECT_EQ(Sel(), TArrMyShape{g});
-    EXPECT_EQ(cad.FMouseAction, maDragging);
+    EXPECT_EQ(cad.MouseAction(), maDragging);
     Release(120, 120);
     EXPECT_EQ(log, (std::vector<std::string>{"selected(-,G)", "dragged(G)", "hostup"}));
 
     log.clear();
     Press(120, 120);
-    EXPECT_EQ(cad.FSelectedChild, m1);
+    EXPECT_EQ(cad.SelectedChild(), m1);
     Release(120, 120);
     EXPECT_EQ(log, (std::vector<std::string>{"selected(G,G)", "child(M1)"}));   // no host OnMouseUp
     EXPECT_EQ(Sel(), TArrMyShape{g});
-    EXPECT_EQ(cad.FSelectedChild, m1);
-    EXPECT_EQ(cad.FCurrentShape, m1);
-    EXPECT_EQ(cad.FMouseAction, maSelecting);
-    EXPECT_FALSE(cad.FMouseIsDown);
+    EXPECT_EQ(cad.SelectedChild(), m1);
+    EXPECT_EQ(cad.CurrentShape(), m1);
+    EXPECT_EQ(cad.MouseAction(), maSelecting);
+    EXPECT_FALSE(cad.MouseIsDown());
     EXPECT_EQ(cad.Journal().size(), journal);
 
     // Pressing a member and moving drags the whole group instead.
     log.clear();
     const TMyPoint m2Before = m2->FPoints[0];
     Drag({120, 120}, {130, 125});
-    EXPECT_EQ(cad.FSelectedChild, nullptr);
+    EXPECT_EQ(cad.SelectedChild(), nullptr);
     EXPECT_EQ(m2->FPoints[0], (TMyPoint{m2Before.x + 10, m2Before.y + 5}));
     EXPECT_EQ(g->FPoints[0], (TMyPoint{100, 95}));
     EXPECT_EQ(log.back(), "hostup");
@@ -228,7 +228,7 @@ TEST_F(MouseTest, HorizontalDragModeWithSnapMovesOnlyAlongXOntoTheGrid) {
     ASSERT_EQ(cad.Journal().size(), journal + 1);
     EXPECT_EQ(cad.Journal().back().Action, "ACT_CHANGE");
     EXPECT_EQ(cad.Journal().back().Shape->FPoints[0], (TMyPoint{100, 100}));
-    EXPECT_EQ(cad.FMouseAction, maSelecting);
+    EXPECT_EQ(cad.MouseAction(), maSelecting);
 }
 
 TEST_F(MouseTest, ClickOnSelectedShapeRecordsNothingButFiresSelectionClickAndDragged) {
@@ -319,7 +319,7 @@ TEST_F(MouseTest, HoverFindsTheTopmostShapeContainingTheMouse) {
         for (int i = cad.ShapeCount() - 1; i >= 0 && !expected; --i)
             if (cad.ShapeAt(i)->ContainsPoint(cad.Canvas(), p)) expected = cad.ShapeAt(i);
         Move(p.X, p.Y);
-        ASSERT_EQ(cad.FShapeUnderMouse, expected) << p.X << "," << p.Y;
+        ASSERT_EQ(cad.ShapeUnderMouse(), expected) << p.X << "," << p.Y;
     }
 }
 
@@ -359,7 +359,7 @@ TEST_P(PreviewTest, LeavesNoTraceOnceErased) {
 
     cad.SetHost(&host);
     Press(start.X, start.Y);
-    ASSERT_EQ(cad.FMouseAction, c.During);
+    ASSERT_EQ(cad.MouseAction(), c.During);
     Move(start.X + 40, start.Y + 30);
     EXPECT_NE(snapshot(), before) << "the preview shows";
     Move(start.X - 25, start.Y + 55);
@@ -403,10 +403,10 @@ TEST_P(ResizeTest, HandleDragMovesThePointAndJournalsTheOldShape) {
     const auto before = line->FPoints;
 
     Press(201, 149);   // within the handle square of point 1
-    EXPECT_EQ(cad.FMouseAction, c.Enabled ? maResizing : maSelecting);
+    EXPECT_EQ(cad.MouseAction(), c.Enabled ? maResizing : maSelecting);
     Move(c.ReleaseAt.X - 3, c.ReleaseAt.Y + 2, c.Shift);
     Release(c.ReleaseAt.X, c.ReleaseAt.Y, c.Shift);
-    EXPECT_EQ(cad.FMouseAction, maSelecting);
+    EXPECT_EQ(cad.MouseAction(), maSelecting);
     EXPECT_EQ(line->FPoints[0], before[0]);
     EXPECT_EQ(line->FPoints[1], c.EndAfter);
     if (!c.Enabled) {
@@ -443,7 +443,7 @@ TEST_F(MouseTest, RotatingToolTurnsTheShapeByTheSweptAngle) {
     const size_t journal = cad.Journal().size();
 
     Press(200, 100);
-    EXPECT_EQ(cad.FMouseAction, maRotating);
+    EXPECT_EQ(cad.MouseAction(), maRotating);
     Move(180, 130);
     Release(170, 160);
     const float expected = static_cast<float>(RotationAngle(line, {200, 100}, {170, 160}, {150, 100}));
@@ -456,7 +456,7 @@ TEST_F(MouseTest, RotatingToolTurnsTheShapeByTheSweptAngle) {
     }
     // The end dragged from (200, 100) now points at the release point, seen from the centre.
     EXPECT_NEAR(std::atan2(line->FPoints[1].y - 100, line->FPoints[1].x - 150), std::atan2(60.0, 20.0), 1e-4);
-    EXPECT_EQ(cad.FMouseAction, maRotateSelecting);
+    EXPECT_EQ(cad.MouseAction(), maRotateSelecting);
     ASSERT_EQ(cad.Journal().size(), journal + 1);
     EXPECT_EQ(cad.Journal().back().Shape->FPoints[1], (TMyPoint{200, 100}));
     EXPECT_EQ(log.end()[-2], "rotated(L)");
@@ -464,7 +464,7 @@ TEST_F(MouseTest, RotatingToolTurnsTheShapeByTheSweptAngle) {
     cad.SetRotateEnable(false);
     const TPoint handle = MyPointToPoint(line->FPoints[1]);
     Press(handle.X, handle.Y);
-    EXPECT_EQ(cad.FMouseAction, maRotateSelecting);
+    EXPECT_EQ(cad.MouseAction(), maRotateSelecting);
     Release(handle.X, handle.Y);
 }
 
@@ -476,12 +476,12 @@ TEST_F(MouseTest, InfoLabelFollowsTheMouseWithoutJournal) {
     const size_t journal = cad.Journal().size();
 
     Press(241, 319);
-    EXPECT_EQ(cad.FMouseAction, maMovingInfo);
+    EXPECT_EQ(cad.MouseAction(), maMovingInfo);
     Move(260, 330);
     Release(300, 350);
     EXPECT_EQ(s->FInfoPos, (TMyPoint{150, 175}));
     EXPECT_EQ(cad.Journal().size(), journal);
-    EXPECT_EQ(cad.FMouseAction, maSelecting);
+    EXPECT_EQ(cad.MouseAction(), maSelecting);
 }
 
 TEST_F(MouseTest, HostEventsBracketTheMachineAndTheCloseToolTakesNoPress) {
@@ -491,7 +491,7 @@ TEST_F(MouseTest, HostEventsBracketTheMachineAndTheCloseToolTakesNoPress) {
         Log(std::string("hostdown ") + (cad.Selection().empty() ? "before" : "after"));
     };
     cad.OnMouseUp = [this](TObject*, TMouseButton, TShiftState, int, int) {
-        Log(std::string("hostup ") + (cad.FMouseIsDown ? "before" : "after"));
+        Log(std::string("hostup ") + (cad.MouseIsDown() ? "before" : "after"));
     };
     Click(120, 120);
     EXPECT_EQ(log, (std::vector<std::string>{"hostdown before", "selected(-,S)", "dragged(S)", "hostup after"}));
@@ -499,7 +499,7 @@ TEST_F(MouseTest, HostEventsBracketTheMachineAndTheCloseToolTakesNoPress) {
     log.clear();
     cad.SetShapeTool(SpClose);
     Press(120, 120);
-    EXPECT_FALSE(cad.FMouseIsDown);
+    EXPECT_FALSE(cad.MouseIsDown());
     Move(300, 300);
     Release(300, 300);
     EXPECT_EQ(log, (std::vector<std::string>{"hostdown after", "hostup after"}));
@@ -562,30 +562,30 @@ TEST_F(MouseTest, HoverFollowsEveryChangeOfGeometryOrStacking) {
     TMyShape* a = Square(100, 100, 40, "A");
     TMyShape* b = Square(300, 100, 40, "B");
     Move(120, 120);
-    EXPECT_EQ(cad.FShapeUnderMouse, a);
+    EXPECT_EQ(cad.ShapeUnderMouse(), a);
 
     for (TMyPoint& p : b->FPoints) p.x -= 200;   // a direct write to the points: B moves over A...
     b->Changed();                                 // ...which such code must announce
     Move(121, 121);
-    EXPECT_EQ(cad.FShapeUnderMouse, b);   // ...and it is on top
+    EXPECT_EQ(cad.ShapeUnderMouse(), b);   // ...and it is on top
 
     cad.BringToFront(a, false);
     Move(120, 121);
-    EXPECT_EQ(cad.FShapeUnderMouse, a);
+    EXPECT_EQ(cad.ShapeUnderMouse(), a);
 
     a->MoveBy(200, 0);
     Move(121, 120);
-    EXPECT_EQ(cad.FShapeUnderMouse, b);
+    EXPECT_EQ(cad.ShapeUnderMouse(), b);
 
     cad.SetZoom(2);   // the boxes are zoomed: (121, 120) is now unzoomed (60.5, 60)
     Move(121, 120);
-    EXPECT_EQ(cad.FShapeUnderMouse, nullptr);
+    EXPECT_EQ(cad.ShapeUnderMouse(), nullptr);
     Move(240, 240);
-    EXPECT_EQ(cad.FShapeUnderMouse, b);
+    EXPECT_EQ(cad.ShapeUnderMouse(), b);
 
     ASSERT_TRUE(cad.DeleteShape(b->FShapeNo, false));
     Move(241, 240);
-    EXPECT_EQ(cad.FShapeUnderMouse, nullptr);
+    EXPECT_EQ(cad.ShapeUnderMouse(), nullptr);
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(PaintInput, TurnedPicturesAndGradientsLeaveWhatLiesBelowOutsideTheirOutli
     auto* image = new TMyImage(&cad);
     image->FPoints = {{110, 80}, {210, 80}, {210, 150}, {110, 150}};
     image->GetBoundsCentre(image->FRotateCentre);
-    image->FShapeNo = cad.FNextShapeNo;
+    image->FShapeNo = cad.NextShapeNo();
     image->FIndex = cad.ShapeCount();
     ASSERT_TRUE(cad.AppendShape(image, false, false));
     TBitmap picture(100, 70, pf24bit);
@@ -317,7 +317,7 @@ TEST_F(PaintInput, HugeCoordinatesAndAFarMouseNeitherOverflowNorCrash) {
         for (const Step& step : c.Steps) {
             switch (step.Kind) {
                 case Step::Press: cad.DoMouseDown(mbLeft, ssLeft, step.X, step.Y); break;
-                case Step::Move: cad.DoMouseMove(cad.FMouseIsDown ? ssLeft : 0, step.X, step.Y); break;
+                case Step::Move: cad.DoMouseMove(cad.MouseIsDown() ? ssLeft : 0, step.X, step.Y); break;
                 case Step::Release: cad.DoMouseUp(mbLeft, 0, step.X, step.Y); break;
                 case Step::Paint: cad.Invalidate(); cad.Update(); break;
             }
@@ -346,7 +346,7 @@ TEST_F(PaintInput, JunctionsFarAwayPaint) {
             std::unique_ptr<TMyShape> j = cad.CreateShapeForTool(tool);
             ASSERT_NE(j, nullptr);
             j->FPoints = box;
-            j->FShapeNo = cad.FNextShapeNo;
+            j->FShapeNo = cad.NextShapeNo();
             j->FIndex = cad.ShapeCount();
             ASSERT_TRUE(cad.AppendShape(j.get(), false, false));
             TMyShape* shape = j.release();

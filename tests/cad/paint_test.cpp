@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAccess.h"
 #include "cad/Geometry.h"
 #include "cad/TestShape.h"
 #include "cad/shapes/MyLine.h"
@@ -68,7 +69,7 @@ protected:
         auto* s = new TProbe(&cad, &log);
         for (const TMyPoint& p : Points) s->FPoints.push_back(p);
         s->SetName(Name);
-        s->FShapeNo = cad.FNextShapeNo;
+        s->FShapeNo = cad.NextShapeNo();
         s->FIndex = cad.ShapeCount();
         if (!cad.AppendShape(s, false, false)) {
             delete s;
@@ -195,7 +196,7 @@ TEST_F(Painting, ShapesOnHiddenLayersAreNeitherDrawnNorGivenHandles) {
     p->Brush().SetColor(clRed);
     ASSERT_EQ(cad.SelectedCount(), 1);
     Repaint();
-    EXPECT_TRUE(cad.FDrawList.empty());
+    EXPECT_TRUE(cad.DrawList().empty());
     EXPECT_EQ(Px(150, 150), clWhite);
     EXPECT_EQ(Px(100, 100), clWhite);   // no handle at the corner
     EXPECT_EQ(Px(97, 97), clWhite);
@@ -230,7 +231,7 @@ TEST_F(Painting, MembersDrawOnlyThroughTheirGroupBeforeIt) {
     MakeGroup(*g, {a, b});
     Repaint();
     EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "G", "C"}));
-    EXPECT_EQ(cad.FDrawList, (TMyShapeNo{g->FIndex, other->FIndex}));
+    EXPECT_EQ(cad.DrawList(), (TMyShapeNo{g->FIndex, other->FIndex}));
 
     log.clear();
     b->SetVisible(false);
@@ -256,7 +257,7 @@ TEST_F(Painting, PartialRepaintDrawsShapesWhereTheyAreThroughTheCanvasOrigin) {
     log.clear();
     RepaintRect({30, 30, 200, 200});
     EXPECT_EQ(log, (std::vector<std::string>{"A", "G"}));
-    EXPECT_EQ(cad.FDrawList, TMyShapeNo{g->FIndex});   // the far square stays out
+    EXPECT_EQ(cad.DrawList(), TMyShapeNo{g->FIndex});   // the far square stays out
     EXPECT_FLOAT_EQ(a->DrawnAt.x, 50);
     EXPECT_FLOAT_EQ(a->DrawnAt.y, 60);
     EXPECT_FLOAT_EQ(g->DrawnAt.x, 40);
@@ -295,7 +296,7 @@ TEST_F(Painting, GeometryChangedWhileDrawingSurvivesAPartialRepaint) {
     };
     auto* s = new TTidying(&cad, nullptr);
     s->FPoints = {{50, 50}, {60, 80}, {70, 90}};
-    s->FShapeNo = cad.FNextShapeNo;
+    s->FShapeNo = cad.NextShapeNo();
     s->FIndex = cad.ShapeCount();
     ASSERT_TRUE(cad.AppendShape(s, false, false));
     TProbe* other = AddProbe("Other", {{0.1f, 33.3f}, {57.7f, 41.9f}});
@@ -317,7 +318,7 @@ TEST_F(Painting, APaintStartedDuringAPaintDrawsNothingAndOnPaintFiresOnce) {
     Repaint();
     EXPECT_EQ(paints, 1);
     EXPECT_EQ(Px(10, 10), clRed);
-    EXPECT_FALSE(cad.FBusy);
+    EXPECT_FALSE(TTestAccess::Busy(cad));
     Repaint();
     EXPECT_EQ(paints, 2);
     EXPECT_EQ(Px(10, 10), clWhite);
@@ -353,16 +354,16 @@ TEST_F(Painting, HandleSizesColoursAndShapes) {
         s->FParent = -1;
         g->FChildren.clear();
         cad.ClearSelection();
-        cad.FSelectedChild = nullptr;
+        TTestAccess::SelectedChild(cad) = nullptr;
         if (c.Member) {
             MakeGroup(*g, {s});
-            cad.FSelectedChild = s;
+            TTestAccess::SelectedChild(cad) = s;
         } else {
             cad.AddToSelection(s);
         }
         s->FLocked = c.Locked;
         cad.SetHotSize(static_cast<unsigned char>(c.HotSize));
-        cad.FMouseAction = c.Action;
+        TTestAccess::MouseAction(cad) = c.Action;
         cad.SetRotateEnable(c.RotateEnable);
         Repaint();
         const int lo = 100 - c.Half, hi = 100 + c.Half - 1;   // the box leaves its right and bottom out
@@ -385,7 +386,7 @@ TEST_F(Painting, SelectedChildAloneGetsHandles) {
     TProbe* g = AddProbe("G", {{200, 200}});
     MakeGroup(*g, {a});
     cad.AddToSelection(g);
-    cad.FSelectedChild = a;
+    TTestAccess::SelectedChild(cad) = a;
     Repaint();
     EXPECT_EQ(Px(100, 100), clLime);
     EXPECT_EQ(Px(200, 200), clWhite);

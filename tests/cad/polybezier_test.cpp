@@ -49,8 +49,8 @@ TEST_F(PolyBezierTest, PressesMakeSmoothJointsAndADoubleClickEnds) {
     Click(0, 100);
     Click(100, 100);
     Click(200, 100);
-    ASSERT_NE(cad.FCurrentShape, nullptr);
-    EXPECT_EQ(cad.FCurrentShape->FPoints, (TArrMyPoint{{0, 0}, {0, 100}, {100, 100}, {150, 100}, {200, 100}}));
+    ASSERT_NE(cad.CurrentShape(), nullptr);
+    EXPECT_EQ(cad.CurrentShape()->FPoints, (TArrMyPoint{{0, 0}, {0, 100}, {100, 100}, {150, 100}, {200, 100}}));
     Click(300, 0);
     Click(300, 0, ssDouble);
     ASSERT_EQ(cad.ShapeCount(), 1);
@@ -58,7 +58,7 @@ TEST_F(PolyBezierTest, PressesMakeSmoothJointsAndADoubleClickEnds) {
     EXPECT_EQ(curve->ClassName(), "TMyPolyBezier");
     EXPECT_EQ(curve->FPoints,
               (TArrMyPoint{{0, 0}, {0, 100}, {100, 100}, {150, 100}, {200, 100}, {300, 0}, {300, 0}}));
-    EXPECT_EQ(cad.FCurrentShape, nullptr);
+    EXPECT_EQ(cad.CurrentShape(), nullptr);
 
     // A double click as the fourth press leaves one segment.
     cad.SetShapeTool(SpPolyBezier);

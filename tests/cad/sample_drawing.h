@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "TestAccess.h"
 #include "cad/TestShape.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyElliArc.h"
@@ -31,7 +32,7 @@ inline TMyShape* AppendByClass(TDeDUV& cad, const char* ClassName, const std::st
     auto s = cad.CreateShapeByClassName(ClassName, &cad);
     for (const TMyPoint& p : Points) s->FPoints.push_back(p);
     s->SetName(Name);
-    s->FShapeNo = cad.FNextShapeNo;
+    s->FShapeNo = cad.NextShapeNo();
     s->FIndex = cad.ShapeCount();
     s->GetBoundsCentre(s->FRotateCentre);
     return cad.AppendShape(s.get(), false, false) ? s.release() : nullptr;
@@ -111,7 +112,7 @@ inline void BuildDrawing(TDeDUV& cad) {
     cad.AddLayer("Hidden", false);
     cad.AddShapeByCode(&cad, SpRectangle, "Ghost", {at(300, 300), at(340, 300), at(340, 330), at(300, 330)}, 0, "");
 
-    cad.FCurrentLayer = second;   // the kinds from here on are painted
+    TTestAccess::CurrentLayer(cad) = second;   // the kinds from here on are painted
     cad.AddShapeByCode(&cad, SpRuleLine, "Rule", {at(30, 300), at(230, 300)}, 0, "");
     cad.AddShapeByCode(&cad, SpPolyBezier, "Curve", {at(250, 250), at(280, 200), at(330, 300), at(360, 240)}, 0, "");
     cad.AddShapeByCode(&cad, SpElliArc, "Arc", {at(400, 60), at(480, 60), at(440, 20)}, 0, "");

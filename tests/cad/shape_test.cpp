@@ -2,6 +2,7 @@
 // user data, naming and copying, on a test-only kind inside a real control.
 #include <gtest/gtest.h>
 
+#include "TestAccess.h"
 #include "cad/Geometry.h"
 #include "cad/TestShape.h"
 #include "toolkit/SysUtils.h"
@@ -165,11 +166,11 @@ TEST_F(ShapeTest, LinkPointsAreHitFivePixelsAroundWhateverZoomAndHotSize) {
     }
     cad.SetZoom(1);
     EXPECT_EQ(s->LinkPointAt({56, 50}), 1);
-    EXPECT_EQ(cad.FHighlightShape, s);
-    EXPECT_EQ(cad.FHighlightHotIndex, 1);
+    EXPECT_EQ(cad.HighlightShape(), s);
+    EXPECT_EQ(TTestAccess::HighlightHotIndex(cad), 1);
     EXPECT_EQ(s->LinkPointAt({200, 200}), -1);
-    EXPECT_EQ(cad.FHighlightShape, nullptr);
-    EXPECT_EQ(cad.FHighlightHotIndex, -1);
+    EXPECT_EQ(cad.HighlightShape(), nullptr);
+    EXPECT_EQ(TTestAccess::HighlightHotIndex(cad), -1);
 }
 
 TEST_F(ShapeTest, LinkPointHighlightIsDrawnAndRemovedOnTheSurface) {
@@ -278,7 +279,7 @@ TEST_F(ShapeTest, GroupPassesPenAndBrushChangesToItsMembers) {
     group->Brush().SetColor(clBlue);
     EXPECT_EQ(member->Pen().Color(), clRed);
     EXPECT_EQ(inner->Brush().Color(), clBlue);
-    cad.FKeepMemberStyles = true;
+    const TFlagHold hold = cad.HoldMemberStyles();
     group->Pen().SetColor(clGreen);
     EXPECT_EQ(member->Pen().Color(), clRed);
 }

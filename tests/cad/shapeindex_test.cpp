@@ -1,23 +1,30 @@
 // The shape index: hover and picking through it answer as a scan of every shape would,
 // partial repaints choose every shape whose painted extent meets the area and give the
-// pixels of a full repaint there, and bringing a shape to the front in one pass ends as
-// the exchange-at-a-time climb does.
+// pixels of a full repaint there, restacking and deleting keep every relation between
+// shapes on the same shapes, and bringing a shape to the front in one pass ends as the
+// exchange-at-a-time climb does.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "cad/Geometry.h"
 #include "cad/TestShape.h"
+#include "cad/shape_relations.h"
 #include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyLinkLine.h"
+#include "cad/shapes/MyLinkPoint.h"
 #include "cad/shapes/MyRectangle.h"
 #include "toolkit/Canvas.h"
 
 using namespace dduv;
 using dduv::testing::MakeGroup;
+using namespace dduv::testing;
 
 namespace {
 
@@ -109,7 +116,7 @@ TEST_F(ShapeIndexTest, PartialRepaintDrawsEveryShapeWhosePaintingMeetsTheArea) {
         }
         const QImage full = FullRepaint();
         EXPECT_EQ(PartialDiffers(full, R), "");
-        EXPECT_EQ(cad.FDrawList == TMyShapeNo{s->FIndex}, c.TakesPart);
+        EXPECT_EQ(cad.DrawList() == TMyShapeNo{s->FIndex}, c.TakesPart);
         ASSERT_TRUE(cad.DeleteShape(s->FShapeNo, false));
     }
 }
@@ -174,8 +181,12 @@ TEST_F(ShapeIndexTest, ChangesToJournalCopiesLeaveTheIndexAlone) {
 
 // Thousands of random edits; after each, hover through the index must name the shape a
 // scan of every shape names, every shape a press could hit must be among the index's
-// candidates, and a partial repaint must give exactly the pixels of a full one.
-TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersAndPartialRepaintsExact) {
+// candidates, and a partial repaint must give exactly the pixels of a full one. Link lines
+// tie shapes and junctions together (hidden: where they cross, their drawing depends on
+// which other lines a paint draws), and every edit but those that make relations
+// must leave each group, member, link-line end and link point naming the same shapes, less
+// those deleted.
+TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExact) {
     std::mt19937 rng(20261215);
     auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto coord = [&](int lo, int hi) { return static_cast<float>(uni(lo * 4, hi * 4)) / 4; };
@@ -211,13 +222,53 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersAndPartialRepaintsExact) {
         TMyShape* s = cad.ShapeAt(uni(0, cad.ShapeCount() - 1));
         return cad.TopGroupOf(s);
     };
+    // A random link point of a random shape (junctions have one), or nil.
+    auto randomLinkPoint = [&](int& Link) -> TMyShape* {
+        std::vector<TMyShape*> holders;
+        for (TMyShape* t : cad.Shapes())
+            if (!t->IsLinkLine() && t->LinkPointCount() > 0) holders.push_back(t);
+        if (holders.empty()) return nullptr;
+        TMyShape* t = holders[static_cast<size_t>(uni(0, static_cast<int>(holders.size()) - 1))];
+        Link = uni(0, t->LinkPointCount() - 1);
+        return t;
+    };
+    auto connect = [&]() {
+        int la = -1, lb = -1;
+        TMyShape* a = randomLinkPoint(la);
+        TMyShape* b = randomLinkPoint(lb);
+        if (!a || !b) return;
+        auto* l = new TMyLinkLine(&cad);
+        l->FPoints = {a->FLinkPoints[static_cast<size_t>(la)], b->FLinkPoints[static_cast<size_t>(lb)]};
+        l->FShapeNo = cad.NextShapeNo();
+        l->SetVisible(false);
+        ASSERT_TRUE(cad.AppendShape(l, false, false));
+        l->SetStartShape(a->FIndex);
+        l->SetStartLink(la);
+        a->AddLinkLine(l->FIndex);
+        l->SetEndShape(b->FIndex);
+        l->SetEndLink(lb);
+        b->AddLinkLine(l->FIndex);
+    };
+    auto addJunction = [&]() {
+        std::unique_ptr<TMyShape> j = cad.CreateShapeForTool(SpLineLinkLine);
+        j->AddPoint({uni(0, cad.Width()), uni(0, cad.Height())});
+        j->FShapeNo = cad.NextShapeNo();
+        ASSERT_TRUE(cad.AppendShape(j.get(), false, false));
+        j.release();
+    };
 
     for (int i = 0; i < 40; ++i) randomShape();
+    for (int i = 0; i < 3; ++i) addJunction();
+    for (int i = 0; i < 12; ++i) connect();
     int groups = 0;
     const int steps = 1500;
     for (int step = 0; step < steps; ++step) {
-        const int op = uni(0, 12);
+        int op = uni(0, 15);
         TMyShape* s = randomTopLevel();
+        // Link lines are only restacked, swapped and deleted: moved or resized, they would
+        // attach to whatever lies under their ends.
+        if (s && s->IsLinkLine() && op != 5 && op != 6 && op != 13) op = 5;
+        const TDrawingRelations before = RelationsOf(cad);
         std::string what;
         if (op == 0 || !s || cad.ShapeCount() < 10) {
             randomShape();
@@ -254,10 +305,12 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersAndPartialRepaintsExact) {
             s->SetIsFlipHorz(true);
             what = "flip";
         } else if (op == 10 && groups < 9) {
-            // A box grouping two shapes that are not in a group yet.
+            // A box grouping two shapes that are not in a group yet (nor link lines, which
+            // are kept hidden).
             TMyShape* a = randomTopLevel();
             TMyShape* b = randomTopLevel();
-            if (a && b && a != b && a->FChildren.empty() && b->FChildren.empty()) {
+            if (a && b && a != b && a->FChildren.empty() && b->FChildren.empty() && !a->IsLinkLine() &&
+                !b->IsLinkLine()) {
                 // A plain box as a group, a group and a combine: each boxes its members.
                 const int kind = groups % 3;
                 const TMyRect box = cad.ShapesBounds({a, b}, 0);
@@ -266,7 +319,7 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersAndPartialRepaintsExact) {
                 else {
                     g = kind == 1 ? new TMyGroup(&cad) : new TMyCombine(&cad);
                     g->FPoints = {{box.Left, box.Top}, {box.Right, box.Top}, {box.Right, box.Bottom}, {box.Left, box.Bottom}};
-                    g->FShapeNo = cad.FNextShapeNo;
+                    g->FShapeNo = cad.NextShapeNo();
                     g->FIndex = cad.ShapeCount();
                     g->AfterCreate({}, {});
                     ASSERT_TRUE(cad.AppendShape(g, false, false));
@@ -279,12 +332,30 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersAndPartialRepaintsExact) {
         } else if (op == 11) {
             s->AddLinkPoint({coord(0, kWidth), coord(0, kHeight)});
             what = "link point";
+        } else if (op == 13) {
+            cad.SwapShapes(s, cad.ShapeAt(uni(0, cad.ShapeCount() - 1)));
+            what = "swap";
+        } else if (op == 14) {
+            if (uni(0, 3) == 0) addJunction();
+            connect();
+            what = "connect";
         } else {
             s->SetVisible(!s->Visible());
             what = "visibility";
         }
         cad.ClearSelection();
         SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+
+        ASSERT_TRUE(PositionsAreIndices(cad));
+        if (what != "group" && what != "connect") {
+            const TDrawingRelations after = RelationsOf(cad);
+            const std::set<int> gone = Departed(before, after);
+            if (what != "delete") {
+                ASSERT_TRUE(gone.empty());
+            }
+            const TDrawingRelations expected = WithoutShapes(before, gone);
+            ASSERT_EQ(Known(after, before), expected);
+        }
 
         for (int k = 0; k < 12; ++k) {
             TPoint p{uni(-20, cad.Width() + 20), uni(-20, cad.Height() + 20)};
@@ -298,7 +369,7 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersAndPartialRepaintsExact) {
                 }
             }
             cad.DoMouseMove(0, p.X, p.Y);
-            ASSERT_EQ(cad.FShapeUnderMouse, ScanTopmost(p)) << "hover at " << p.X << "," << p.Y;
+            ASSERT_EQ(cad.ShapeUnderMouse(), ScanTopmost(p)) << "hover at " << p.X << "," << p.Y;
             TMyShapeNo candidates;
             cad.ShapeIndex().ShapesAt(p, candidates);
             for (int i = 0; i < cad.ShapeCount(); ++i) {

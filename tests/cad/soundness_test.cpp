@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAccess.h"
 #include "cad/Geometry.h"
 #include "cad/TestShape.h"
 #include "cad/shapes/MyLine.h"
@@ -44,7 +45,7 @@ protected:
         ASSERT_LT(cad.Width(), 500);
     }
     void Press(int x, int y) { cad.DoMouseDown(mbLeft, ssLeft, x, y); }
-    void Move(int x, int y) { cad.DoMouseMove(cad.FMouseIsDown ? ssLeft : 0, x, y); }
+    void Move(int x, int y) { cad.DoMouseMove(cad.MouseIsDown() ? ssLeft : 0, x, y); }
     void Release(int x, int y) { cad.DoMouseUp(mbLeft, 0, x, y); }
     void Click(int x, int y) {
         Press(x, y);
@@ -97,7 +98,7 @@ TEST_F(Soundness, HiddenShapesAreNotPicked) {
     // Selected by code, the hidden shape still offers no handle to the mouse.
     cad.SelectShapeByNo(hidden->FShapeNo, true);
     Press(140, 60);
-    EXPECT_NE(cad.FMouseAction, maResizing);
+    EXPECT_NE(cad.MouseAction(), maResizing);
     Release(140, 60);
 }
 
@@ -174,7 +175,7 @@ TEST_F(Soundness, AZoomWhosePageCannotBeMadeIsRefusedAndPaintingGoesOn) {
     EXPECT_EQ(cad.Zoom(), 2);
     EXPECT_EQ(cad.Width(), w);
     EXPECT_EQ(cad.Height(), h);
-    EXPECT_FALSE(cad.FBusy);
+    EXPECT_FALSE(TTestAccess::Busy(cad));
     cad.SetColorOfBackGround(clRed);
     cad.Invalidate();
     cad.Update();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAccess.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyElliArc.h"
 #include "cad/shapes/MyImage.h"
@@ -147,7 +148,7 @@ protected:
         return s;
     }
     void Load(TMyShape& shape, const Bytes& bytes, const std::string& tag) {
-        cad.FReadVersion = tag;
+        TTestAccess::ReadVersion(cad) = tag;
         TMemoryStream s = StreamOf(bytes);
         shape.LoadFromStream(s);
         EXPECT_EQ(s.Position(), s.Size()) << "record not read to its end with " << tag;
@@ -249,7 +250,7 @@ TEST_F(ShapeRecords, RectangleRoundTripsEveryStoredField) {
     TMemoryStream s;
     a->SaveToStream(s);
     s.SetPosition(0);
-    cad.FReadVersion = "XP.a";
+    TTestAccess::ReadVersion(cad) = "XP.a";
     b->LoadFromStream(s);
     EXPECT_EQ(SavedBytes(*b), SavedBytes(*a));
     EXPECT_EQ(b->FPoints, a->FPoints);
@@ -289,7 +290,7 @@ TEST_F(ShapeRecords, StreamEndingEarlyRaisesTheReadError) {
     const Bytes record = SampleRecord(kStreamVersionCurrent);
     for (size_t cut : {size_t{0}, size_t{3}, size_t{40}, record.size() / 2, record.size() - 1}) {
         auto rect = Make("TMyRectangle");
-        cad.FReadVersion = "XP.a";
+        TTestAccess::ReadVersion(cad) = "XP.a";
         TMemoryStream s = StreamOf(Bytes(record.begin(), record.begin() + static_cast<std::ptrdiff_t>(cut)));
         EXPECT_THROW(rect->LoadFromStream(s), EReadError) << cut;
     }
@@ -299,7 +300,7 @@ TEST_F(ShapeRecords, OrdinalsOutsideTheirEnumerationAreRefused) {
     Bytes record = SampleRecord(kStreamVersionCurrent);
     record[SampleGradientOffset()] = 24;   // one past gsNone
     auto rect = Make("TMyRectangle");
-    cad.FReadVersion = "XP.a";
+    TTestAccess::ReadVersion(cad) = "XP.a";
     TMemoryStream s = StreamOf(record);
     EXPECT_THROW(rect->LoadFromStream(s), EReadError);
 }
@@ -449,7 +450,7 @@ TEST_F(ShapeRecords, LinkLineStyleIsReadFromXP5OnTagsTrimmed) {
     const Bytes tail = RecordWriter().I32(25).U8(40).U8(3).U8(ADouble).I32(-1).I32(-1).I32(-1).I32(-1).U8(2).Data;
     bad.insert(bad.end(), tail.begin(), tail.end());
     auto line = Make("TMyLinkLine");
-    cad.FReadVersion = "XP.a";
+    TTestAccess::ReadVersion(cad) = "XP.a";
     TMemoryStream s = StreamOf(bad);
     EXPECT_THROW(line->LoadFromStream(s), EReadError);
 }

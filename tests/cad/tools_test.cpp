@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "TestAccess.h"
 #include "cad/Geometry.h"
 #include "cad/TestShape.h"
 #include "cad/shapes/MyLine.h"
@@ -26,7 +27,7 @@ protected:
     void SetUp() override { cad.SetSnap(false); }
 
     void Press(int x, int y, TShiftState shift = 0) { cad.DoMouseDown(mbLeft, shift | ssLeft, x, y); }
-    void Move(int x, int y, TShiftState shift = 0) { cad.DoMouseMove(shift | (cad.FMouseIsDown ? ssLeft : 0), x, y); }
+    void Move(int x, int y, TShiftState shift = 0) { cad.DoMouseMove(shift | (cad.MouseIsDown() ? ssLeft : 0), x, y); }
     void Release(int x, int y, TShiftState shift = 0) { cad.DoMouseUp(mbLeft, shift, x, y); }
     void Click(int x, int y, TShiftState shift = 0) {
         Press(x, y, shift);
@@ -53,7 +54,7 @@ TEST_F(ToolsTest, ShiftKeepsALineOnTheAxisOfTheLargerExtentInPreviewAndResult) {
         cad.SetShapeTool(SpLine);
         Click(100, 100);
         Move(100 + c.dx, 100 + c.dy, ssShift);
-        EXPECT_EQ(cad.FCurPoint, MyPointToPoint(c.end));   // where the preview was drawn
+        EXPECT_EQ(TTestAccess::CurPoint(cad), MyPointToPoint(c.end));   // where the preview was drawn
         Click(100 + c.dx, 100 + c.dy, ssShift);
         ASSERT_NE(Last(), nullptr);
         EXPECT_EQ(Last()->FPoints, (TArrMyPoint{{100, 100}, c.end}));
@@ -102,7 +103,7 @@ TEST_F(ToolsTest, ShiftRectangleIsASquareTowardsTheUpperRightAndSoIsItsPreview) 
     const QImage before = cad.Surface().Image().copy();
 
     Move(140, 75, ssShift);
-    EXPECT_EQ(cad.FCurPoint, (TPoint{125, 75}));
+    EXPECT_EQ(TTestAccess::CurPoint(cad), (TPoint{125, 75}));
     cad.Canvas().Flush();
     const QImage after = cad.Surface().Image();
     // The preview touches the square's outline only, never the unconstrained box beyond it.
@@ -140,7 +141,7 @@ TEST_F(ToolsTest, CompletionNamesAppendsJournalsSelectsAndReturnsToSelecting) {
     };
     cad.OnActionToolToSelecting = [this] {
         log.push_back("toSelecting");
-        EXPECT_EQ(cad.FCurrentShape, nullptr);
+        EXPECT_EQ(cad.CurrentShape(), nullptr);
     };
 
     Click(100, 100);
@@ -156,10 +157,10 @@ TEST_F(ToolsTest, CompletionNamesAppendsJournalsSelectsAndReturnsToSelecting) {
     EXPECT_EQ(drawn->FShapeNo, 1);
     EXPECT_EQ(drawn->FIndex, 1);
     EXPECT_EQ(drawn->FLayerId, cad.CurrentLayer());
-    EXPECT_EQ(cad.FNextShapeNo, 2);
+    EXPECT_EQ(cad.NextShapeNo(), 2);
     EXPECT_EQ(cad.ShapeTool(), SpSelecting);
-    EXPECT_EQ(cad.FMouseAction, maSelecting);
-    EXPECT_EQ(cad.FCurrentShape, nullptr);
+    EXPECT_EQ(cad.MouseAction(), maSelecting);
+    EXPECT_EQ(cad.CurrentShape(), nullptr);
 }
 
 TEST_F(ToolsTest, WithoutReturnToSelectingTheToolStaysAndTheNextPressStartsAFreshShape) {
@@ -170,8 +171,8 @@ TEST_F(ToolsTest, WithoutReturnToSelectingTheToolStaysAndTheNextPressStartsAFres
     Click(100, 100);
     Click(200, 100);
     Press(100, 200);
-    ASSERT_NE(cad.FCurrentShape, nullptr);
-    EXPECT_EQ(cad.FCurrentShape->PointCount(), 1);
+    ASSERT_NE(cad.CurrentShape(), nullptr);
+    EXPECT_EQ(cad.CurrentShape()->PointCount(), 1);
     Release(100, 200);
     Click(200, 200);
 
@@ -181,7 +182,7 @@ TEST_F(ToolsTest, WithoutReturnToSelectingTheToolStaysAndTheNextPressStartsAFres
     EXPECT_EQ(cad.ShapeAt(1)->Name(), "Shape1");
     EXPECT_EQ(toSelecting, 0);
     EXPECT_EQ(cad.ShapeTool(), SpLine);
-    EXPECT_EQ(cad.FMouseAction, maCreating);
+    EXPECT_EQ(cad.MouseAction(), maCreating);
 }
 
 TEST_F(ToolsTest, PolylineEndsOnADoubleClickWithoutADuplicatePoint) {
@@ -201,8 +202,8 @@ TEST_F(ToolsTest, PolygonClosesNearItsStartOnlyFromTheThirdPointOn) {
     Click(100, 100);
     Click(102, 101);   // within HotSize of the start, but only the second point
     EXPECT_EQ(cad.ShapeCount(), 0);
-    ASSERT_NE(cad.FCurrentShape, nullptr);
-    EXPECT_EQ(cad.FCurrentShape->PointCount(), 2);
+    ASSERT_NE(cad.CurrentShape(), nullptr);
+    EXPECT_EQ(cad.CurrentShape()->PointCount(), 2);
     Click(200, 100);
     Click(200, 200);
     Click(103, 97);
@@ -216,14 +217,14 @@ TEST_F(ToolsTest, AShapeUnderConstructionIsDroppedWhenTheToolChangesOrItsReferen
     Click(100, 100);
     Click(200, 100);
     cad.SetShapeTool(SpLine);
-    EXPECT_EQ(cad.FCurrentShape, nullptr);
+    EXPECT_EQ(cad.CurrentShape(), nullptr);
     Press(300, 300);
-    ASSERT_NE(cad.FCurrentShape, nullptr);
-    EXPECT_EQ(cad.FCurrentShape->ClassName(), "TMyLine");
-    EXPECT_EQ(cad.FCurrentShape->PointCount(), 1);
+    ASSERT_NE(cad.CurrentShape(), nullptr);
+    EXPECT_EQ(cad.CurrentShape()->ClassName(), "TMyLine");
+    EXPECT_EQ(cad.CurrentShape()->PointCount(), 1);
     Release(300, 300);
 
-    // A shape added by code in the middle takes FCurrentShape: the next press must start a new
+    // A shape added by code in the middle becomes the current shape: the next press must start a new
     // shape instead of adding a point to the listed one.
     TMyShape* byCode = AddByCode(SpPolyLine, {{0, 0}, {10, 0}}, "ByCode");
     ASSERT_NE(byCode, nullptr);
@@ -237,7 +238,7 @@ TEST_F(ToolsTest, AShapeUnderConstructionIsDroppedWhenTheToolChangesOrItsReferen
     cad.SetShapeTool(SpPolyLine);
     Click(100, 100);
     cad.SetShapeTool(SpSelecting);
-    EXPECT_EQ(cad.FCurrentShape, nullptr);
+    EXPECT_EQ(cad.CurrentShape(), nullptr);
     EXPECT_EQ(cad.ShapeCount(), 2);
 }
 
