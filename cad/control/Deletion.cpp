@@ -12,11 +12,11 @@ namespace {
 // Members first, then the shape unless it is locked (its members may still go).
 void CollectForDeletion(TDeDUV& cad, TMyShape& shape, std::vector<int>& numbers) {
     WalkShapeTree(cad, shape, TTreeOrder::MembersFirst, [&cad, &numbers](TMyShape& t) {
-        if (t.FLocked) return;
-        for (int idx : t.FLinkLines)
-            if (TMyShape* line = cad.ShapeAt(idx)) line->DetachLinkEndsAt(t.FIndex);
-        t.DetachFromAttachedShapes(t.FIndex);
-        numbers.push_back(t.FShapeNo);
+        if (t.Locked()) return;
+        for (int idx : t.LinkLines())
+            if (TMyShape* line = cad.ShapeAt(idx)) line->DetachLinkEndsAt(t.Index());
+        t.DetachFromAttachedShapes(t.Index());
+        numbers.push_back(t.ShapeNo());
     });
 }
 

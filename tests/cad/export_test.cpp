@@ -166,7 +166,7 @@ TEST(ExportSample, ExportsLeaveEveryKindAsItWas) {
     sample.Invalidate();
     sample.Update();   // a first painting settles what drawing settles (connector routes)
     const auto before = saved();
-    for (int i = 0; i < sample.ShapeCount(); ++i) sample.SelectShapeByNo(sample.ShapeAt(i)->FShapeNo, false);
+    for (int i = 0; i < sample.ShapeCount(); ++i) sample.SelectShapeByNo(sample.ShapeAt(i)->ShapeNo(), false);
     ASSERT_GT(sample.SelectedCount(), 1);
     for (const char* name : {"sel.png", "sel.svg", "sel.pdf"}) {
         const TExportResult r = sample.ExportToFile(dir.filePath(name).toStdString(), true);
