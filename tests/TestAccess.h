@@ -36,6 +36,7 @@ struct TTestAccess {
     static TGradientStyle& GradientStyle(TMyShape& S) { return S.FGradientStyle; }
     static TArrMyPoint& Points(TMyShape& S) { return S.FPoints; }
     static TBitmap& GradientBitmap(TMyShape& S) { return *S.FGradientBitmap; }
+    static void AddLinkLine(TMyShape& S, int Line) { S.AddLinkLine(Line); }
     // The centre of the bounds as the rotation centre, where a shape drawn by the mouse turns.
     static void CentreRotation(TMyShape& S) { S.GetBoundsCentre(S.FRotateCentre); }
 

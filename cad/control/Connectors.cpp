@@ -36,8 +36,8 @@ void HandOverFinish(TMyLinkLine& Line, TMyLinkLine& Heir) {
     TControlAccess::SetEnd(Heir, Line.EndShape(), Line.EndLink());
     if (TMyShape* end = Line.GetEndShape()) {
         // The start may stay on the same shape: then the shape keeps listing Line too.
-        if (Line.StartShape() != Line.EndShape()) TMyShape::RemoveLinkLine(end, Line.Index());
-        end->AddLinkLine(Heir.Index());
+        if (Line.StartShape() != Line.EndShape()) TControlAccess::RemoveLinkLine(end, Line.Index());
+        TControlAccess::AddLinkLine(*end, Heir.Index());
     }
 }
 

@@ -27,6 +27,8 @@ struct TControlAccess {
     }
     // The stored picture itself, for the see-through colour a drawing file keeps.
     static TBitmap& Picture(TMyImage& I) { return *I.FBitmap; }
+    static void AddLinkLine(TMyShape& S, int Line) { S.AddLinkLine(Line); }
+    static void RemoveLinkLine(TMyShape* S, int Line) { TMyShape::RemoveLinkLine(S, Line); }
     static void SetEnd(TMyLinkLine& L, int Shape, int Link) {
         L.FEndShape = Shape;
         L.FEndLink = Link;

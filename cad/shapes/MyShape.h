@@ -258,8 +258,6 @@ public:
     bool InGroup() const { return FParent >= 0; }
     static bool HasChildren(const TMyShape* Shape) { return Shape && !Shape->FChildren.empty(); }
     static bool HasLinkLines(const TMyShape* Shape) { return Shape && !Shape->FLinkLines.empty(); }
-    void AddLinkLine(int Index);
-    static void RemoveLinkLine(TMyShape* Shape, int Index);
 
     void StyleChanged(TObject* Sender);
     bool InfoHandleAt(const TPoint& Pt) const;
@@ -393,6 +391,9 @@ protected:
     TExtentCache FExtentCache;
 
     void ChangeName(const std::string& NewName) override;
+    // The list of attached link lines, kept by the control as lines attach and leave.
+    void AddLinkLine(int Index);
+    static void RemoveLinkLine(TMyShape* Shape, int Index);
     // The common handle rule: every handle whose rounded zoomed position lies within HotSize of Pt
     // overwrites FHotIndex, so the highest number wins.
     int HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHandles);

@@ -245,7 +245,7 @@ TEST_F(LinkLineTest, DraggingTheFirstSegmentOfAnAttachedLineKeepsItsFirstQuarter
     TMyLinkLine* l = Line({{40, 100}, {200, 100}, {200, 300}});
     TTestAccess::StartShape(*l) = box->Index();
     TTestAccess::StartLink(*l) = 0;
-    box->AddLinkLine(l->Index());
+    TTestAccess::AddLinkLine(*box, l->Index());
     TTestAccess::HotIndex(*l) = 3;   // the middle of segment 0
     l->MoveHotPoint({120, 100}, {120, 130});
     EXPECT_EQ(PointsOf(l), (Points{{40, 100}, {80, 100}, {80, 130}, {200, 130}, {200, 300}}));
@@ -358,7 +358,7 @@ TEST_F(LinkLineTest, AHandEditedRouteIsReroutedOnlyNextToTheMovedEnd) {
     TMyLinkLine* l = Line({{40, 100}, {65, 100}, {300, 100}, {300, 200}, {500, 200}, {500, 300}, {600, 300}});
     TTestAccess::StartShape(*l) = a->Index();
     TTestAccess::StartLink(*l) = 0;
-    a->AddLinkLine(l->Index());
+    TTestAccess::AddLinkLine(*a, l->Index());
     l->SetAutoRoute(false);
     cad.MoveTree(a, 0, 60);
     cad.RerouteLinkLines(a);
@@ -372,7 +372,7 @@ TEST_F(LinkLineTest, AHandEditedRouteIsReroutedOnlyNextToTheMovedEnd) {
     TMyLinkLine* k = Line({{40, 160}, {100, 160}, {100, 300}, {300, 300}});
     TTestAccess::StartShape(*k) = a->Index();
     TTestAccess::StartLink(*k) = 0;
-    a->AddLinkLine(k->Index());
+    TTestAccess::AddLinkLine(*a, k->Index());
     k->SetAutoRoute(false);
     cad.MoveTree(a, 50, 130);   // the link point goes to (90, 290)
     cad.RerouteLinkLines(a);

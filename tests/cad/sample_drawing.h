@@ -47,12 +47,12 @@ inline TMyLinkLine* Connect(TDeDUV& cad, const std::string& Name, TMyShape* From
     if (From) {
         TTestAccess::StartShape(*line) = From->Index();
         TTestAccess::StartLink(*line) = 0;
-        From->AddLinkLine(line->Index());
+        TTestAccess::AddLinkLine(*From, line->Index());
     }
     if (To) {
         TTestAccess::EndShape(*line) = To->Index();
         TTestAccess::EndLink(*line) = 0;
-        To->AddLinkLine(line->Index());
+        TTestAccess::AddLinkLine(*To, line->Index());
     }
     return line;
 }
