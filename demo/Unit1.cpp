@@ -116,7 +116,7 @@ void TForm1::DeDUV1MouseUp(TObject*, TMouseButton, TShiftState, int X, int Y) {
         line->AddZoomedPoint(b);
         line->Pen().SetColor(clRed);
         line->Pen().SetWidth(5);
-        FDeDUV1->SelectShapeByNo(polygon->FShapeNo, true);
+        FDeDUV1->SelectShapeByNo(polygon->ShapeNo(), true);
     }
     FDeDUV1->BringToFront(line, true);
 }

@@ -149,7 +149,7 @@ bool ConnectTwoRectangles(TForm1& Form) {
         if (!line || !line->GetStartShape() || !line->GetEndShape()) continue;
         std::printf("%s: %s -> %s, %d points\n", line->Name().c_str(), line->GetStartShape()->Name().c_str(),
                     line->GetEndShape()->Name().c_str(), line->PointCount());
-        if (line->GetStartShape()->FShapeNo == a && line->GetEndShape()->FShapeNo == b) return true;
+        if (line->GetStartShape()->ShapeNo() == a && line->GetEndShape()->ShapeNo() == b) return true;
     }
     std::fprintf(stderr, "the link line did not attach to both rectangles\n");
     return false;

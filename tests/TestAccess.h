@@ -4,6 +4,9 @@
 #pragma once
 
 #include "cad/control/DeDUV.h"
+#include "cad/shapes/MyImage.h"
+#include "cad/shapes/MyLinkLine.h"
+#include "cad/shapes/MyShape.h"
 
 namespace dduv {
 
@@ -24,7 +27,38 @@ struct TTestAccess {
 
     // ---- Shape fields ----
 
-    // (shape accessors go here)
+    // Each gives the field itself: a write through it skips the setter's side effects and
+    // Changed(), as a hand-made or damaged drawing would.
+    static int& Index(TMyShape& S) { return S.FIndex; }
+    static int& ShapeNo(TMyShape& S) { return S.FShapeNo; }
+    static int& Parent(TMyShape& S) { return S.FParent; }
+    static TMyShapeNo& Children(TMyShape& S) { return S.FChildren; }
+    static TMyShapeNo& LinkLines(TMyShape& S) { return S.FLinkLines; }
+    static int& LayerId(TMyShape& S) { return S.FLayerId; }
+    static int& HotIndex(TMyShape& S) { return S.FHotIndex; }
+    static TMyPoint& RotateCentre(TMyShape& S) { return S.FRotateCentre; }
+    static float& Angle(TMyShape& S) { return S.FAngle; }
+    static bool& Locked(TMyShape& S) { return S.FLocked; }
+    static bool& IsFlipHorz(TMyShape& S) { return S.FIsFlipHorz; }
+    static bool& IsFlipVert(TMyShape& S) { return S.FIsFlipVert; }
+    static TColor& ColorBegin(TMyShape& S) { return S.FColorBegin; }
+    static TColor& ColorEnd(TMyShape& S) { return S.FColorEnd; }
+    static TGradientStyle& GradientStyle(TMyShape& S) { return S.FGradientStyle; }
+    static TArrMyPoint& Points(TMyShape& S) { return S.FPoints; }
+    static TBitmap& GradientBitmap(TMyShape& S) { return *S.FGradientBitmap; }
+    static void AddLinkLine(TMyShape& S, int Line) { S.AddLinkLine(Line); }
+    // The centre of the bounds as the rotation centre, where a shape drawn by the mouse turns.
+    static void CentreRotation(TMyShape& S) { S.GetBoundsCentre(S.FRotateCentre); }
+
+    static int& StartShape(TMyLinkLine& L) { return L.FStartShape; }
+    static int& StartLink(TMyLinkLine& L) { return L.FStartLink; }
+    static int& EndShape(TMyLinkLine& L) { return L.FEndShape; }
+    static int& EndLink(TMyLinkLine& L) { return L.FEndLink; }
+    static TLinkLineDrawStyle& LinkLineDrawStyle(TMyLinkLine& L) { return L.FLinkLineDrawStyle; }
+
+    static TBitmap& Picture(TMyImage& I) { return *I.FBitmap; }
+    static int& Brightness(TMyImage& I) { return I.FBrightness; }
+    static int& Contrast(TMyImage& I) { return I.FContrast; }
 };
 
 }  // namespace dduv

@@ -64,9 +64,7 @@ std::vector<TMyPoint> Box(float l, float t, float w, float h) { return {{l, t}, 
 
 void AddCombine(TDeDUV& Cad, float l, float t, float w, float h) {
     auto* c = new TMyCombine(&Cad);
-    for (const TMyPoint& p : Box(l, t, w, h)) c->FPoints.push_back(p);
-    c->FShapeNo = Cad.NextShapeNo();
-    c->FIndex = Cad.ShapeCount();
+    for (const TMyPoint& p : Box(l, t, w, h)) c->EditPoints()->push_back(p);
     c->AfterCreate({}, {});
     if (!Cad.AppendShape(c, false, false)) delete c;
 }
@@ -140,7 +138,7 @@ int main(int argc, char** argv) {
     BuildDrawing(cad);
     TMyShape* hub = BuildHub(cad);
     int attached = 0;
-    for (int idx : hub->FLinkLines) attached += cad.ShapeAt(idx) && cad.ShapeAt(idx)->IsLinkLine();
+    for (int idx : hub->LinkLines()) attached += cad.ShapeAt(idx) && cad.ShapeAt(idx)->IsLinkLine();
     cad.ClearSelection();
     cad.Update();
 

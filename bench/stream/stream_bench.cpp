@@ -25,6 +25,7 @@
 
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyLine.h"
+#include "tests/TestAccess.h"
 #include "toolkit/Stream.h"
 
 namespace {
@@ -43,16 +44,14 @@ void BuildDrawing(TDeDUV& cad, int Count) {
         const float x = static_cast<float>(uni(0, 1800)), y = static_cast<float>(uni(0, 1000));
         const int corners = i % 5 < 2 ? 4 : i % 5 == 2 ? 2 : uni(3, 6);
         for (int k = 0; k < corners; ++k)
-            s->FPoints.push_back({x + static_cast<float>(uni(0, 80)), y + static_cast<float>(uni(0, 80))});
-        if (i % 5 == 4) s->FPoints.push_back(s->FPoints[0]);
+            s->EditPoints()->push_back({x + static_cast<float>(uni(0, 80)), y + static_cast<float>(uni(0, 80))});
+        if (i % 5 == 4) s->EditPoints()->push_back(s->EditPoints()[0]);
         s->SetName("Shape" + std::to_string(i));
         if (i % 4 == 0) s->SetInfo("label " + std::to_string(i));
         if (i % 10 == 0) s->UserData().Add("owner", "bench");
         s->Pen().SetColor(static_cast<TColor>(uni(0, 0xFFFFFF)));
         s->Brush().SetColor(static_cast<TColor>(uni(0, 0xFFFFFF)));
-        s->FInfoPos = {x, y + 90};
-        s->FShapeNo = cad.NextShapeNo();
-        s->FIndex = cad.ShapeCount();
+        s->SetInfoPos({x, y + 90});
         cad.AppendShape(s.release(), false, false);
         if (i == Count / 2) cad.AddLayer("Third", true);
     }
@@ -88,25 +87,25 @@ void PeerReadList(QDataStream& in, TMyShapeNo& l) {
 }
 
 void PeerSave(QDataStream& out, TMyShape& s) {
-    out << Bytes(s.ClassName()) << Bytes(s.Name()) << qint32(s.FShapeNo) << qint32(s.FIndex) << qint32(s.FLayerId)
-        << qint32(s.FParent);
-    PeerWriteList(out, s.FChildren);
-    PeerWriteList(out, s.FLinkLines);
-    PeerWritePoints(out, s.FPoints);
-    PeerWritePoints(out, s.FLinkPoints);
-    out << s.FInfoPos.x << s.FInfoPos.y << qint32(s.Tag()) << s.FAngle;
-    out << qint32(s.Brush().Color()) << quint8(s.Brush().Style()) << Bytes(s.Caption()) << qint32(s.FColorBegin)
-        << qint32(s.FColorEnd);
+    out << Bytes(s.ClassName()) << Bytes(s.Name()) << qint32(s.ShapeNo()) << qint32(s.Index()) << qint32(s.LayerId())
+        << qint32(s.Parent());
+    PeerWriteList(out, s.Children());
+    PeerWriteList(out, s.LinkLines());
+    PeerWritePoints(out, s.Points());
+    PeerWritePoints(out, s.LinkPoints());
+    out << s.InfoPos().x << s.InfoPos().y << qint32(s.Tag()) << s.Angle();
+    out << qint32(s.Brush().Color()) << quint8(s.Brush().Style()) << Bytes(s.Caption()) << qint32(s.ColorBegin())
+        << qint32(s.ColorEnd());
     const TFont& f = s.Font();
     out << Bytes(f.Name()) << quint8(f.Charset()) << qint32(f.Color()) << qint32(f.Height()) << qint32(f.Size())
         << quint8(f.Pitch()) << qint32(f.PixelsPerInch()) << quint8(f.Style());
-    out << quint8(s.FGradientStyle) << Bytes(s.Info());
+    out << quint8(s.GradientStyle()) << Bytes(s.Info());
     out << qint32(s.Pen().Color()) << quint8(s.Pen().Mode()) << quint8(s.Pen().Style()) << qint32(s.Pen().Width());
     out << qint32(s.UserData().Count());
     for (const TUserDataRecord& r : s.UserData().Data()) out << Bytes(r.Name) << Bytes(r.Value);
-    out << s.FIsFlipHorz << s.FIsFlipVert << s.FVisible;
+    out << s.IsFlipHorz() << s.IsFlipVert() << s.Visible();
     if (auto* l = dynamic_cast<TMyLine*>(&s))
-        out << qint32(l->FArrowAngle) << quint8(l->FArrowLength) << quint8(l->FArrowOffset) << quint8(l->FArrowStyle);
+        out << qint32(l->ArrowAngle()) << quint8(l->ArrowLength()) << quint8(l->ArrowOffset()) << quint8(l->ArrowStyle());
 }
 
 std::unique_ptr<TMyShape> PeerLoad(QDataStream& in, TDeDUV& cad) {
@@ -118,20 +117,25 @@ std::unique_ptr<TMyShape> PeerLoad(QDataStream& in, TDeDUV& cad) {
     float f;
     in >> b;
     s->SetName(Text(b));
-    in >> s->FShapeNo >> s->FIndex >> s->FLayerId >> s->FParent;
-    PeerReadList(in, s->FChildren);
-    PeerReadList(in, s->FLinkLines);
-    PeerReadPoints(in, s->FPoints);
-    PeerReadPoints(in, s->FLinkPoints);
-    in >> s->FInfoPos.x >> s->FInfoPos.y >> i32 >> f;
+    in >> TTestAccess::ShapeNo(*s) >> TTestAccess::Index(*s) >> TTestAccess::LayerId(*s) >> TTestAccess::Parent(*s);
+    PeerReadList(in, TTestAccess::Children(*s));
+    PeerReadList(in, TTestAccess::LinkLines(*s));
+    PeerReadPoints(in, *s->EditPoints());
+    PeerReadPoints(in, *s->EditLinkPoints());
+    TMyPoint infoPos;
+    in >> infoPos.x >> infoPos.y >> i32 >> f;
+    s->SetInfoPos(infoPos);
     s->SetTag(i32);
-    s->FAngle = f;
+    TTestAccess::Angle(*s) = f;
     in >> i32 >> u8;
     s->Brush().SetColor(i32);
     s->Brush().SetStyle(static_cast<TBrushStyle>(u8));
     in >> b;
-    s->FCaption = Text(b);
-    in >> s->FColorBegin >> s->FColorEnd;
+    s->SetCaption(Text(b));
+    qint32 colorBegin, colorEnd;
+    in >> colorBegin >> colorEnd;
+    TTestAccess::ColorBegin(*s) = colorBegin;
+    TTestAccess::ColorEnd(*s) = colorEnd;
     TFont& font = s->Font();
     in >> b;
     font.SetName(Text(b));
@@ -150,10 +154,10 @@ std::unique_ptr<TMyShape> PeerLoad(QDataStream& in, TDeDUV& cad) {
     in >> u8;
     font.SetStyle(u8);
     in >> u8;
-    s->FGradientStyle = static_cast<TGradientStyle>(u8);
+    TTestAccess::GradientStyle(*s) = static_cast<TGradientStyle>(u8);
     s->UpdateGradientBitmap();
     in >> b;
-    s->FInfo = Text(b);
+    s->SetInfo(Text(b));
     in >> i32;
     s->Pen().SetColor(i32);
     in >> u8;
@@ -169,10 +173,18 @@ std::unique_ptr<TMyShape> PeerLoad(QDataStream& in, TDeDUV& cad) {
         in >> name >> value;
         s->UserData().Add(Text(name), Text(value));
     }
-    in >> s->FIsFlipHorz >> s->FIsFlipVert >> s->FVisible;
+    bool flipHorz, flipVert, visible;
+    in >> flipHorz >> flipVert >> visible;
+    TTestAccess::IsFlipHorz(*s) = flipHorz;
+    TTestAccess::IsFlipVert(*s) = flipVert;
+    s->SetVisible(visible);
     if (auto* l = dynamic_cast<TMyLine*>(s.get())) {
-        in >> l->FArrowAngle >> l->FArrowLength >> l->FArrowOffset >> u8;
-        l->FArrowStyle = static_cast<TArrowStyle>(u8);
+        quint8 length, offset;
+        in >> i32 >> length >> offset >> u8;
+        l->SetArrowAngle(i32);
+        l->SetArrowLength(length);
+        l->SetArrowOffset(offset);
+        l->SetArrowStyle(static_cast<TArrowStyle>(u8));
     }
     return s;
 }

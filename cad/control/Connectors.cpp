@@ -9,6 +9,7 @@
 #include <string>
 
 #include "cad/Geometry.h"
+#include "cad/control/ControlAccess.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyLine.h"
@@ -32,21 +33,19 @@ void AppendZoomedPoints(TMyShape& Target, const TMyShape& Source, int From) {
 
 // Line's finish end, with its entry in the end shape's list of attached lines, passes to Heir.
 void HandOverFinish(TMyLinkLine& Line, TMyLinkLine& Heir) {
-    Heir.SetEndShape(Line.FEndShape);
-    Heir.SetEndLink(Line.FEndLink);
+    TControlAccess::SetEnd(Heir, Line.EndShape(), Line.EndLink());
     if (TMyShape* end = Line.GetEndShape()) {
         // The start may stay on the same shape: then the shape keeps listing Line too.
-        if (Line.FStartShape != Line.FEndShape) TMyShape::RemoveLinkLine(end, Line.FIndex);
-        end->AddLinkLine(Heir.FIndex);
+        if (Line.StartShape() != Line.EndShape()) TControlAccess::RemoveLinkLine(end, Line.Index());
+        TControlAccess::AddLinkLine(*end, Heir.Index());
     }
 }
 
 // Line keeps its points 0 .. SegIndex and ends at Pt (screen), attached to Junction.
 void EndAtJunction(TMyLinkLine& Line, int SegIndex, const TMyPoint& Pt, TMyShape& Junction) {
-    Line.FPoints.resize(static_cast<size_t>(SegIndex + 1));
+    Line.EditPoints()->resize(static_cast<size_t>(SegIndex + 1));
     Line.AddZoomedPoint(Pt);
-    Line.SetEndShape(Junction.FIndex);
-    Line.SetEndLink(0);
+    TControlAccess::SetEnd(Line, Junction.Index(), 0);
 }
 
 }  // namespace
@@ -146,7 +145,7 @@ int TDeDUV::LinkLineSegmentAt(TMyPoint& Pt, TMyLinkLine*& Line, const TMyLinkLin
 template <typename Kind>
 static Kind* AppendNewShape(TDeDUV& Cad, const std::function<void(Kind&)>& Build) {
     auto shape = std::make_unique<Kind>(&Cad);
-    shape->FShapeNo = Cad.NextShapeNo();
+    TControlAccess::SetNumbering(*shape, Cad.NextShapeNo(), Cad.ShapeCount());
     shape->SetName("Shape" + std::to_string(Cad.NextShapeNo()));
     Build(*shape);
     shape->TMyShape::AfterCreate({}, {});   // rotation centre and label anchor

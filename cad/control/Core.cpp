@@ -401,8 +401,10 @@ bool TDeDUV::AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber) {
         return false;
     }
     if (!AKeepLayer) AShape->FLayerId = FCurrentLayer;
+    // A new number unless the shape keeps its own (a copy put back, a loaded shape): hosts
+    // cannot write shape numbers, so the control gives them.
+    if (!AKeepNumber) AShape->FShapeNo = FNextShapeNo++;
     FShapes.Append(std::unique_ptr<TMyShape>(AShape));
-    if (!AKeepNumber) ++FNextShapeNo;
     return true;
 }
 

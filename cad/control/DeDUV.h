@@ -146,7 +146,7 @@ public:
     int AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& AName,
                        const std::vector<TMyPoint>& APoints, Extended AAngle, const std::string& AInfo);
     // Takes ownership of AShape when it returns True; on False the caller still owns it. The
-    // shape takes the next list position; unless AKeepNumber, the next shape number is used up.
+    // shape takes the next list position and, unless AKeepNumber, the next shape number.
     bool AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber);
     std::unique_ptr<TMyShape> CreateShapeForTool(TDrawTool ATool);
     std::unique_ptr<TMyShape> CreateShapeByClassName(const std::string& AClassName, TDeDUV* AOwner = nullptr);

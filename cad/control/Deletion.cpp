@@ -13,7 +13,7 @@ namespace {
 // positions that leave.
 void CollectForDeletion(TDeDUV& cad, TMyShape& shape, std::vector<char>& leaving) {
     WalkShapeTree(cad, shape, TTreeOrder::MembersFirst, [&cad, &leaving](TMyShape& t) {
-        if (!t.FLocked && cad.ShapeAt(t.FIndex) == &t) leaving[static_cast<size_t>(t.FIndex)] = 1;
+        if (!t.Locked() && cad.ShapeAt(t.Index()) == &t) leaving[static_cast<size_t>(t.Index())] = 1;
     });
 }
 

@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "cad/control/ControlAccess.h"
 #include "cad/control/DeDUV.h"
 #include "cad/control/DrawingError.h"
 #include "cad/shapes/MyImage.h"
@@ -83,18 +84,18 @@ constexpr std::uint8_t kStateAll = kStateLocked | kStateCaptionShow | kStateAuto
 
 std::uint8_t ShapeStateOf(const TMyShape& Shape) {
     std::uint8_t bits = 0;
-    if (Shape.FLocked) bits |= kStateLocked;
-    if (Shape.FCaptionShow) bits |= kStateCaptionShow;
-    if (Shape.IsLinkLine() && static_cast<const TMyLinkLine&>(Shape).FAutoRoute) bits |= kStateAutoRoute;
+    if (Shape.Locked()) bits |= kStateLocked;
+    if (Shape.CaptionShow()) bits |= kStateCaptionShow;
+    if (Shape.IsLinkLine() && static_cast<const TMyLinkLine&>(Shape).AutoRoute()) bits |= kStateAutoRoute;
     return bits;
 }
 
 // Stored into the fields: locking through the setter would lock the members as well, and
 // they carry their own state.
 void RestoreShapeState(TMyShape& Shape, std::uint8_t Bits) {
-    Shape.FLocked = (Bits & kStateLocked) != 0;
-    Shape.FCaptionShow = (Bits & kStateCaptionShow) != 0;
-    if (Shape.IsLinkLine()) static_cast<TMyLinkLine&>(Shape).FAutoRoute = (Bits & kStateAutoRoute) != 0;
+    TControlAccess::SetLockedFlag(Shape, (Bits & kStateLocked) != 0);
+    Shape.SetCaptionShow((Bits & kStateCaptionShow) != 0);
+    if (Shape.IsLinkLine()) static_cast<TMyLinkLine&>(Shape).SetAutoRoute((Bits & kStateAutoRoute) != 0);
 }
 
 template <typename E>
@@ -105,16 +106,16 @@ E ReadEnumOf(TStream& S, int Count) {
 // The rest of what a shape holds beside its record: where it turns, the parts of its font
 // that the record has no item for, and an image's fixed see-through colour.
 void WriteShapeExtras(TStream& S, TMyShape& Shape) {
-    WriteSingle(S, Shape.FRotateCentre.x);
-    WriteSingle(S, Shape.FRotateCentre.y);
+    WriteSingle(S, Shape.RotateCentre().x);
+    WriteSingle(S, Shape.RotateCentre().y);
     const TFont& f = Shape.Font();
     WriteInt32(S, f.Weight());
     WriteInt32(S, f.Escapement());
     WriteInt32(S, f.Orientation());
     WriteByte(S, static_cast<std::uint8_t>(f.Quality()));
     if (auto* image = dynamic_cast<TMyImage*>(&Shape)) {
-        WriteByte(S, static_cast<std::uint8_t>(image->FBitmap->TransparentMode()));
-        WriteInt32(S, image->FBitmap->TransparentMode() == tmFixed ? image->FBitmap->TransparentColor() : 0);
+        WriteByte(S, static_cast<std::uint8_t>(image->Bitmap().TransparentMode()));
+        WriteInt32(S, image->Bitmap().TransparentMode() == tmFixed ? image->Bitmap().TransparentColor() : 0);
     }
 }
 
@@ -124,7 +125,7 @@ void ReadShapeExtras(TStream& S, TMyShape& Shape) {
     centre.x = ReadSingle(S);
     centre.y = ReadSingle(S);
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) Fail("a rotation centre that is not a number", at);
-    Shape.FRotateCentre = centre;
+    TControlAccess::SetRotateCentre(Shape, centre);
     TFont& f = Shape.Font();
     f.SetWeight(ReadInt32(S));
     f.SetEscapement(ReadInt32(S));
@@ -133,15 +134,19 @@ void ReadShapeExtras(TStream& S, TMyShape& Shape) {
     if (auto* image = dynamic_cast<TMyImage*>(&Shape)) {
         const auto mode = ReadEnumOf<TTransparentMode>(S, tmFixed + 1);
         const TColor colour = ReadInt32(S);
-        if (mode == tmFixed) image->FBitmap->SetTransparentColor(colour);
-        else image->FBitmap->SetTransparentMode(tmAuto);
+        TBitmap& picture = TControlAccess::Picture(*image);
+        if (mode == tmFixed) picture.SetTransparentColor(colour);
+        else picture.SetTransparentMode(tmAuto);
     }
 }
 
 // A version 1 file holds no rotation centre: the centre of the bounds is where a shape made
 // or sized by the mouse turns.
 void GuessRotateCentre(TMyShape& Shape) {
-    if (Shape.PointCount() > 0) Shape.GetBoundsCentre(Shape.FRotateCentre);
+    if (Shape.PointCount() == 0) return;
+    TMyPoint centre;
+    Shape.GetBoundsCentre(centre);
+    TControlAccess::SetRotateCentre(Shape, centre);
 }
 
 // Fills in the Int32 length written at At with the bytes written after it so far.
@@ -417,7 +422,7 @@ public:
             }
             FState[static_cast<size_t>(up)] = kOnPath;
             FPath.push_back(up);
-            up = FShapes[static_cast<size_t>(up)]->FParent;
+            up = FShapes[static_cast<size_t>(up)]->Parent();
         }
         for (int p : FPath) FState[static_cast<size_t>(p)] = top ? kReachesTop : kUnknown;
         return top;
@@ -440,23 +445,23 @@ void CheckShape(const List& Shapes, int I, int N, int NextShapeNo, std::int64_t 
     const TMyShape& s = *Shapes[static_cast<size_t>(I)];
     // Named only for a message: building the text for every shape would cost more than the checks.
     auto who = [&] { return "shape " + std::to_string(I) + " (" + s.ClassName() + ") "; };
-    if (s.FIndex != I) Fail(who() + "says it is at list position " + std::to_string(s.FIndex), At);
-    if (s.FShapeNo < 0 || s.FShapeNo >= NextShapeNo)
-        Fail(who() + "has number " + std::to_string(s.FShapeNo) + ", which is not given yet", At);
-    if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.FLayerId; }))
-        Fail(who() + "is on layer " + std::to_string(s.FLayerId) + ", which is not in the drawing", At);
-    if (s.FParent != -1 && (!inList(s.FParent) || s.FParent == I))
-        Fail(who() + "names group " + std::to_string(s.FParent) + ", which is not in the drawing", At);
-    if (Climb && s.FParent != -1) {
-        const auto& siblings = Shapes[static_cast<size_t>(s.FParent)]->FChildren;
+    if (s.Index() != I) Fail(who() + "says it is at list position " + std::to_string(s.Index()), At);
+    if (s.ShapeNo() < 0 || s.ShapeNo() >= NextShapeNo)
+        Fail(who() + "has number " + std::to_string(s.ShapeNo()) + ", which is not given yet", At);
+    if (std::none_of(Layers.begin(), Layers.end(), [&](const LayerRec& r) { return r.Id == s.LayerId(); }))
+        Fail(who() + "is on layer " + std::to_string(s.LayerId()) + ", which is not in the drawing", At);
+    if (s.Parent() != -1 && (!inList(s.Parent()) || s.Parent() == I))
+        Fail(who() + "names group " + std::to_string(s.Parent()) + ", which is not in the drawing", At);
+    if (Climb && s.Parent() != -1) {
+        const auto& siblings = Shapes[static_cast<size_t>(s.Parent())]->Children();
         if (std::count(siblings.begin(), siblings.end(), I) != 1)
             Fail(who() + "is not listed once among the members of its group", At);
     }
     if (Climb)
-        for (int c : s.FChildren)
-            if (!inList(c) || Shapes[static_cast<size_t>(c)]->FParent != I)
+        for (int c : s.Children())
+            if (!inList(c) || Shapes[static_cast<size_t>(c)]->Parent() != I)
                 Fail(who() + "lists member " + std::to_string(c) + ", which is not its member", At);
-    for (int l : s.FLinkLines)
+    for (int l : s.LinkLines())
         if (!inList(l)) Fail(who() + "names link line " + std::to_string(l) + ", which is not in the drawing", At);
     if (!s.HasFiniteGeometry()) Fail(who() + "has a coordinate or angle that is not a number", At);
     if (!s.LinkEndsWithin(n)) Fail(who() + "is attached to a shape that is not in the drawing", At);
@@ -479,8 +484,8 @@ void CheckNumbersUnique(std::vector<int> Numbers, std::int64_t At) {
 // first, and the checks of the whole list report the first fault in list order.
 void NoteReadShape(TDrawingShapes& D, int I, int N, const std::vector<LayerRec>& Layers) {
     const TMyShape& s = *D.Shapes[static_cast<size_t>(I)];
-    D.Numbers.push_back(s.FShapeNo);
-    bool again = s.FParent != -1 || !s.FChildren.empty();
+    D.Numbers.push_back(s.ShapeNo());
+    bool again = s.Parent() != -1 || !s.Children().empty();
     if (!again) {
         try {
             CheckShapeRead(D, I, N, Layers, nullptr);
@@ -511,7 +516,7 @@ void CheckShapesToSave(const TShapeList& Shapes, int NextShapeNo, const std::vec
     numbers.reserve(Shapes.size());
     for (int i = 0; i < n; ++i) {
         CheckShape(Shapes, i, n, NextShapeNo, i, Layers, &climb);
-        numbers.push_back(Shapes[static_cast<size_t>(i)]->FShapeNo);
+        numbers.push_back(Shapes[static_cast<size_t>(i)]->ShapeNo());
     }
     CheckNumbersUnique(std::move(numbers), 0);
 }

@@ -12,6 +12,7 @@
 #include <cmath>
 
 #include "cad/Geometry.h"
+#include "cad/control/ControlAccess.h"
 #include "cad/control/DeDUV.h"
 #include "cad/control/ShapeTree.h"
 #include "cad/shapes/MyGroup.h"
@@ -65,7 +66,7 @@ namespace {
 // detached copy of the box: dragging the group's own handle there and back would record two
 // more journal actions for the one resize (and leave rounding traces in the box).
 void ResizeGroup(TDeDUV& Cad, TMyShape* G, const TMyPoint& FromPt, const TMyPoint& ToPt) {
-    const int h = G->FHotIndex;
+    const int h = G->HotIndex();
     if (h < 0 || h > 3 || G->PointCount() < 4) return;
     TMyPoint c0;
     G->GetRotateCentre(c0);
@@ -73,14 +74,11 @@ void ResizeGroup(TDeDUV& Cad, TMyShape* G, const TMyPoint& FromPt, const TMyPoin
     // which is where turning the group to angle 0 would put it.
     TMyPoint origin, corner;
     G->GetPoint((h + 2) % 4, corner);
-    RotateMyPoint(corner, c0, origin, -G->FAngle);
+    RotateMyPoint(corner, c0, origin, -G->Angle());
     const float w0 = G->GetUnrotatedWidth(), h0 = G->GetUnrotatedHeight();
 
     TMyRectangle probe(nullptr);   // no control: zoom 1, no journal
-    probe.FPoints = G->FPoints;
-    probe.FAngle = G->FAngle;
-    probe.FRotateCentre = G->FRotateCentre;
-    probe.FHotIndex = h;
+    TControlAccess::CopyFrame(probe, *G, h);
     const Extended z = Cad.Zoom();
     auto unzoomed = [z](const TMyPoint& P) {
         return TMyPoint{static_cast<float>(P.x / z), static_cast<float>(P.y / z)};
@@ -91,7 +89,7 @@ void ResizeGroup(TDeDUV& Cad, TMyShape* G, const TMyPoint& FromPt, const TMyPoin
     // from a zero width is undefined, and a ratio of zero would flatten every member for good.
     const double sx = w0 != 0 && w1 != 0 ? static_cast<double>(w1) / w0 : 1.0;
     const double sy = h0 != 0 && h1 != 0 ? static_cast<double>(h1) / h0 : 1.0;
-    Cad.ScaleTree(G, origin, c0, sx, sy, G->FAngle);
+    Cad.ScaleTree(G, origin, c0, sx, sy, G->Angle());
 }
 
 }  // namespace

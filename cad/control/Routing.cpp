@@ -373,8 +373,8 @@ void MoveEndOntoAnchor(TMyLinkLine& L, bool Start, const TMyPoint& Anchor) {
 void RerouteLine(TDeDUV& Cad, TMyLinkLine& L, bool StartMoved, bool FinishMoved) {
     TMyLinkLine* line = &L;
     if (line->PointCount() == 0) return;
-    if (line->PointCount() <= 3) line->FAutoRoute = true;
-    if (line->FAutoRoute) {
+    if (line->PointCount() <= 3) line->SetAutoRoute(true);
+    if (line->AutoRoute()) {
         const TMyPoint a = line->GetStartPoint(), b = line->GetEndPoint();
         if (!Cad.RouteLinkLineWithoutPreview(line, line->GetStartShape(), a, line->GetEndShape(), b)) {
             if (line->StartAttached()) MoveEndOntoAnchor(*line, true, a);
@@ -386,9 +386,9 @@ void RerouteLine(TDeDUV& Cad, TMyLinkLine& L, bool StartMoved, bool FinishMoved)
         const TMyPoint a = line->GetStartPoint();
         TMyPoint t;
         line->GetZoomedPoint(2, t);
-        const TArrMyPoint old = line->FPoints;
+        const TArrMyPoint old = line->Points();
         if (Cad.RouteLinkLineWithoutPreview(line, line->GetStartShape(), a, nullptr, t))
-            line->FPoints.insert(line->FPoints.end(), old.begin() + 2, old.end());
+            line->EditPoints()->insert(line->Points().end(), old.begin() + 2, old.end());
         else
             MoveEndOntoAnchor(*line, true, a);
     }
@@ -397,11 +397,11 @@ void RerouteLine(TDeDUV& Cad, TMyLinkLine& L, bool StartMoved, bool FinishMoved)
         const TMyPoint a = line->GetEndPoint();
         TMyPoint t;
         line->GetZoomedPoint(n - 3, t);
-        const TArrMyPoint keep(line->FPoints.begin(), line->FPoints.begin() + (n - 2));
+        const TArrMyPoint keep(line->Points().begin(), line->Points().begin() + (n - 2));
         if (Cad.RouteLinkLineWithoutPreview(line, line->GetEndShape(), a, nullptr, t)) {
             TArrMyPoint joined = keep;
-            joined.insert(joined.end(), line->FPoints.rbegin(), line->FPoints.rend());
-            line->FPoints = std::move(joined);
+            joined.insert(joined.end(), line->Points().rbegin(), line->Points().rend());
+            *line->EditPoints() = std::move(joined);
         } else {
             MoveEndOntoAnchor(*line, false, a);
         }
@@ -410,9 +410,9 @@ void RerouteLine(TDeDUV& Cad, TMyLinkLine& L, bool StartMoved, bool FinishMoved)
 
 // The link lines attached to one shape, in the order the shape lists them.
 void RerouteAttachedLines(TDeDUV& Cad, TMyShape& Shape) {
-    for (int idx : TMyShapeNo(Shape.FLinkLines)) {
+    for (int idx : TMyShapeNo(Shape.LinkLines())) {
         auto* line = dynamic_cast<TMyLinkLine*>(Cad.ShapeAt(idx));
-        if (line) RerouteLine(Cad, *line, line->FStartShape == Shape.FIndex, line->FEndShape == Shape.FIndex);
+        if (line) RerouteLine(Cad, *line, line->StartShape() == Shape.Index(), line->EndShape() == Shape.Index());
     }
 }
 

@@ -29,12 +29,12 @@ template <typename IntoMembersFn, typename VisitFn>
 void WalkShapeTree(const TDeDUV& Cad, TMyShape& Root, TTreeOrder Order, IntoMembersFn&& IntoMembers,
                    VisitFn&& Visit) {
     const bool shapeFirst = Order == TTreeOrder::ShapeFirst;
-    if (Root.FChildren.empty()) {   // the common case: no group, nothing to remember
+    if (Root.Children().empty()) {   // the common case: no group, nothing to remember
         Visit(Root);
         return;
     }
     std::vector<char> seen(static_cast<size_t>(Cad.ShapeCount()), 0);
-    if (Cad.ShapeAt(Root.FIndex) == &Root) seen[static_cast<size_t>(Root.FIndex)] = 1;
+    if (Cad.ShapeAt(Root.Index()) == &Root) seen[static_cast<size_t>(Root.Index())] = 1;
     struct Frame {
         TMyShape* Shape;
         size_t Next;
@@ -47,8 +47,8 @@ void WalkShapeTree(const TDeDUV& Cad, TMyShape& Root, TTreeOrder Order, IntoMemb
         Frame& top = stack.back();
         // The member list is read afresh on each step: a visit may not change relations,
         // but a stale size must never index past the end.
-        if (top.Enter && top.Next < top.Shape->FChildren.size()) {
-            const int position = top.Shape->FChildren[top.Next++];
+        if (top.Enter && top.Next < top.Shape->Children().size()) {
+            const int position = top.Shape->Children()[top.Next++];
             TMyShape* m = Cad.ShapeAt(position);
             if (!m || seen[static_cast<size_t>(position)]) continue;
             seen[static_cast<size_t>(position)] = 1;
@@ -81,11 +81,11 @@ void ForEachMember(const TDeDUV& Cad, TMyShape& Group, VisitFn&& Visit) {
 // The outermost group of Shape, following FParent; a chain that leads back into itself
 // ends at the last shape before the repeat.
 inline TMyShape* OutermostGroup(const TDeDUV& Cad, TMyShape* Shape) {
-    if (!Shape || !Cad.ShapeAt(Shape->FParent)) return Shape;
+    if (!Shape || !Cad.ShapeAt(Shape->Parent())) return Shape;
     std::vector<char> seen(static_cast<size_t>(Cad.ShapeCount()), 0);
-    if (Cad.ShapeAt(Shape->FIndex) == Shape) seen[static_cast<size_t>(Shape->FIndex)] = 1;
-    while (TMyShape* parent = Cad.ShapeAt(Shape->FParent)) {
-        char& mark = seen[static_cast<size_t>(Shape->FParent)];
+    if (Cad.ShapeAt(Shape->Index()) == Shape) seen[static_cast<size_t>(Shape->Index())] = 1;
+    while (TMyShape* parent = Cad.ShapeAt(Shape->Parent())) {
+        char& mark = seen[static_cast<size_t>(Shape->Parent())];
         if (mark) break;
         mark = 1;
         Shape = parent;

@@ -38,10 +38,10 @@ bool IsStraightLineKind(TMyShape* S) {
 // The four points become the corners of their bounding box: top-left, top-right,
 // bottom-right, bottom-left.
 void ResetToBoundingBoxCorners(TMyShape& S) {
-    if (S.FPoints.empty()) return;
+    if (S.Points().empty()) return;
     TMyRect r;
-    MyPointsBounds(S.FPoints, r);
-    S.FPoints = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
+    MyPointsBounds(S.Points(), r);
+    *S.EditPoints() = {{r.Left, r.Top}, {r.Right, r.Top}, {r.Right, r.Bottom}, {r.Left, r.Bottom}};
 }
 
 // A new string list editor, empty, for a text box just drawn: accepted, its lines become

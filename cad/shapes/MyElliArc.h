@@ -74,16 +74,16 @@ public:
     // The three rounded zoomed points, completed when fewer are placed (C := B, B := A).
     void ArcPoints(TPoint (&Pts)[3]) const;
 
-    // ---- Published properties (setters only store) ----
+    // ---- Published properties (setters report the change; the host repaints) ----
     TArcMode ArcMode() const { return FArcMode; }
-    void SetArcMode(TArcMode v) { FArcMode = v; }
+    void SetArcMode(TArcMode v) { FArcMode = v; Changed(); }
     TArcStyle ArcStyle() const { return FArcStyle; }
-    void SetArcStyle(TArcStyle v) { FArcStyle = v; }
+    void SetArcStyle(TArcStyle v) { FArcStyle = v; Changed(); }
 
+private:
     TArcMode FArcMode = amCircle;
     TArcStyle FArcStyle = asArc;
 
-private:
     // The curve of the arc's mode through Pts, without fill.
     void DrawCurve(TCanvas& Canvas, const TPoint (&Pts)[3]);
     // The points the curve of the arc's mode is drawn through (a chord or sector closed).

@@ -60,17 +60,22 @@ void TMyImage::FitBoxToPicture() {
 }
 
 void TMyImage::SetBrightness(int v) {
-    if (InAdjustmentRange(v)) FBrightness = v;
+    if (!InAdjustmentRange(v)) return;
+    FBrightness = v;
+    Changed();
 }
 
 void TMyImage::SetContrast(int v) {
-    if (InAdjustmentRange(v)) FContrast = v;
+    if (!InAdjustmentRange(v)) return;
+    FContrast = v;
+    Changed();
 }
 
 void TMyImage::SetTransparent(bool v) {
     FTransparent = v;
     FBitmap->SetTransparent(v);
     if (v) FBitmap->SetTransparentMode(tmAuto);
+    Changed();
 }
 
 bool TMyImage::LoadBitmapFromFile(const std::string& FileName, std::string& Error) {

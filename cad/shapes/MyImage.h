@@ -15,6 +15,9 @@
 namespace dduv {
 
 class TMyImage : public TMyRectangle {
+    friend struct TControlAccess;   // a drawing file keeps the picture's see-through colour
+    friend struct TTestAccess;
+
 public:
     explicit TMyImage(TDeDUV* AOwner);
     ~TMyImage() override;
@@ -40,16 +43,17 @@ public:
     // along the box's own axes. An empty picture leaves the box as it is.
     void SetBitmap(const TBitmap& v);
     bool Border() const { return FBorder; }
-    void SetBorder(bool v) { FBorder = v; }
+    void SetBorder(bool v) { FBorder = v; Changed(); }
     int Brightness() const { return FBrightness; }
     void SetBrightness(int v);   // -255 to 255; other values are ignored
     int Contrast() const { return FContrast; }
     void SetContrast(int v);     // -255 to 255; other values are ignored
     bool GrayScale() const { return FGrayScale; }
-    void SetGrayScale(bool v) { FGrayScale = v; }
+    void SetGrayScale(bool v) { FGrayScale = v; Changed(); }
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool v);
 
+private:
     // ---- Fields, in declaration order ----
     std::unique_ptr<TBitmap> FBitmap;
     bool FBorder = false;
@@ -58,7 +62,6 @@ public:
     bool FGrayScale = false;
     bool FTransparent = false;
 
-private:
     void CopyImageFrom(const TMyShape& Source);
     void FitBoxToPicture();
     void DrawPlaceholder(TCanvas& Canvas, const TPoint (&Corners)[4]);

@@ -60,12 +60,12 @@ public:
     TArrowStyle ArrowStyle() const { return FArrowStyle; }
     void SetArrowStyle(TArrowStyle v) { FArrowStyle = v; Changed(); }
 
+protected:
     int FArrowAngle = 10;              // degrees between each barb and the line
     unsigned char FArrowLength = 30;   // barb length in pixels at zoom 1
     unsigned char FArrowOffset = 0;    // tip pulled back from the end, screen pixels
     TArrowStyle FArrowStyle = ANone;
 
-protected:
     // Runs after MoveHotPoint has moved the dragged point and before the rotation centre is
     // recomputed; a dimension line re-derives its angle and length label here.
     virtual void AfterHotPointMoved() {}

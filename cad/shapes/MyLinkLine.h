@@ -11,6 +11,12 @@
 namespace dduv {
 
 class TMyLinkLine : public TMyLine {
+    // The control and its shape list keep the attachments consistent with the list.
+    friend class TDeDUV;
+    friend struct TControlAccess;
+    friend class TShapeList;
+    friend struct TTestAccess;
+
 public:
     explicit TMyLinkLine(TDeDUV* AOwner);
 
@@ -48,10 +54,11 @@ public:
     TMyPoint GetEndPoint() const;
     bool StartAttached() const { return GetStartShape() != nullptr; }
     bool EndAttached() const { return GetEndShape() != nullptr; }
-    void SetStartShape(int v) { FStartShape = v; }
-    void SetStartLink(int v) { FStartLink = v; }
-    void SetEndShape(int v) { FEndShape = v; }
-    void SetEndLink(int v) { FEndLink = v; }
+    // The attachments as list position and link-point index of the attached shape (-1: free).
+    int StartShape() const { return FStartShape; }
+    int StartLink() const { return FStartLink; }
+    int EndShape() const { return FEndShape; }
+    int EndLink() const { return FEndLink; }
 
     // ---- Route geometry ----
     // 1 for a horizontal segment (ties included), 2 for a vertical one.
@@ -64,6 +71,18 @@ public:
     // ---- Published properties ----
     TLinkLineDrawStyle LinkLineDrawStyle() const { return FLinkLineDrawStyle; }
     void SetLinkLineDrawStyle(TLinkLineDrawStyle v);
+    // True while the whole route follows attached shapes; a hand edit of the route clears it.
+    bool AutoRoute() const { return FAutoRoute; }
+    void SetAutoRoute(bool v) { FAutoRoute = v; Changed(); }
+    // Radius of the hops drawn where the line crosses another, pixels at zoom 1.
+    int HopRadius() const { return FHopRadius; }
+    void SetHopRadius(int v) { FHopRadius = v; Changed(); }
+
+private:
+    void SetStartShape(int v) { FStartShape = v; }
+    void SetStartLink(int v) { FStartLink = v; }
+    void SetEndShape(int v) { FEndShape = v; }
+    void SetEndLink(int v) { FEndLink = v; }
 
     // ---- Fields, in declaration order ----
     int FEndShape = -1;
@@ -74,7 +93,6 @@ public:
     bool FAutoRoute = true;   // the whole route follows attached shapes; False after a hand edit
     int FHopRadius = 8;       // crossing hops, pixels at zoom 1
 
-private:
     // The zoomed route as dragging handle Handle by (dx, dy) leaves it, with the points that
     // keep stubs at attached ends in place; Moved receives the index of the moved point (a
     // point handle) or of the first point of the moved segment. False for a handle that does

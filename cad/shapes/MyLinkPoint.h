@@ -28,9 +28,9 @@ public:
     unsigned char Size() const { return FSize; }
     void SetSize(unsigned char v) { FSize = v; }
 
+protected:
     unsigned char FSize = 8;
 
-protected:
     // The zoomed corners 0 and 2, rounded: the box the dot of a junction fills.
     TRect DotBox() const;
 };

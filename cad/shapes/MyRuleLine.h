@@ -31,14 +31,15 @@ public:
     // user's text, Info at the measured length.
     void Draw(TCanvas& Canvas) override;
 
-    // ---- Published properties (setters only store) ----
+    // ---- Published properties (setters report the change; the host repaints) ----
     bool ShowUserInfo() const { return FShowUserInfo; }
-    void SetShowUserInfo(bool v) { FShowUserInfo = v; }
+    void SetShowUserInfo(bool v) { FShowUserInfo = v; Changed(); }
     TTickStyle TickStyle() const { return FTickStyle; }
-    void SetTickStyle(TTickStyle v) { FTickStyle = v; }
+    void SetTickStyle(TTickStyle v) { FTickStyle = v; Changed(); }
     const std::string& UserInfo() const { return FUserInfo; }
-    void SetUserInfo(const std::string& v) { FUserInfo = v; }
+    void SetUserInfo(const std::string& v) { FUserInfo = v; Changed(); }
 
+private:
     bool FShowUserInfo = false;   // True: the label shows UserInfo; False: the measured length
     TTickStyle FTickStyle = tsLine;
     std::string FUserInfo;

@@ -403,8 +403,8 @@ void TMyShape::GetBoundsCentre(TMyPoint& C) const {
 
 // The bounding box of the points turned back by -Angle about the rotation centre.
 static TMyRect UnrotatedBounds(const TMyShape& S) {
-    TArrMyPoint pts(S.FPoints.size());
-    for (size_t i = 0; i < pts.size(); ++i) RotateMyPoint(S.FPoints[i], S.FRotateCentre, pts[i], -S.FAngle);
+    TArrMyPoint pts(S.Points().size());
+    for (size_t i = 0; i < pts.size(); ++i) RotateMyPoint(S.Points()[i], S.RotateCentre(), pts[i], -S.Angle());
     return PointsBounds(pts);
 }
 

@@ -5,6 +5,7 @@
 // declares the virtual operations through which the control edits any kind.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <optional>
@@ -23,7 +24,40 @@ namespace dduv {
 
 class TCanvas;
 class TDeDUV;
+struct TControlAccess;
+class TMyShape;
+class TShapeIndex;
+class TShapeList;
 class TStream;
+struct TTestAccess;
+
+// Write access to a shape's point array (its points or its link points) for an edit of
+// several points at once: `auto pts = Shape.EditPoints(); pts[0] = A; pts[1] = B;`. When the
+// edit goes out of scope the shape hears Changed() once, so what the control keeps about
+// where the shape lies is measured again. It can be moved (returned) but not copied.
+class TPointsEdit {
+public:
+    TPointsEdit(TMyShape& Shape, TArrMyPoint& Points) : FShape(&Shape), FPoints(&Points) {}
+    TPointsEdit(TPointsEdit&& Other) noexcept : FShape(Other.FShape), FPoints(Other.FPoints) {
+        Other.FShape = nullptr;
+    }
+    TPointsEdit(const TPointsEdit&) = delete;
+    TPointsEdit& operator=(const TPointsEdit&) = delete;
+    TPointsEdit& operator=(TPointsEdit&&) = delete;
+    inline ~TPointsEdit();
+
+    TMyPoint& operator[](std::size_t Index) { return (*FPoints)[Index]; }
+    int Count() const { return static_cast<int>(FPoints->size()); }
+    // The whole array, for resizing, appending or assigning it.
+    TArrMyPoint& operator*() { return *FPoints; }
+    TArrMyPoint* operator->() { return FPoints; }
+    TArrMyPoint::iterator begin() { return FPoints->begin(); }
+    TArrMyPoint::iterator end() { return FPoints->end(); }
+
+private:
+    TMyShape* FShape;
+    TArrMyPoint* FPoints;
+};
 
 struct TUserDataRecord {
     std::string Name;
@@ -58,7 +92,18 @@ struct TPixelExtent {
     void SetUnbounded() { Unbounded = true; Empty = false; }
 };
 
+// A shape's state changes through one door: hosts and other kinds read it through the
+// getters below and change it through the setters and the point guards (EditPoints,
+// EditLinkPoints), each of which reports the change through Changed(). Relations (list
+// index, shape number, parent, members, link lines, link-line attachments) are read-only
+// outside the control and the shape list, which keep them consistent.
 class TMyShape : public TComponent {
+    friend class TDeDUV;
+    friend struct TControlAccess;
+    friend class TShapeIndex;
+    friend class TShapeList;
+    friend struct TTestAccess;
+
 public:
     explicit TMyShape(TDeDUV* AOwner);
     ~TMyShape() override;
@@ -106,9 +151,9 @@ public:
 
     // Tells the owning control that this shape's geometry, label or style has changed, so
     // that what the control keeps about where its shapes lie is measured again. Every
-    // mutator of this base class calls it; code that writes the point arrays, FInfoPos or
-    // drawing settings of a shape directly must call it afterwards. It only marks the
-    // shape, so calling it often costs little.
+    // setter and point guard calls it; the control's own code, which may write fields
+    // directly, must call it afterwards. It only marks the shape, so calling it often
+    // costs little.
     void Changed();
 
     // ---- Kind queries ----
@@ -133,6 +178,9 @@ public:
     virtual bool LinkEndsWithin(int /*Count*/) const { return true; }
 
     // ---- Points ----
+    const TArrMyPoint& Points() const { return FPoints; }
+    // Several points changed at once; Changed() follows when the guard goes.
+    TPointsEdit EditPoints() { return TPointsEdit(*this, FPoints); }
     int PointCount() const { return static_cast<int>(FPoints.size()); }
     void GetPoint(int Index, TMyPoint& P) const;
     void GetZoomedPoint(int Index, TMyPoint& P) const;
@@ -149,6 +197,8 @@ public:
     // Points, link points, label place, rotation centre and angle all finite numbers.
     bool HasFiniteGeometry() const;
 
+    const TArrMyPoint& LinkPoints() const { return FLinkPoints; }
+    TPointsEdit EditLinkPoints() { return TPointsEdit(*this, FLinkPoints); }
     int LinkPointCount() const { return static_cast<int>(FLinkPoints.size()); }
     void GetLinkPoint(int Index, TMyPoint& P) const;
     void GetZoomedLinkPoint(int Index, TMyPoint& P) const;
@@ -196,12 +246,22 @@ public:
     // The centre that flips and turns go about (unzoomed): that of OutermostShape().
     TMyPoint OuterRotateCentre();
 
-    // ---- Relations ----
+    // ---- Relations (kept by the control and its shape list; read-only here) ----
+    // Position in the control's shape list.
+    int Index() const { return FIndex; }
+    // The unique number the shape keeps for its life in the drawing.
+    int ShapeNo() const { return FShapeNo; }
+    // The group the shape belongs to, as a list position; -1 outside any group.
+    int Parent() const { return FParent; }
+    // A group's members, as list positions.
+    const TMyShapeNo& Children() const { return FChildren; }
+    // The link lines attached to this shape, as list positions.
+    const TMyShapeNo& LinkLines() const { return FLinkLines; }
+    // The handle last found under the mouse by HotPointAt.
+    int HotIndex() const { return FHotIndex; }
     bool InGroup() const { return FParent >= 0; }
     static bool HasChildren(const TMyShape* Shape) { return Shape && !Shape->FChildren.empty(); }
     static bool HasLinkLines(const TMyShape* Shape) { return Shape && !Shape->FLinkLines.empty(); }
-    void AddLinkLine(int Index);
-    static void RemoveLinkLine(TMyShape* Shape, int Index);
 
     void StyleChanged(TObject* Sender);
     bool InfoHandleAt(const TPoint& Pt) const;
@@ -237,7 +297,7 @@ public:
     TBrush& Brush() { return *FBrush; }
     void SetBrush(const TBrush& v) { FBrush->Assign(v); }   // reaches StyleChanged
     const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& v) { FCaption = v; }
+    void SetCaption(const std::string& v) { FCaption = v; Changed(); }
     bool CaptionShow() const { return FCaptionShow; }
     void SetCaptionShow(bool v) { FCaptionShow = v; Changed(); }
     TColor ColorBegin() const { return FColorBegin; }
@@ -265,6 +325,14 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool v) { FVisible = v; Changed(); }
 
+    int LayerId() const { return FLayerId; }
+    void SetLayerId(int v) { FLayerId = v; Changed(); }
+    // Where the Info label is anchored (unzoomed).
+    const TMyPoint& InfoPos() const { return FInfoPos; }
+    void SetInfoPos(const TMyPoint& v) { FInfoPos = v; Changed(); }
+    // The centre the last rotation went about (unzoomed).
+    const TMyPoint& RotateCentre() const { return FRotateCentre; }
+
     TDeDUV* CAD() const { return FCAD; }
     double Zoom() const;
 
@@ -282,7 +350,7 @@ private:
     };
     TOwnedParts FOwnedParts;
 
-public:
+protected:
     // ---- Fields, in declaration order ----
     float FAngle = 0;
     TBrush* const FBrush;
@@ -326,8 +394,10 @@ public:
     };
     TExtentCache FExtentCache;
 
-protected:
     void ChangeName(const std::string& NewName) override;
+    // The list of attached link lines, kept by the control as lines attach and leave.
+    void AddLinkLine(int Index);
+    static void RemoveLinkLine(TMyShape* Shape, int Index);
     // The common handle rule: every handle whose rounded zoomed position lies within HotSize of Pt
     // overwrites FHotIndex, so the highest number wins.
     int HotPointAtPositions(const TPoint& Pt, const TArrMyPoint& ZoomedHandles);
@@ -358,6 +428,10 @@ void DrawLineSegment(TCanvas& Canvas, const TPoint& A, const TPoint& B);
 // Fills Region with Brush rather than with whatever the canvas brush holds (on a
 // monochrome printer the canvas brush is the grey of the shape's).
 void FillRegionWith(TCanvas& Canvas, const TRegion& Region, const TBrush& Brush);
+
+TPointsEdit::~TPointsEdit() {
+    if (FShape) FShape->Changed();
+}
 
 void DrawLinkPointMark(TCanvas& Canvas, const TMyPoint& P);
 void SetHotPointStyle(TCanvas& Canvas);

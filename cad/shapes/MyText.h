@@ -49,20 +49,21 @@ public:
     // How many times the lines have been laid out (measured and broken) so far.
     int LayoutCount() const { return FLayoutCount; }
 
-    // ---- Published properties (setters only store; the host repaints) ----
+    // ---- Published properties (setters report the change; the host repaints) ----
     TAlignment HAlignment() const { return FHAlignment; }
-    void SetHAlignment(TAlignment v) { FHAlignment = v; }
+    void SetHAlignment(TAlignment v) { FHAlignment = v; Changed(); }
     bool IsBorder() const { return FIsBorder; }
-    void SetIsBorder(bool v) { FIsBorder = v; }
+    void SetIsBorder(bool v) { FIsBorder = v; Changed(); }
     bool IsSolid() const { return FIsSolid; }
-    void SetIsSolid(bool v) { FIsSolid = v; }
+    void SetIsSolid(bool v) { FIsSolid = v; Changed(); }
     TStrings& Lines() { return *FLines; }
     const TStrings& Lines() const { return *FLines; }
     TVAlignment VAlignment() const { return FVAlignment; }
-    void SetVAlignment(TVAlignment v) { FVAlignment = v; }
+    void SetVAlignment(TVAlignment v) { FVAlignment = v; Changed(); }
     bool WordWrap() const { return FWordWrap; }
-    void SetWordWrap(bool v) { FWordWrap = v; }
+    void SetWordWrap(bool v) { FWordWrap = v; Changed(); }
 
+private:
     // ---- Fields, in declaration order ----
     TAlignment FHAlignment = taCenter;
     bool FIsBorder = false;
@@ -71,7 +72,6 @@ public:
     TVAlignment FVAlignment = vaMiddle;
     bool FWordWrap = true;
 
-private:
     // What a layout depends on besides the lines: the wrap width and the measuring font as
     // the canvas holds it (face, pixel height from the font size, the zoom and the device).
     struct TLayoutKey {

@@ -22,7 +22,7 @@ namespace {
 // The tag a shape reads with; a shape without a control reads the current version.
 const std::string& ReadTag(const TMyShape& S) {
     static const std::string current = kCurrentStreamTag;
-    return S.FCAD ? S.FCAD->ReadVersion() : current;
+    return S.CAD() ? S.CAD()->ReadVersion() : current;
 }
 
 // Points of items 8 and 9: Ext10 pairs in "XP.3" to "XP.5", Single pairs from "XP.6";

@@ -3,6 +3,7 @@
 
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyShape.h"
+#include "TestAccess.h"
 
 namespace dduv::testing {
 
@@ -20,10 +21,10 @@ public:
 // Builds a test shape with the given unzoomed points and appends it to the control.
 inline TTestShape* AppendTestShape(TDeDUV& cad, std::initializer_list<TMyPoint> pts) {
     auto* s = new TTestShape(&cad);
-    for (const TMyPoint& p : pts) s->FPoints.push_back(p);
-    s->FShapeNo = cad.NextShapeNo();
-    s->FIndex = cad.ShapeCount();
-    if (!s->FPoints.empty()) s->GetBoundsCentre(s->FRotateCentre);
+    for (const TMyPoint& p : pts) s->EditPoints()->push_back(p);
+    TTestAccess::ShapeNo(*s) = cad.NextShapeNo();
+    TTestAccess::Index(*s) = cad.ShapeCount();
+    if (!s->Points().empty()) TTestAccess::CentreRotation(*s);
     if (!cad.AppendShape(s, false, false)) {
         delete s;
         return nullptr;
@@ -34,8 +35,8 @@ inline TTestShape* AppendTestShape(TDeDUV& cad, std::initializer_list<TMyPoint> 
 // Makes Group the group of Members (list positions and parent links both ways).
 inline void MakeGroup(TMyShape& Group, std::initializer_list<TMyShape*> Members) {
     for (TMyShape* m : Members) {
-        Group.FChildren.push_back(m->FIndex);
-        m->FParent = Group.FIndex;
+        TTestAccess::Children(Group).push_back(m->Index());
+        TTestAccess::Parent(*m) = Group.Index();
     }
 }
 

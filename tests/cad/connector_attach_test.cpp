@@ -17,6 +17,7 @@
 #include "cad/shapes/MyLinkPoint.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Stream.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::MakeGroup;
@@ -25,7 +26,7 @@ namespace {
 
 using Points = std::vector<TMyPoint>;
 
-Points PointsOf(const TMyShape* s) { return Points(s->FPoints.begin(), s->FPoints.end()); }
+Points PointsOf(const TMyShape* s) { return Points(s->Points().begin(), s->Points().end()); }
 
 // A host whose repaint and surface callbacks run host code of the test's choosing, once.
 class TMeddlingHost : public TControlHost {
@@ -72,9 +73,9 @@ protected:
     // its first and last points.
     TMyLinkLine* Line(const Points& pts) {
         auto* l = new TMyLinkLine(&cad);
-        l->FPoints.assign(pts.begin(), pts.end());
-        l->FShapeNo = cad.NextShapeNo();
-        l->FIndex = cad.ShapeCount();
+        l->EditPoints()->assign(pts.begin(), pts.end());
+        TTestAccess::ShapeNo(*l) = cad.NextShapeNo();
+        TTestAccess::Index(*l) = cad.ShapeCount();
         l->AfterCreate({}, {});
         EXPECT_TRUE(cad.AppendShape(l, false, false));
         cad.ClearSelection();
@@ -146,15 +147,15 @@ void ExpectOnLinkPoints(const TMyLinkLine* l, TMyShape* start, TMyShape* end) {
 void ExpectConsistentAttachments(const TDeDUV& cad) {
     for (int i = 0; i < cad.ShapeCount(); ++i) {
         const TMyShape* s = cad.ShapeAt(i);
-        for (int idx : s->FLinkLines) {
+        for (int idx : s->LinkLines()) {
             const auto* line = dynamic_cast<const TMyLinkLine*>(cad.ShapeAt(idx));
-            EXPECT_TRUE(line && (line->FStartShape == i || line->FEndShape == i)) << s->Name() << " lists " << idx;
+            EXPECT_TRUE(line && (line->StartShape() == i || line->EndShape() == i)) << s->Name() << " lists " << idx;
         }
         if (const auto* line = dynamic_cast<const TMyLinkLine*>(s)) {
-            for (int end : {line->FStartShape, line->FEndShape}) {
+            for (int end : {line->StartShape(), line->EndShape()}) {
                 if (end < 0) continue;
                 const TMyShape* t = cad.ShapeAt(end);
-                EXPECT_TRUE(t && std::count(t->FLinkLines.begin(), t->FLinkLines.end(), i) == 1) << s->Name();
+                EXPECT_TRUE(t && std::count(t->LinkLines().begin(), t->LinkLines().end(), i) == 1) << s->Name();
             }
         }
     }
@@ -195,7 +196,7 @@ TEST_F(ConnectorAttachTest, AnEndHandleDroppedBesideALinkPointAttachesExactlyOnI
     TMyLinkLine* l = Line({{40, 100}, {200, 100}, {200, 300}, {300, 300}});
     ASSERT_EQ(l->GetStartShape(), a);
     ASSERT_EQ(l->GetEndShape(), nullptr);
-    cad.SelectShapeByNo(l->FShapeNo, true);
+    cad.SelectShapeByNo(l->ShapeNo(), true);
     Drag({300, 300}, {403, 152});
     ExpectOnLinkPoints(l, a, b);
     EXPECT_EQ(Last(l), (TMyPoint{400, 150}));
@@ -207,7 +208,7 @@ TEST_F(ConnectorAttachTest, ALineJoinedOntoAnotherEndsExactlyOnTheNewJunction) {
     ASSERT_NE(fresh, nullptr);
     TMyShape* j = fresh->GetEndShape();
     ASSERT_NE(j, nullptr);
-    EXPECT_EQ(j->FLinkPoints, (TArrMyPoint{{300, 200}}));
+    EXPECT_EQ(j->LinkPoints(), (TArrMyPoint{{300, 200}}));
     ExpectOnLinkPoints(fresh, nullptr, j);
     EXPECT_EQ(Last(fresh), (TMyPoint{300, 200}));
 }
@@ -221,16 +222,16 @@ TEST_F(ConnectorAttachTest, MovingAGroupKeepsItsConnectorsAttached) {
     for (Members members : {LineThenStart, StartThenLine, LineOnly}) {
         SCOPED_TRACE(members);
         cad.SetShapeTool(SpSelecting);
-        while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->FShapeNo, false));
+        while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->ShapeNo(), false));
         TMyShape* a = Rect(100, 100, 40, 40, {{140, 120}});
         TMyShape* b = Rect(400, 300, 40, 40, {{400, 320}});
         TMyLinkLine* l = Line({{140, 120}, {300, 120}, {300, 320}, {400, 320}});
         ASSERT_EQ(l->GetStartShape(), a);
         ASSERT_EQ(l->GetEndShape(), b);
         auto* g = new TMyGroup(&cad);
-        g->FPoints = {{90, 90}, {310, 90}, {310, 330}, {90, 330}};
-        g->FShapeNo = cad.NextShapeNo();
-        g->FIndex = cad.ShapeCount();
+        *g->EditPoints() = {{90, 90}, {310, 90}, {310, 330}, {90, 330}};
+        TTestAccess::ShapeNo(*g) = cad.NextShapeNo();
+        TTestAccess::Index(*g) = cad.ShapeCount();
         g->AfterCreate({}, {});
         ASSERT_TRUE(cad.AppendShape(g, false, false));
         if (members == LineThenStart) MakeGroup(*g, {l, a});
@@ -240,8 +241,8 @@ TEST_F(ConnectorAttachTest, MovingAGroupKeepsItsConnectorsAttached) {
         cad.AddToSelection(g);
         Drag({300, 200}, {300, 260});   // on the line's vertical piece
         ExpectOnLinkPoints(l, a, b);
-        EXPECT_EQ(a->FLinkLines, TMyShapeNo{l->FIndex});
-        EXPECT_EQ(b->FLinkLines, TMyShapeNo{l->FIndex});
+        EXPECT_EQ(a->LinkLines(), TMyShapeNo{l->Index()});
+        EXPECT_EQ(b->LinkLines(), TMyShapeNo{l->Index()});
         EXPECT_EQ(First(l), members == LineOnly ? (TMyPoint{140, 120}) : (TMyPoint{140, 180}));
         EXPECT_EQ(Last(l), (TMyPoint{400, 320}));
     }
@@ -258,18 +259,18 @@ TEST_F(ConnectorAttachTest, ALineBeingDrawnFollowsRestackingAndDeletion) {
             SCOPED_TRACE(std::to_string(change) + (finish ? " finished" : " abandoned"));
             cad.OnMouseMove = nullptr;
             cad.SetShapeTool(SpSelecting);
-            while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->FShapeNo, false));
+            while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->ShapeNo(), false));
             TMyShape* below = Rect(250, 400, 20, 20);
             TMyShape* a = Rect(100, 100, 40, 40, {{140, 120}});
             TMyShape* above = Rect(300, 450, 20, 20);
             TMyShape* b = Rect(400, 300, 40, 40, {{400, 320}});
-            const int aNo = a->FShapeNo, bNo = b->FShapeNo;
+            const int aNo = a->ShapeNo(), bNo = b->ShapeNo();
             bool done = false;
             cad.OnMouseMove = [&](TObject*, TShiftState, int, int) {
                 if (done || !cad.MouseIsDown()) return;
                 done = true;
                 if (change == StartToFront) cad.BringToFront(a, false);
-                else cad.DeleteShape((change == DeleteBelowStart ? below : above)->FShapeNo, false);
+                else cad.DeleteShape((change == DeleteBelowStart ? below : above)->ShapeNo(), false);
             };
             cad.ClearSelection();
             cad.SetShapeTool(SpLinkLine);
@@ -298,7 +299,7 @@ TEST_F(ConnectorAttachTest, ALineBeingDrawnFollowsRestackingAndDeletion) {
             for (int i = 0; i < cad.ShapeCount(); ++i) {
                 TMyShape* s = cad.ShapeAt(i);
                 const bool lists = finish && (s == a || s == b);
-                EXPECT_EQ(s->FLinkLines, lists ? TMyShapeNo{l->FIndex} : TMyShapeNo{}) << s->Name();
+                EXPECT_EQ(s->LinkLines(), lists ? TMyShapeNo{l->Index()} : TMyShapeNo{}) << s->Name();
             }
         }
     }
@@ -329,7 +330,7 @@ TEST_F(ConnectorAttachTest, LoadingADrawingWhileALineIsDrawnDropsTheLine) {
     ASSERT_TRUE(loaded);
     ASSERT_EQ(cad.ShapeCount(), 1);
     EXPECT_EQ(dynamic_cast<TMyLinkLine*>(cad.ShapeAt(0)), nullptr);
-    EXPECT_TRUE(cad.ShapeAt(0)->FLinkLines.empty());
+    EXPECT_TRUE(cad.ShapeAt(0)->LinkLines().empty());
 }
 
 // ---------------------------------------------------------------- link points follow the box
@@ -371,7 +372,7 @@ TEST_F(ConnectorAttachTest, LinkPointsFollowTheBoxWhateverChangesIt) {
         box->SetAngle(static_cast<float>(angle));
         TMyPoint corner;
         box->GetZoomedPoint(2, corner);
-        box->FHotIndex = 2;
+        TTestAccess::HotIndex(*box) = 2;
         box->MoveHotPoint(corner, {corner.x + 30, corner.y + 20});
         ExpectLinkPointsOnSideMiddles(box);
     }
@@ -394,7 +395,7 @@ TEST_F(ConnectorAttachTest, AHostChangingTheToolWhenShownDropsTheLineBeingStarte
     Move(400, 320);
     Release(400, 320);
     EXPECT_EQ(cad.ShapeCount(), 2);
-    EXPECT_TRUE(a->FLinkLines.empty());
+    EXPECT_TRUE(a->LinkLines().empty());
     ExpectConsistentAttachments(cad);
     cad.SetHost(nullptr);
 }
@@ -406,14 +407,14 @@ TEST_F(ConnectorAttachTest, AHostDeletingTheDraggedShapeWhenAskedToRepaint) {
     for (Step step : {Moving, Resizing, Turning}) {
         SCOPED_TRACE(step);
         cad.SetShapeTool(SpSelecting);
-        while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->FShapeNo, false));
+        while (cad.ShapeCount() > 0) ASSERT_TRUE(cad.DeleteShape(cad.ShapeAt(0)->ShapeNo(), false));
         TMyShape* a = Rect(100, 100, 40, 40, {{140, 120}});
         TMyShape* b = Rect(400, 300, 40, 40, {{400, 320}});
         TMyLinkLine* l = Line({{140, 120}, {300, 120}, {300, 320}, {400, 320}});
         ASSERT_EQ(l->GetStartShape(), a);
-        const int aNo = a->FShapeNo;
+        const int aNo = a->ShapeNo();
         std::vector<int> events;
-        auto record = [&events](TMyShape* s, const TPoint&, const TPoint&) { events.push_back(s ? s->FShapeNo : -1); };
+        auto record = [&events](TMyShape* s, const TPoint&, const TPoint&) { events.push_back(s ? s->ShapeNo() : -1); };
         cad.OnShapeMouseDragged = cad.OnShapeMouseResized = cad.OnShapeMouseRotated = record;
         cad.SetShapeTool(step == Turning ? SpRotateSelecting : SpSelecting);
         cad.ClearSelection();

@@ -5,6 +5,7 @@
 #include "TestAccess.h"
 #include "cad/TestShape.h"
 #include "toolkit/Environment.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::AppendTestShape;
@@ -148,7 +149,7 @@ TEST(ControlCore, ShapeListQueries) {
     EXPECT_EQ(cad.FindShapeByNo(-1), nullptr);
     EXPECT_EQ(cad.IndexOfShapeNo(1), 1);
     EXPECT_EQ(cad.ShapeAt(2), nullptr);
-    EXPECT_EQ(b->FLayerId, 0);
+    EXPECT_EQ(b->LayerId(), 0);
     MakeGroup(*b, {a});
     EXPECT_EQ(cad.TopGroupOf(a), b);
     EXPECT_EQ(cad.NextTopLevelShape(-1), b);
@@ -199,7 +200,7 @@ TEST(Selection, MemberSelectsItsOutermostGroupAndTheEventGetsTheMember) {
     MakeGroup(*inner, {leaf});
     TMyShape *last = reinterpret_cast<TMyShape*>(1), *selected = nullptr;
     cad.OnShapeSelected = [&](TMyShape* l, TMyShape* s) { last = l; selected = s; };
-    EXPECT_TRUE(cad.SelectShapeByNo(leaf->FShapeNo, true));
+    EXPECT_TRUE(cad.SelectShapeByNo(leaf->ShapeNo(), true));
     EXPECT_EQ(last, nullptr);
     EXPECT_EQ(selected, leaf);
     ASSERT_EQ(cad.SelectedCount(), 1);
@@ -211,12 +212,12 @@ TEST(Selection, NonExclusiveReselectFiresAndKeepsTheList) {
     TDeDUV cad;
     TTestShape* a = AppendTestShape(cad, {{0, 0}});
     TTestShape* b = AppendTestShape(cad, {{1, 1}});
-    cad.SelectShapeByNo(a->FShapeNo, true);
-    cad.SelectShapeByNo(b->FShapeNo, false);
+    cad.SelectShapeByNo(a->ShapeNo(), true);
+    cad.SelectShapeByNo(b->ShapeNo(), false);
     int fired = 0;
     TMyShape* last = nullptr;
     cad.OnShapeSelected = [&](TMyShape* l, TMyShape*) { ++fired; last = l; };
-    EXPECT_TRUE(cad.SelectShapeByNo(a->FShapeNo, false));
+    EXPECT_TRUE(cad.SelectShapeByNo(a->ShapeNo(), false));
     EXPECT_EQ(fired, 1);
     EXPECT_EQ(last, a);
     EXPECT_EQ(cad.Selection(), (TArrMyShape{a, b}));
@@ -239,15 +240,15 @@ TEST(Selection, BringToFrontKeepsEveryRelationPointingAtTheSameShapes) {
     TTestShape* other = AppendTestShape(cad, {{2, 2}});
     TTestShape* top = AppendTestShape(cad, {{3, 3}});
     MakeGroup(*group, {member});
-    other->FLinkLines = {top->FIndex, group->FIndex};
+    TTestAccess::LinkLines(*other) = {top->Index(), group->Index()};
     cad.BringToFront(group, true);
     EXPECT_EQ(cad.ShapeAt(cad.ShapeCount() - 1), group);
-    for (int i = 0; i < cad.ShapeCount(); ++i) EXPECT_EQ(cad.ShapeAt(i)->FIndex, i);
-    EXPECT_EQ(cad.ShapeAt(group->FChildren[0]), member);
-    EXPECT_EQ(cad.ShapeAt(member->FParent), group);
-    EXPECT_EQ(cad.ShapeAt(other->FLinkLines[0]), top);
-    EXPECT_EQ(cad.ShapeAt(other->FLinkLines[1]), group);
-    EXPECT_EQ(member->FIndex, 1);   // members between stay where they are
+    for (int i = 0; i < cad.ShapeCount(); ++i) EXPECT_EQ(cad.ShapeAt(i)->Index(), i);
+    EXPECT_EQ(cad.ShapeAt(group->Children()[0]), member);
+    EXPECT_EQ(cad.ShapeAt(member->Parent()), group);
+    EXPECT_EQ(cad.ShapeAt(other->LinkLines()[0]), top);
+    EXPECT_EQ(cad.ShapeAt(other->LinkLines()[1]), group);
+    EXPECT_EQ(member->Index(), 1);   // members between stay where they are
 }
 
 TEST(Selection, LockTreeReachesEveryMember) {
@@ -268,14 +269,14 @@ TEST(Deletion, NumbersAreNeverReusedAndPositionsFollow) {
     TDeDUV cad;
     for (int i = 0; i < 5; ++i) AppendTestShape(cad, {{float(i), 0}});
     TMyShape* fourth = cad.ShapeAt(3);
-    cad.ShapeAt(0)->FLinkLines = {4};
+    TTestAccess::LinkLines(*cad.ShapeAt(0)) = {4};
     EXPECT_TRUE(cad.DeleteShape(2, false));
     EXPECT_EQ(cad.ShapeCount(), 4);
-    EXPECT_EQ(fourth->FIndex, 2);
-    EXPECT_EQ(cad.ShapeAt(0)->FLinkLines, (TMyShapeNo{3}));
+    EXPECT_EQ(fourth->Index(), 2);
+    EXPECT_EQ(cad.ShapeAt(0)->LinkLines(), (TMyShapeNo{3}));
     TTestShape* next = AppendTestShape(cad, {{9, 9}});
-    EXPECT_EQ(next->FShapeNo, 5);
-    cad.ShapeAt(0)->FLocked = true;
+    EXPECT_EQ(next->ShapeNo(), 5);
+    TTestAccess::Locked(*cad.ShapeAt(0)) = true;
     int deletedEvents = 0;
     cad.OnShapeDeleted = [&](TMyShape*) { ++deletedEvents; };
     EXPECT_FALSE(cad.DeleteShape(0, false));
@@ -292,12 +293,12 @@ TEST(Deletion, ReferencesToARemovedShapeGoWithIt) {
     TTestShape* group = AppendTestShape(cad, {{2, 2}});
     TTestShape* other = AppendTestShape(cad, {{3, 3}});
     MakeGroup(*group, {locked, free});
-    locked->FLocked = true;
-    EXPECT_TRUE(cad.DeleteShape(group->FShapeNo, false));
+    TTestAccess::Locked(*locked) = true;
+    EXPECT_TRUE(cad.DeleteShape(group->ShapeNo(), false));
     ASSERT_EQ(cad.ShapeCount(), 2);
-    EXPECT_EQ(locked->FParent, -1);
+    EXPECT_EQ(locked->Parent(), -1);
     EXPECT_EQ(cad.TopGroupOf(locked), locked);
-    EXPECT_TRUE(other->FChildren.empty());
+    EXPECT_TRUE(other->Children().empty());
 
     // Deleting the member of an inner group directly: the inner group drops it instead of
     // listing the outer group, which moves into its place, as a member of its own.
@@ -307,10 +308,10 @@ TEST(Deletion, ReferencesToARemovedShapeGoWithIt) {
     TTestShape* outer = AppendTestShape(nested, {{2, 2}});
     MakeGroup(*outer, {inner});
     MakeGroup(*inner, {leaf});
-    EXPECT_TRUE(nested.DeleteShape(leaf->FShapeNo, false));
-    ASSERT_TRUE(inner->FChildren.empty());
-    ASSERT_EQ(outer->FChildren, (TMyShapeNo{inner->FIndex}));
-    EXPECT_EQ(nested.ShapeAt(inner->FParent), outer);
+    EXPECT_TRUE(nested.DeleteShape(leaf->ShapeNo(), false));
+    ASSERT_TRUE(inner->Children().empty());
+    ASSERT_EQ(outer->Children(), (TMyShapeNo{inner->Index()}));
+    EXPECT_EQ(nested.ShapeAt(inner->Parent()), outer);
     outer->SetLocked(true);   // walks the members: must come back
     EXPECT_TRUE(inner->Locked());
 }
@@ -318,18 +319,18 @@ TEST(Deletion, ReferencesToARemovedShapeGoWithIt) {
 TEST(Deletion, ALayerGoesOnlyWithAllItsTopLevelShapes) {
     TDeDUV cad;
     TTestShape* keptOnLayer0 = AppendTestShape(cad, {{0, 0}});
-    keptOnLayer0->FLocked = true;
+    TTestAccess::Locked(*keptOnLayer0) = true;
     const int second = cad.AddLayer("Second", true);
     TTestShape* lockedFirst = AppendTestShape(cad, {{1, 1}});
-    lockedFirst->FLocked = true;
+    TTestAccess::Locked(*lockedFirst) = true;
     AppendTestShape(cad, {{2, 2}});   // the layer's last shape can go
     EXPECT_FALSE(cad.DeleteLayer(second));
     EXPECT_EQ(cad.LayerCount(), 2);
     EXPECT_EQ(cad.ShapeCount(), 2);
-    EXPECT_TRUE(cad.IsLayerVisible(lockedFirst->FLayerId));
+    EXPECT_TRUE(cad.IsLayerVisible(lockedFirst->LayerId()));
 
     // Layer 0 stays for its locked shape, so the ids must not start over.
-    lockedFirst->FLocked = false;
+    TTestAccess::Locked(*lockedFirst) = false;
     EXPECT_FALSE(cad.DeleteAllLayers());
     ASSERT_EQ(cad.LayerCount(), 1);
     EXPECT_EQ(cad.Layers()[0].Id, 0);
@@ -349,7 +350,7 @@ TEST(Selection, FlippingAGroupIsOneJournaledActionAndSkipsALockedMember) {
     TMyShape* free = cad.FindShapeByNo(cad.AddShapeByCode(&cad, SpRectangle, "A", small, 0, ""));
     TMyShape* locked = cad.FindShapeByNo(cad.AddShapeByCode(&cad, SpRectangle, "B", small, 0, ""));
     MakeGroup(*group, {free, locked});
-    locked->FLocked = true;
+    TTestAccess::Locked(*locked) = true;
     cad.ClearJournal();
     group->SetIsFlipHorz(true);
     EXPECT_TRUE(group->IsFlipHorz());
@@ -370,7 +371,7 @@ TEST(Selection, BringToFrontOfTheTopmostShapeStillRecords) {
     TMyShape* top = cad.FindShapeByNo(cad.AddShapeByCode(&cad, SpLine, "B", line, 0, ""));
     cad.ClearJournal();
     cad.BringToFront(top, true);
-    EXPECT_EQ(top->FIndex, 1);
+    EXPECT_EQ(top->Index(), 1);
     ASSERT_EQ(cad.Journal().size(), 1u);
     EXPECT_EQ(cad.Journal()[0].Action, "ACT_BRINGTOFRONT");
     cad.BringToFront(nullptr, true);

@@ -15,6 +15,7 @@
 #include "cad/shapes/MyRuleLine.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -98,7 +99,7 @@ TEST_F(CurveKinds, RotatingMovingFlippingAndZoomingKeepHandlesHitTestAndDrawingI
         cad.SetZoom(1);
         TMyShape* s = Add(k);
         ASSERT_NE(s, nullptr);
-        const int no = s->FShapeNo;
+        const int no = s->ShapeNo();
         ExpectConsistent(*s, "as added");
         s->SetAngle(0.6f);
         ExpectConsistent(*s, "rotated");
@@ -125,7 +126,7 @@ TEST_F(CurveKinds, XorPreviewsDrawnTwiceRestoreThePicture) {
         const QImage before = bmp.Image().copy();
         TMyPoint centre;
         s->GetRotateCentreZoomed(centre);
-        s->FHotIndex = 2 % s->PointCount();
+        TTestAccess::HotIndex(*s) = 2 % s->PointCount();
         const std::vector<std::pair<std::string, std::function<void()>>> previews = {
             {"drag", [&] { s->DrawDragOutline(bmp.Canvas(), {10, 10}, {47, 31}); }},
             {"rotate", [&] { s->DrawRotating(bmp.Canvas(), centre, 0.8); }},

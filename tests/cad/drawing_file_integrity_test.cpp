@@ -34,6 +34,7 @@
 #include "cad/shapes/MyText.h"
 #include "toolkit/Stream.h"
 #include "toolkit/SysUtils.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::BuildDrawing;
@@ -135,37 +136,37 @@ void ExpectSameShape(TMyShape& b, TMyShape& a) {
     SCOPED_TRACE(a.Name() + " (" + a.ClassName() + ")");
     ASSERT_EQ(b.ClassName(), a.ClassName());
     EXPECT_EQ(b.Name(), a.Name());
-    SAME(FAngle);
-    SAME(FCaption);
-    SAME(FCaptionShow);
-    SAME(FColorBegin);
-    SAME(FColorEnd);
-    SAME(FGradientStyle);
-    SAME(FInfo);
-    SAME(FIsFlipHorz);
-    SAME(FIsFlipVert);
-    SAME(FLocked);
-    SAME(FTag);
-    SAME(FVisible);
-    SAME(FLinkLines);
-    SAME(FChildren);
-    SAME(FLayerId);
-    SAME(FParent);
-    SAME(FShapeNo);
-    SAME(FIndex);
-    SAME_POINT(FRotateCentre);
-    SAME_POINT(FInfoPos);
-    ExpectSamePoints(b.FPoints, a.FPoints, "points");
-    ExpectSamePoints(b.FLinkPoints, a.FLinkPoints, "link points");
-    SAME(FPen->Color());
-    SAME(FPen->Style());
-    SAME(FPen->Width());
-    SAME(FPen->Mode());
-    SAME(FBrush->Color());
-    SAME(FBrush->Style());
-    EXPECT_EQ(b.FBrush->Bitmap() != nullptr, a.FBrush->Bitmap() != nullptr);
-    const TFont& bf = *b.FFont;
-    const TFont& af = *a.FFont;
+    SAME(Angle());
+    SAME(Caption());
+    SAME(CaptionShow());
+    SAME(ColorBegin());
+    SAME(ColorEnd());
+    SAME(GradientStyle());
+    SAME(Info());
+    SAME(IsFlipHorz());
+    SAME(IsFlipVert());
+    SAME(Locked());
+    SAME(Tag());
+    SAME(Visible());
+    SAME(LinkLines());
+    SAME(Children());
+    SAME(LayerId());
+    SAME(Parent());
+    SAME(ShapeNo());
+    SAME(Index());
+    SAME_POINT(RotateCentre());
+    SAME_POINT(InfoPos());
+    ExpectSamePoints(b.Points(), a.Points(), "points");
+    ExpectSamePoints(b.LinkPoints(), a.LinkPoints(), "link points");
+    SAME(Pen().Color());
+    SAME(Pen().Style());
+    SAME(Pen().Width());
+    SAME(Pen().Mode());
+    SAME(Brush().Color());
+    SAME(Brush().Style());
+    EXPECT_EQ(b.Brush().Bitmap() != nullptr, a.Brush().Bitmap() != nullptr);
+    const TFont& bf = b.Font();
+    const TFont& af = a.Font();
     EXPECT_EQ(bf.Name(), af.Name());
     EXPECT_EQ(bf.Height(), af.Height());
     EXPECT_EQ(bf.Color(), af.Color());
@@ -177,60 +178,60 @@ void ExpectSameShape(TMyShape& b, TMyShape& a) {
     EXPECT_EQ(bf.Orientation(), af.Orientation());
     EXPECT_EQ(bf.Weight(), af.Weight());
     EXPECT_EQ(bf.Quality(), af.Quality());
-    ASSERT_EQ(b.FUserData->Count(), a.FUserData->Count());
-    for (int k = 0; k < a.FUserData->Count(); ++k) {
-        EXPECT_EQ(b.FUserData->Data()[static_cast<size_t>(k)].Name, a.FUserData->Data()[static_cast<size_t>(k)].Name);
-        EXPECT_EQ(b.FUserData->Data()[static_cast<size_t>(k)].Value, a.FUserData->Data()[static_cast<size_t>(k)].Value);
+    ASSERT_EQ(b.UserData().Count(), a.UserData().Count());
+    for (int k = 0; k < a.UserData().Count(); ++k) {
+        EXPECT_EQ(b.UserData().Data()[static_cast<size_t>(k)].Name, a.UserData().Data()[static_cast<size_t>(k)].Name);
+        EXPECT_EQ(b.UserData().Data()[static_cast<size_t>(k)].Value, a.UserData().Data()[static_cast<size_t>(k)].Value);
     }
-    ExpectSameBitmap(*b.FGradientBitmap, *a.FGradientBitmap, "gradient");
+    ExpectSameBitmap(TTestAccess::GradientBitmap(b), TTestAccess::GradientBitmap(a), "gradient");
     if (auto* x = dynamic_cast<TMyLine*>(&a)) {
         auto& y = dynamic_cast<TMyLine&>(b);
-        EXPECT_EQ(y.FArrowAngle, x->FArrowAngle);
-        EXPECT_EQ(y.FArrowLength, x->FArrowLength);
-        EXPECT_EQ(y.FArrowOffset, x->FArrowOffset);
-        EXPECT_EQ(y.FArrowStyle, x->FArrowStyle);
+        EXPECT_EQ(y.ArrowAngle(), x->ArrowAngle());
+        EXPECT_EQ(y.ArrowLength(), x->ArrowLength());
+        EXPECT_EQ(y.ArrowOffset(), x->ArrowOffset());
+        EXPECT_EQ(y.ArrowStyle(), x->ArrowStyle());
     }
     if (auto* x = dynamic_cast<TMyRuleLine*>(&a)) {
         auto& y = dynamic_cast<TMyRuleLine&>(b);
-        EXPECT_EQ(y.FShowUserInfo, x->FShowUserInfo);
-        EXPECT_EQ(y.FTickStyle, x->FTickStyle);
-        EXPECT_EQ(y.FUserInfo, x->FUserInfo);
+        EXPECT_EQ(y.ShowUserInfo(), x->ShowUserInfo());
+        EXPECT_EQ(y.TickStyle(), x->TickStyle());
+        EXPECT_EQ(y.UserInfo(), x->UserInfo());
     }
     if (auto* x = dynamic_cast<TMyLinkLine*>(&a)) {
         auto& y = dynamic_cast<TMyLinkLine&>(b);
-        EXPECT_EQ(y.FStartShape, x->FStartShape);
-        EXPECT_EQ(y.FStartLink, x->FStartLink);
-        EXPECT_EQ(y.FEndShape, x->FEndShape);
-        EXPECT_EQ(y.FEndLink, x->FEndLink);
-        EXPECT_EQ(y.FLinkLineDrawStyle, x->FLinkLineDrawStyle);
-        EXPECT_EQ(y.FAutoRoute, x->FAutoRoute);
-        EXPECT_EQ(y.FHopRadius, x->FHopRadius);
+        EXPECT_EQ(y.StartShape(), x->StartShape());
+        EXPECT_EQ(y.StartLink(), x->StartLink());
+        EXPECT_EQ(y.EndShape(), x->EndShape());
+        EXPECT_EQ(y.EndLink(), x->EndLink());
+        EXPECT_EQ(y.LinkLineDrawStyle(), x->LinkLineDrawStyle());
+        EXPECT_EQ(y.AutoRoute(), x->AutoRoute());
+        EXPECT_EQ(y.HopRadius(), x->HopRadius());
     }
     if (auto* x = dynamic_cast<TMyLinkPoint*>(&a)) {
-        EXPECT_EQ(dynamic_cast<TMyLinkPoint&>(b).FSize, x->FSize);
+        EXPECT_EQ(dynamic_cast<TMyLinkPoint&>(b).Size(), x->Size());
     }
     if (auto* x = dynamic_cast<TMyElliArc*>(&a)) {
         auto& y = dynamic_cast<TMyElliArc&>(b);
-        EXPECT_EQ(y.FArcMode, x->FArcMode);
-        EXPECT_EQ(y.FArcStyle, x->FArcStyle);
+        EXPECT_EQ(y.ArcMode(), x->ArcMode());
+        EXPECT_EQ(y.ArcStyle(), x->ArcStyle());
     }
     if (auto* x = dynamic_cast<TMyText*>(&a)) {
         auto& y = dynamic_cast<TMyText&>(b);
         EXPECT_EQ(y.Lines().Text(), x->Lines().Text());
-        EXPECT_EQ(y.FHAlignment, x->FHAlignment);
-        EXPECT_EQ(y.FVAlignment, x->FVAlignment);
-        EXPECT_EQ(y.FIsBorder, x->FIsBorder);
-        EXPECT_EQ(y.FIsSolid, x->FIsSolid);
-        EXPECT_EQ(y.FWordWrap, x->FWordWrap);
+        EXPECT_EQ(y.HAlignment(), x->HAlignment());
+        EXPECT_EQ(y.VAlignment(), x->VAlignment());
+        EXPECT_EQ(y.IsBorder(), x->IsBorder());
+        EXPECT_EQ(y.IsSolid(), x->IsSolid());
+        EXPECT_EQ(y.WordWrap(), x->WordWrap());
     }
     if (auto* x = dynamic_cast<TMyImage*>(&a)) {
         auto& y = dynamic_cast<TMyImage&>(b);
-        ExpectSameBitmap(*y.FBitmap, *x->FBitmap, "picture");
-        EXPECT_EQ(y.FBorder, x->FBorder);
-        EXPECT_EQ(y.FBrightness, x->FBrightness);
-        EXPECT_EQ(y.FContrast, x->FContrast);
-        EXPECT_EQ(y.FGrayScale, x->FGrayScale);
-        EXPECT_EQ(y.FTransparent, x->FTransparent);
+        ExpectSameBitmap(y.Bitmap(), x->Bitmap(), "picture");
+        EXPECT_EQ(y.Border(), x->Border());
+        EXPECT_EQ(y.Brightness(), x->Brightness());
+        EXPECT_EQ(y.Contrast(), x->Contrast());
+        EXPECT_EQ(y.GrayScale(), x->GrayScale());
+        EXPECT_EQ(y.Transparent(), x->Transparent());
     }
 }
 
@@ -255,13 +256,13 @@ protected:
         tri->Font().SetWeight(600);
         tri->Font().SetEscapement(450);
         tri->Font().SetQuality(fqAntialiased);
-        source.FindShapeByName("Arc")->FRotateCentre = {123.5f, 77.25f};
+        TTestAccess::RotateCentre(*source.FindShapeByName("Arc")) = {123.5f, 77.25f};
         auto* photo = static_cast<TMyImage*>(source.FindShapeByName("Photo"));
-        photo->FBitmap->SetTransparentColor(0x3366CC);
+        TTestAccess::Picture(*photo).SetTransparentColor(0x3366CC);
         photo->SetTransparent(true);
-        photo->FBitmap->SetTransparentColor(0x3366CC);
-        photo->FBrightness = 300;   // what another writer's record may hold
-        photo->FContrast = -400;
+        TTestAccess::Picture(*photo).SetTransparentColor(0x3366CC);
+        TTestAccess::Brightness(*photo) = 300;   // what another writer's record may hold
+        TTestAccess::Contrast(*photo) = -400;
         source.FindShapeByName("Ghost")->SetLocked(true);
         target.AddShapeByCode(&target, SpLine, "Mine", {{5, 5}, {50, 50}}, 0, "");
     }
@@ -292,7 +293,7 @@ TEST_F(DrawingIntegrity, LoadedShapesTurnAndFlipWhereTheSavedOnesDo) {
             op(a);
             op(b);
             SCOPED_TRACE(name);
-            ExpectSamePoints(b.FPoints, a.FPoints, "points");
+            ExpectSamePoints(b.Points(), a.Points(), "points");
         }
     }
 }
@@ -301,9 +302,9 @@ TEST_F(DrawingIntegrity, LoadedShapesTurnAndFlipWhereTheSavedOnesDo) {
 // centres, which it does not hold, are the centres of the shapes' bounds.
 TEST_F(DrawingIntegrity, VersionOneFilesStillLoad) {
     auto* photo = static_cast<TMyImage*>(source.FindShapeByName("Photo"));
-    photo->FBitmap->SetTransparentMode(tmAuto);
+    TTestAccess::Picture(*photo).SetTransparentMode(tmAuto);
     for (int i = 0; i < source.ShapeCount(); ++i) {
-        source.ShapeAt(i)->GetBoundsCentre(source.ShapeAt(i)->FRotateCentre);
+        TTestAccess::CentreRotation(*source.ShapeAt(i));
         TFont& f = source.ShapeAt(i)->Font();
         f.SetWeight(0);
         f.SetEscapement(0);
@@ -560,10 +561,10 @@ TEST(SavedDrawingsLoadAgain, WhatTheControlAcceptsItCanOpenAgain) {
              EXPECT_EQ(c.AddShapeByCode(&c, SpLine, "Far", {{10, 10}, {20, 20}}, 0, ""), -1);
          },
          false},
-        {"a point that is not a number, written by a host", [](TDeDUV& c) { c.ShapeAt(0)->FPoints[1].x = NAN; }, true},
-        {"a rotation centre out of range, written by a host", [](TDeDUV& c) { c.ShapeAt(0)->FRotateCentre.y = INFINITY; }, true},
-        {"a group that is not in the list, written by a host", [](TDeDUV& c) { c.ShapeAt(0)->FParent = 7; }, true},
-        {"a member without its group, written by a host", [](TDeDUV& c) { c.ShapeAt(0)->FChildren = {0}; }, true},
+        {"a point that is not a number, written by a host", [](TDeDUV& c) { c.ShapeAt(0)->EditPoints()[1].x = NAN; }, true},
+        {"a rotation centre out of range, written by a host", [](TDeDUV& c) { TTestAccess::RotateCentre(*c.ShapeAt(0)).y = INFINITY; }, true},
+        {"a group that is not in the list, written by a host", [](TDeDUV& c) { TTestAccess::Parent(*c.ShapeAt(0)) = 7; }, true},
+        {"a member without its group, written by a host", [](TDeDUV& c) { TTestAccess::Children(*c.ShapeAt(0)) = {0}; }, true},
         {"a current layer that is no layer, written by a host", [](TDeDUV& c) { TTestAccess::CurrentLayer(c) = 9; }, true},
     };
     for (const Case& c : cases) {

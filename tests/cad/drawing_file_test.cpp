@@ -26,6 +26,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Stream.h"
 #include "toolkit/SysUtils.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::BuildDrawing;
@@ -78,12 +79,12 @@ void ExpectSameDrawing(TDeDUV& a, TDeDUV& b) {
         EXPECT_EQ(y.Locked(), x.Locked());
         EXPECT_EQ(y.CaptionShow(), x.CaptionShow());
         if (auto* l = dynamic_cast<TMyLinkLine*>(&x)) {
-            EXPECT_EQ(static_cast<TMyLinkLine&>(y).FAutoRoute, l->FAutoRoute);
+            EXPECT_EQ(static_cast<TMyLinkLine&>(y).AutoRoute(), l->AutoRoute());
         }
-        EXPECT_EQ(y.FIndex, i);
-        EXPECT_EQ(y.FParent, x.FParent);
-        EXPECT_EQ(y.FChildren, x.FChildren);
-        EXPECT_EQ(y.FLinkLines, x.FLinkLines);
+        EXPECT_EQ(y.Index(), i);
+        EXPECT_EQ(y.Parent(), x.Parent());
+        EXPECT_EQ(y.Children(), x.Children());
+        EXPECT_EQ(y.LinkLines(), x.LinkLines());
         EXPECT_EQ(y.CAD(), &b);
     }
     ASSERT_EQ(b.LayerCount(), a.LayerCount());
@@ -180,9 +181,9 @@ TEST_F(DrawingFiles, LoadedConnectorsStayAttached) {
     EXPECT_EQ(Wire(target, "Wire1").GetEndShape(), target.FindShapeByName("Joint"));
     EXPECT_EQ(Wire(target, "Wire2").GetEndShape(), target.FindShapeByName("Tri"));
     EXPECT_EQ(Wire(target, "Wire3").GetEndShape(), nullptr);
-    EXPECT_EQ(target.FindShapeByName("Mark")->FParent, target.FindShapeByName("Block")->FIndex);
+    EXPECT_EQ(target.FindShapeByName("Mark")->Parent(), target.FindShapeByName("Block")->Index());
 
-    for (TDeDUV* cad : {&source, &target}) ASSERT_TRUE(cad->DeleteShape(cad->FindShapeByName("Joint")->FShapeNo, false));
+    for (TDeDUV* cad : {&source, &target}) ASSERT_TRUE(cad->DeleteShape(cad->FindShapeByName("Joint")->ShapeNo(), false));
     ExpectSameDrawing(source, target);
     EXPECT_EQ(Wire(target, "Wire1").GetEndShape(), nullptr);
     EXPECT_EQ(Wire(target, "Wire3").GetStartShape(), nullptr);
@@ -282,10 +283,10 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
         std::function<void(TDeDUV&)> spoil;
     };
     const Case cases[] = {
-        {"group out of the list", [](TDeDUV& c) { c.ShapeAt(2)->FParent = 99; }},
-        {"own group", [](TDeDUV& c) { c.ShapeAt(2)->FParent = 2; }},
-        {"member without its group", [](TDeDUV& c) { c.ShapeAt(0)->FChildren.push_back(3); }},
-        {"group listing a member twice", [](TDeDUV& c) { c.ShapeAt(0)->FChildren.push_back(1); }},
+        {"group out of the list", [](TDeDUV& c) { TTestAccess::Parent(*c.ShapeAt(2)) = 99; }},
+        {"own group", [](TDeDUV& c) { TTestAccess::Parent(*c.ShapeAt(2)) = 2; }},
+        {"member without its group", [](TDeDUV& c) { TTestAccess::Children(*c.ShapeAt(0)).push_back(3); }},
+        {"group listing a member twice", [](TDeDUV& c) { TTestAccess::Children(*c.ShapeAt(0)).push_back(1); }},
         {"groups in a circle",
          [](TDeDUV& c) {
              MakeGroup(*c.ShapeAt(2), {c.ShapeAt(3)});
@@ -294,17 +295,17 @@ TEST_F(DrawingFiles, ImpossibleReferencesAreRefused) {
         {"group's group out of the list",   // found on the group's turn, never followed from the member
          [](TDeDUV& c) {
              MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
-             c.ShapeAt(3)->FParent = 99;
+             TTestAccess::Parent(*c.ShapeAt(3)) = 99;
          }},
-        {"link line out of the list", [](TDeDUV& c) { c.ShapeAt(2)->FLinkLines = {-1}; }},
-        {"line end out of the list", [](TDeDUV& c) { Wire(c, "Wire1").SetEndShape(c.ShapeCount()); }},
-        {"line end below free", [](TDeDUV& c) { Wire(c, "Wire3").SetStartShape(-2); }},
-        {"wrong list position", [](TDeDUV& c) { c.ShapeAt(3)->FIndex = 4; }},
-        {"missing layer", [](TDeDUV& c) { c.ShapeAt(3)->FLayerId = 7; }},
-        {"number given twice", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.ShapeAt(2)->FShapeNo; }},
-        {"number not given yet", [](TDeDUV& c) { c.ShapeAt(3)->FShapeNo = c.NextShapeNo(); }},
-        {"point not a number", [](TDeDUV& c) { c.ShapeAt(3)->FPoints[0].x = NAN; }},
-        {"infinite angle", [](TDeDUV& c) { c.ShapeAt(3)->FAngle = INFINITY; }},
+        {"link line out of the list", [](TDeDUV& c) { TTestAccess::LinkLines(*c.ShapeAt(2)) = {-1}; }},
+        {"line end out of the list", [](TDeDUV& c) { TTestAccess::EndShape(Wire(c, "Wire1")) = c.ShapeCount(); }},
+        {"line end below free", [](TDeDUV& c) { TTestAccess::StartShape(Wire(c, "Wire3")) = -2; }},
+        {"wrong list position", [](TDeDUV& c) { TTestAccess::Index(*c.ShapeAt(3)) = 4; }},
+        {"missing layer", [](TDeDUV& c) { TTestAccess::LayerId(*c.ShapeAt(3)) = 7; }},
+        {"number given twice", [](TDeDUV& c) { TTestAccess::ShapeNo(*c.ShapeAt(3)) = c.ShapeAt(2)->ShapeNo(); }},
+        {"number not given yet", [](TDeDUV& c) { TTestAccess::ShapeNo(*c.ShapeAt(3)) = c.NextShapeNo(); }},
+        {"point not a number", [](TDeDUV& c) { c.ShapeAt(3)->EditPoints()[0].x = NAN; }},
+        {"infinite angle", [](TDeDUV& c) { TTestAccess::Angle(*c.ShapeAt(3)) = INFINITY; }},
         {"invalid name", [](TDeDUV& c) { c.ShapeAt(3)->SetName("Fine"); }},   // patched below
         {"current layer unknown", [](TDeDUV& c) { TTestAccess::CurrentLayer(c) = 42; }},
     };
@@ -337,19 +338,19 @@ TEST_F(DrawingFiles, TheFirstFaultyShapeIsTheOneNamed) {
     const Case cases[] = {
         {"members before a wrong position",
          [](TDeDUV& c) {
-             c.ShapeAt(0)->FChildren.push_back(3);
-             c.ShapeAt(2)->FIndex = 7;
+             TTestAccess::Children(*c.ShapeAt(0)).push_back(3);
+             TTestAccess::Index(*c.ShapeAt(2)) = 7;
          },
          "shape 0 ("},
         {"a wrong position before members",
          [](TDeDUV& c) {
-             c.ShapeAt(2)->FIndex = 7;
-             c.ShapeAt(4)->FChildren.push_back(3);
+             TTestAccess::Index(*c.ShapeAt(2)) = 7;
+             TTestAccess::Children(*c.ShapeAt(4)).push_back(3);
          },
          "shape 2 ("},
         {"a number not given before a group in a circle",
          [](TDeDUV& c) {
-             c.ShapeAt(1)->FShapeNo = c.NextShapeNo() + 5;
+             TTestAccess::ShapeNo(*c.ShapeAt(1)) = c.NextShapeNo() + 5;
              MakeGroup(*c.ShapeAt(2), {c.ShapeAt(3)});
              MakeGroup(*c.ShapeAt(3), {c.ShapeAt(2)});
          },

@@ -38,7 +38,7 @@ protected:
     }
     std::unique_ptr<TMyElliArc> Make(std::initializer_list<TMyPoint> pts) {
         auto s = std::make_unique<TMyElliArc>(&cad);
-        s->FPoints = pts;
+        *s->EditPoints() = pts;
         s->Pen().SetColor(clBlack);
         s->Brush().SetColor(clRed);
         s->Brush().SetStyle(bsSolid);
@@ -164,7 +164,7 @@ TEST_F(ElliArcTest, FlipsMirrorTheArcAndKeepItOnItsSide) {
             if (horizontal) EXPECT_TRUE(p.X <= 101 && p.Y <= 101) << p.X << "," << p.Y;
             else EXPECT_TRUE(p.X >= 99 && p.Y >= 99) << p.X << "," << p.Y;
         }
-        EXPECT_EQ(arc->FPoints[1], horizontal ? (TMyPoint{150, 100}) : (TMyPoint{50, 100}));
+        EXPECT_EQ(arc->Points()[1], horizontal ? (TMyPoint{150, 100}) : (TMyPoint{50, 100}));
     }
 }
 
@@ -183,7 +183,7 @@ TEST_F(ElliArcTest, RotationCentreIsTheCircumcentreOrTheBoundsCentreForALine) {
     arc->GetRotateCentre(c);
     EXPECT_NEAR(c.x, 50, 1e-3);
     EXPECT_NEAR(c.y, 0, 1e-3);
-    EXPECT_NEAR(std::hypot(arc->FPoints[0].x - 50, arc->FPoints[0].y), 50, 1e-3);
+    EXPECT_NEAR(std::hypot(arc->Points()[0].x - 50, arc->Points()[0].y), 50, 1e-3);
 
     auto line = Make({{0, 0}, {50, 20}, {100, 40}});
     line->GetRotateCentre(c);
@@ -192,7 +192,7 @@ TEST_F(ElliArcTest, RotationCentreIsTheCircumcentreOrTheBoundsCentreForALine) {
     line->GetRotateCentre(c);
     EXPECT_NEAR(c.x, 50, 1e-3);
     EXPECT_NEAR(c.y, 20, 1e-3);
-    EXPECT_TRUE(std::isfinite(line->FPoints[0].x));
+    EXPECT_TRUE(std::isfinite(line->Points()[0].x));
 }
 
 // Three points all but on one line make a circle of a huge radius: drawing it, filling it
@@ -231,7 +231,7 @@ TEST_F(ElliArcTest, BuiltWithThreePressesOrThreePointsByCode) {
     }
     ASSERT_EQ(cad.ShapeCount(), 1);
     EXPECT_EQ(cad.ShapeAt(0)->ClassName(), "TMyElliArc");
-    EXPECT_EQ(cad.ShapeAt(0)->FPoints, (TArrMyPoint{{50, 120}, {100, 170}, {150, 120}}));
+    EXPECT_EQ(cad.ShapeAt(0)->Points(), (TArrMyPoint{{50, 120}, {100, 170}, {150, 120}}));
 
     EXPECT_EQ(cad.AddShapeByCode(&cad, SpElliArc, "", {{0, 0}, {1, 1}}, 0, ""), -1);
     EXPECT_EQ(cad.AddShapeByCode(&cad, SpElliArc, "", {{0, 0}, {1, 1}, {2, 0}, {3, 3}}, 0, ""), -1);

@@ -186,8 +186,6 @@ TEST_F(Export, SelectionExportMovesAndMeasuresNoShape) {
     auto* shape = new TMeasuredShape(&cad);
     shape->AddZoomedPoint({200.3f, 170.7f});
     shape->AddZoomedPoint({260.1f, 190.9f});
-    shape->FShapeNo = cad.NextShapeNo();   // as the control numbers a shape it makes
-    shape->FIndex = cad.ShapeCount();
     ASSERT_TRUE(cad.AppendShape(shape, false, false));
     cad.AddToSelection(shape);
     Painting();
@@ -226,7 +224,7 @@ TEST(ExportSample, ExportsLeaveEveryKindAsItWas) {
     sample.Invalidate();
     sample.Update();   // a first painting settles what drawing settles (connector routes)
     const auto before = saved();
-    for (int i = 0; i < sample.ShapeCount(); ++i) sample.SelectShapeByNo(sample.ShapeAt(i)->FShapeNo, false);
+    for (int i = 0; i < sample.ShapeCount(); ++i) sample.SelectShapeByNo(sample.ShapeAt(i)->ShapeNo(), false);
     ASSERT_GT(sample.SelectedCount(), 1);
     for (const char* name : {"sel.png", "sel.svg", "sel.pdf"}) {
         const TExportResult r = sample.ExportToFile(dir.filePath(name).toStdString(), true);

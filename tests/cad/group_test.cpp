@@ -10,6 +10,7 @@
 #include "cad/shapes/MyGroup.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::MakeGroup;
@@ -32,10 +33,10 @@ protected:
     template <typename Kind = TMyGroup>
     Kind* Group(float l, float t, float r, float b, std::initializer_list<TMyShape*> members) {
         auto* g = new Kind(&cad);
-        g->FPoints = {{l, t}, {r, t}, {r, b}, {l, b}};
-        g->FShapeNo = cad.NextShapeNo();
-        g->FIndex = cad.ShapeCount();
-        g->SetName("G" + std::to_string(g->FShapeNo));
+        *g->EditPoints() = {{l, t}, {r, t}, {r, b}, {l, b}};
+        TTestAccess::ShapeNo(*g) = cad.NextShapeNo();
+        TTestAccess::Index(*g) = cad.ShapeCount();
+        g->SetName("G" + std::to_string(g->ShapeNo()));
         g->AfterCreate({}, {});
         EXPECT_TRUE(cad.AppendShape(g, false, false));
         MakeGroup(*g, members);
@@ -81,7 +82,7 @@ TEST_F(GroupTest, AGroupDrawsOnlyItsLabel) {
     g->Draw(bmp.Canvas());
     EXPECT_EQ(changed(0, 0, 300, 200), 0);
     g->SetInfo("Group");
-    g->FInfoPos = {150, 100};
+    g->SetInfoPos({150, 100});
     g->Draw(bmp.Canvas());
     EXPECT_GT(changed(110, 85, 190, 115), 0);   // the label
     EXPECT_EQ(changed(0, 0, 300, 80), 0);       // no outline, no fill
@@ -94,7 +95,7 @@ TEST_F(GroupTest, ResizingByTheMouseScalesUnlockedMembersAboutTheFixedCornerInOn
     TMyShape* locked = Square(160, 120, 10, "Locked");
     locked->SetLocked(true);
     TMyGroup* g = Group(100, 100, 200, 150, {m, locked});
-    const TArrMyPoint lockedBefore = locked->FPoints;
+    const TArrMyPoint lockedBefore = locked->Points();
     cad.ClearJournal();
     cad.ClearSelection();
     cad.AddToSelection(g);
@@ -103,12 +104,12 @@ TEST_F(GroupTest, ResizingByTheMouseScalesUnlockedMembersAboutTheFixedCornerInOn
 
     EXPECT_EQ(Bounds(m), (TMyRect{120, 120, 160, 160}));
     EXPECT_EQ(Bounds(g), (TMyRect{100, 100, 300, 200}));
-    EXPECT_EQ(locked->FPoints, lockedBefore);
+    EXPECT_EQ(locked->Points(), lockedBefore);
     std::set<int> actions;
     for (const TSavedShape& e : cad.Journal()) actions.insert(e.ActionNo);
     EXPECT_EQ(actions.size(), 1u);
     EXPECT_EQ(cad.Journal().size(), 3u);   // the group and its two members, before the change
-    EXPECT_EQ(cad.Journal()[0].Shape->FPoints[2], (TMyPoint{200, 150}));
+    EXPECT_EQ(cad.Journal()[0].Shape->Points()[2], (TMyPoint{200, 150}));
 }
 
 TEST_F(GroupTest, ARotatedGroupScalesInItsOwnFrame) {
@@ -137,7 +138,7 @@ TEST_F(GroupTest, AGroupWithAZeroWidthBoxScalesOnlyItsHeight) {
     cad.AddToSelection(g);
     Drag({100, 150}, {150, 200});
     for (const TMyShape* s : {static_cast<const TMyShape*>(m), static_cast<const TMyShape*>(g)})
-        for (const TMyPoint& p : s->FPoints) {
+        for (const TMyPoint& p : s->Points()) {
             EXPECT_TRUE(std::isfinite(p.x) && std::isfinite(p.y));
             EXPECT_EQ(p.x, 100);
         }

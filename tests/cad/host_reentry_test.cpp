@@ -17,6 +17,7 @@
 #include "toolkit/Environment.h"
 #include "toolkit/Stream.h"
 #include "toolkit/Strings.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::AppendTestShape;
@@ -187,7 +188,7 @@ TEST(HostTextTool, CancellingTheEditorAbortsTheNewTextBox) {
     auto* text = dynamic_cast<TMyText*>(cad.ShapeAt(0));
     ASSERT_NE(text, nullptr);
     EXPECT_EQ(text->Lines().Get(0), "kept");
-    EXPECT_EQ(text->FPoints, (TArrMyPoint{{50, 50}, {150, 50}, {150, 100}, {50, 100}}));
+    EXPECT_EQ(text->Points(), (TArrMyPoint{{50, 50}, {150, 50}, {150, 100}, {50, 100}}));
     EXPECT_EQ(text->Name(), "Shape0");
     EXPECT_EQ(added, 1);
     cad.SetHost(nullptr);
@@ -210,11 +211,11 @@ TEST(HostImage, AnEmptyPictureKeepsTheBoxWhichShowsThePlaceholderAndCanBePicked)
     picture.Image().fill(Qt::blue);
     image->SetBitmap(picture);
     const TArrMyPoint sized{{100, 60}, {140, 60}, {140, 90}, {100, 90}};
-    ASSERT_EQ(image->FPoints, sized);
+    ASSERT_EQ(image->Points(), sized);
 
     image->SetBitmap(TBitmap{});
     EXPECT_TRUE(image->Bitmap().Empty());
-    EXPECT_EQ(image->FPoints, sized);
+    EXPECT_EQ(image->Points(), sized);
 
     cad.ClearSelection();
     cad.Invalidate();
@@ -244,7 +245,7 @@ TEST(HostLayers, AShapeAddedFromOnDeleteLayerLandsOnALayerThatExists) {
     EXPECT_EQ(layerSeen, first);
     TMyShape* late = cad.FindShapeByName("Late");
     ASSERT_NE(late, nullptr);
-    EXPECT_EQ(late->FLayerId, first);
+    EXPECT_EQ(late->LayerId(), first);
 
     // It is painted, and the drawing that holds it loads again.
     cad.ClearSelection();
@@ -258,7 +259,7 @@ TEST(HostLayers, AShapeAddedFromOnDeleteLayerLandsOnALayerThatExists) {
     TDeDUV loaded;
     EXPECT_NO_THROW(loaded.LoadFromStream(saved));
     ASSERT_EQ(loaded.ShapeCount(), 1);
-    EXPECT_EQ(loaded.ShapeAt(0)->FLayerId, loaded.Layers().front().Id);
+    EXPECT_EQ(loaded.ShapeAt(0)->LayerId(), loaded.Layers().front().Id);
 }
 
 // A shape kind that counts its instances.
@@ -279,9 +280,9 @@ TEST(HostLayers, ShapesAddedByLayerHandlersDuringDestructionAreFreed) {
         cad.OnDeleteLayer = [&cad](int, const std::string&, bool) {
             if (cad.Layers().empty()) cad.AddLayer("Again", true);
             auto* s = new TCountedShape(&cad);
-            s->FPoints = {{0, 0}, {5, 5}};
-            s->FShapeNo = cad.NextShapeNo();
-            s->FIndex = cad.ShapeCount();
+            *s->EditPoints() = {{0, 0}, {5, 5}};
+            TTestAccess::ShapeNo(*s) = cad.NextShapeNo();
+            TTestAccess::Index(*s) = cad.ShapeCount();
             if (!cad.AppendShape(s, false, false)) delete s;
         };
     }

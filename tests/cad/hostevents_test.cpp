@@ -25,16 +25,16 @@ void ExpectConsistent(const TDeDUV& cad) {
     std::set<int> numbers;
     for (int i = 0; i < cad.ShapeCount(); ++i) {
         const TMyShape* s = cad.ShapeAt(i);
-        EXPECT_EQ(s->FIndex, i);
-        EXPECT_TRUE(numbers.insert(s->FShapeNo).second) << "shape number " << s->FShapeNo << " twice";
-        if (s->FParent != -1) {
-            const TMyShape* g = cad.ShapeAt(s->FParent);
+        EXPECT_EQ(s->Index(), i);
+        EXPECT_TRUE(numbers.insert(s->ShapeNo()).second) << "shape number " << s->ShapeNo() << " twice";
+        if (s->Parent() != -1) {
+            const TMyShape* g = cad.ShapeAt(s->Parent());
             ASSERT_NE(g, nullptr) << s->Name();
-            EXPECT_NE(std::find(g->FChildren.begin(), g->FChildren.end(), i), g->FChildren.end()) << s->Name();
+            EXPECT_NE(std::find(g->Children().begin(), g->Children().end(), i), g->Children().end()) << s->Name();
         }
-        for (int m : s->FChildren) {
+        for (int m : s->Children()) {
             ASSERT_NE(cad.ShapeAt(m), nullptr) << s->Name();
-            EXPECT_EQ(cad.ShapeAt(m)->FParent, i) << s->Name();
+            EXPECT_EQ(cad.ShapeAt(m)->Parent(), i) << s->Name();
         }
     }
     for (const TMyShape* s : cad.Selection()) EXPECT_TRUE(cad.InShapeList(s));
@@ -45,7 +45,7 @@ void ExpectConsistent(const TDeDUV& cad) {
 
 std::set<int> Numbers(const TDeDUV& cad) {
     std::set<int> r;
-    for (int i = 0; i < cad.ShapeCount(); ++i) r.insert(cad.ShapeAt(i)->FShapeNo);
+    for (int i = 0; i < cad.ShapeCount(); ++i) r.insert(cad.ShapeAt(i)->ShapeNo());
     return r;
 }
 
@@ -89,8 +89,8 @@ struct Scene {
                 return;
             }
             expected = Numbers(cad);
-            WalkShapeTree(cad, *victim, TTreeOrder::ShapeFirst, [this](TMyShape& s) { expected.erase(s.FShapeNo); });
-            EXPECT_TRUE(cad.DeleteShape(victim->FShapeNo, true));
+            WalkShapeTree(cad, *victim, TTreeOrder::ShapeFirst, [this](TMyShape& s) { expected.erase(s.ShapeNo()); });
+            EXPECT_TRUE(cad.DeleteShape(victim->ShapeNo(), true));
         };
     }
     void Press(int x, int y) { cad.DoMouseDown(mbLeft, ssLeft, x, y); }
@@ -116,7 +116,7 @@ struct Scene {
         ExpectConsistent(cad);
         while (cad.ShapeCount() > 0) {
             cad.ShapeAt(0)->SetLocked(false);
-            if (!cad.DeleteShape(cad.ShapeAt(0)->FShapeNo, true)) break;
+            if (!cad.DeleteShape(cad.ShapeAt(0)->ShapeNo(), true)) break;
         }
         EXPECT_EQ(cad.ShapeCount(), 0);
     }
@@ -218,7 +218,7 @@ TEST(HostEvents, AHandlerOfOnShapeDeletedMayDeleteShapesItself) {
         cad.OnShapeDeleted = [&](TMyShape* s) {
             if (nested) return;
             nested = true;
-            EXPECT_TRUE(cad.DeleteShape(c.SameShape ? s->FShapeNo : t.low, true));
+            EXPECT_TRUE(cad.DeleteShape(c.SameShape ? s->ShapeNo() : t.low, true));
         };
         // The outer call deletes Mid (and its member) unless the handler already did.
         EXPECT_EQ(cad.DeleteShape(t.mid, true), !c.SameShape);
@@ -233,7 +233,7 @@ TEST(HostEvents, AHandlerOfOnShapeDeletedMayDeleteShapesItself) {
 TEST(HostEvents, AShapeDeletedOrReplacedInOnShapeAddedIsNotReportedAsAdded) {
     Scene t;
     TDeDUV& cad = t.cad;
-    cad.OnShapeAdded = [&cad](TMyShape*& s, int) { cad.DeleteShape(s->FShapeNo, false); };
+    cad.OnShapeAdded = [&cad](TMyShape*& s, int) { cad.DeleteShape(s->ShapeNo(), false); };
     const size_t journal = cad.Journal().size();
     EXPECT_EQ(t.Square(0, 0, 10, "Gone"), -1);
     EXPECT_EQ(cad.Journal().size(), journal);
@@ -251,7 +251,7 @@ TEST(HostEvents, AShapeDeletedOrReplacedInOnShapeAddedIsNotReportedAsAdded) {
     cad.OnShapeAdded = [&](TMyShape*& s, int) { s = cad.FindShapeByNo(t.top); };
     EXPECT_EQ(t.Square(0, 0, 10, "Swapped"), t.top);
     ASSERT_EQ(cad.SelectedCount(), 1);
-    EXPECT_EQ(cad.Selection()[0]->FShapeNo, t.top);
+    EXPECT_EQ(cad.Selection()[0]->ShapeNo(), t.top);
 }
 
 }  // namespace

@@ -19,6 +19,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Region.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -99,8 +100,8 @@ protected:
     // An image outside the control's list with corners (10, 10)-(50, 40).
     std::unique_ptr<TMyImage> MakeImage() {
         auto s = std::make_unique<TMyImage>(&cad);
-        s->FPoints = {{10, 10}, {50, 10}, {50, 40}, {10, 40}};
-        s->GetBoundsCentre(s->FRotateCentre);
+        *s->EditPoints() = {{10, 10}, {50, 10}, {50, 40}, {10, 40}};
+        TTestAccess::CentreRotation(*s);
         return s;
     }
 
@@ -138,16 +139,16 @@ TEST_F(ImageTest, ANewImageFromTheToolShowsAGreyBoxWithItsDiagonals) {
 TEST_F(ImageTest, ThePictureGivesTheBoxItsSizeFromTheFirstCorner) {
     auto image = MakeImage();
     image->SetBitmap(*Picture(120, 80, kRed, kRed));
-    EXPECT_EQ(image->FPoints, (TArrMyPoint{{10, 10}, {130, 10}, {130, 90}, {10, 90}}));
+    EXPECT_EQ(image->Points(), (TArrMyPoint{{10, 10}, {130, 10}, {130, 90}, {10, 90}}));
     EXPECT_EQ(image->Bitmap().Width(), 120);
 
     // A turned box keeps its angle: the size is laid along its own axes.
     auto turned = MakeImage();
-    turned->Rotate(turned->FPoints[0], 0.5);
+    turned->Rotate(turned->Points()[0], 0.5);
     turned->SetBitmap(*Picture(120, 80, kRed, kRed));
     EXPECT_NEAR(turned->GetUnrotatedWidth(), 120, 0.01);
     EXPECT_NEAR(turned->GetUnrotatedHeight(), 80, 0.01);
-    EXPECT_EQ(turned->FPoints[0], (TMyPoint{10, 10}));
+    EXPECT_EQ(turned->Points()[0], (TMyPoint{10, 10}));
 
     TMyImage cornerless(&cad);   // without its corners it only takes the picture
     cornerless.SetBitmap(*Picture(4, 4, kRed, kRed));
@@ -184,12 +185,12 @@ TEST_F(ImageTest, ThePictureIsStretchedToTheZoomedBox) {
 
 TEST_F(ImageTest, ATurnedPictureStaysInsideTheBox) {
     auto image = MakeImage();
-    image->FPoints = {{60, 60}, {200, 60}, {200, 160}, {60, 160}};
+    *image->EditPoints() = {{60, 60}, {200, 60}, {200, 160}, {60, 160}};
     image->SetBitmap(*Picture(140, 100, kBlue, kBlue));
     image->Rotate(image->Centre(), 0.6);
     const QImage img = Render(*image, kGreen);
     TPoint corners[4];
-    for (int i = 0; i < 4; ++i) corners[i] = MyPointToPoint(image->FPoints[static_cast<size_t>(i)]);
+    for (int i = 0; i < 4; ++i) corners[i] = MyPointToPoint(image->Points()[static_cast<size_t>(i)]);
     const TRegion box(corners, 4, WINDING);
     int inside = 0, blueInside = 0;
     for (int y = 0; y < img.height(); ++y)
@@ -302,7 +303,7 @@ TEST_F(ImageFileTest, ReadsEveryCommonFormatAndLaysSeeThroughPartsOnWhite) {
         EXPECT_EQ(image->Bitmap().Width(), 24);
         EXPECT_EQ(image->Bitmap().Height(), 16);
         EXPECT_EQ(image->Bitmap().PixelFormat(), pf24bit);
-        EXPECT_EQ(image->FPoints[2], (TMyPoint{34, 26}));
+        EXPECT_EQ(image->Points()[2], (TMyPoint{34, 26}));
         const QColor c = QColor(image->Bitmap().Image().pixel(12, 8));
         EXPECT_NEAR(c.red(), 200, 12);   // lossy formats come close
         EXPECT_NEAR(c.green(), 30, 12);
@@ -360,7 +361,7 @@ TEST_F(ImageFileTest, BadFilesFailWithAReasonAndKeepThePicture) {
         EXPECT_NE(error.find(c.file), std::string::npos) << error;
         EXPECT_NE(error.find(c.reason), std::string::npos) << error;
         EXPECT_EQ(image->Bitmap().Width(), 8);
-        EXPECT_EQ(image->FPoints[2], (TMyPoint{18, 16}));
+        EXPECT_EQ(image->Points()[2], (TMyPoint{18, 16}));
     }
 }
 

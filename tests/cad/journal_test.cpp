@@ -7,6 +7,7 @@
 
 #include "cad/TestShape.h"
 #include "cad/shapes/MyLine.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::MakeGroup;
@@ -120,11 +121,11 @@ TEST_F(JournalTest, AnEntryKeepsTheNameAndListPositionOfRecordingTime) {
     TMyShape* longNamed = Line(longName);
     ASSERT_TRUE(before && shape && longNamed);
     cad.ClearJournal();
-    shape->FLinkLines = {2};
+    TTestAccess::LinkLines(*shape) = {2};
     cad.RecordAction({longNamed, shape}, "ACT_CHANGE");
-    shape->FLinkLines.clear();
-    ASSERT_TRUE(cad.DeleteShape(before->FShapeNo, false));
-    ASSERT_EQ(shape->FIndex, 0);
+    TTestAccess::LinkLines(*shape).clear();
+    ASSERT_TRUE(cad.DeleteShape(before->ShapeNo(), false));
+    ASSERT_EQ(shape->Index(), 0);
 
     ASSERT_EQ(cad.Journal().size(), 2u);
     const TSavedShape& e = cad.Journal()[0];
@@ -133,10 +134,10 @@ TEST_F(JournalTest, AnEntryKeepsTheNameAndListPositionOfRecordingTime) {
     EXPECT_NE(e.Shape.get(), shape);
     EXPECT_EQ(e.Shape->ClassName(), "TMyLine");
     EXPECT_EQ(e.Shape->Name(), "");
-    EXPECT_EQ(e.Shape->FIndex, 1);
-    EXPECT_EQ(e.Shape->FShapeNo, shape->FShapeNo);
-    EXPECT_EQ(e.Shape->FPoints, shape->FPoints);
-    EXPECT_TRUE(e.Shape->FLinkLines.empty());
+    EXPECT_EQ(e.Shape->Index(), 1);
+    EXPECT_EQ(e.Shape->ShapeNo(), shape->ShapeNo());
+    EXPECT_EQ(e.Shape->Points(), shape->Points());
+    EXPECT_TRUE(e.Shape->LinkLines().empty());
     EXPECT_EQ(cad.Journal()[1].Name, longName.substr(0, 255));
 }
 

@@ -12,6 +12,7 @@
 #include "cad/shapes/MyLine.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -25,7 +26,7 @@ protected:
     template <class T>
     std::unique_ptr<T> Make(std::initializer_list<TMyPoint> pts) {
         auto s = std::make_unique<T>(&cad);
-        for (const TMyPoint& p : pts) s->FPoints.push_back(p);
+        for (const TMyPoint& p : pts) s->EditPoints()->push_back(p);
         return s;
     }
 
@@ -122,7 +123,7 @@ TEST_F(LineTest, PolylineEndsOnARepeatedPointAndDropsIt) {
     EXPECT_FALSE(poly->CreationComplete(mbLeft, {50, 10}));
     poly->AddPoint({50, 10});
     EXPECT_TRUE(poly->CreationComplete(mbLeft, {50, 10}));
-    EXPECT_EQ(poly->FPoints, (TArrMyPoint{{10, 10}, {50, 10}}));
+    EXPECT_EQ(poly->Points(), (TArrMyPoint{{10, 10}, {50, 10}}));
 
     auto line = Make<TMyLine>({{0, 0}});
     EXPECT_FALSE(line->CreationComplete(mbLeft, {0, 0}));
@@ -141,7 +142,7 @@ TEST_F(LineTest, PolygonClosesOnlyStrictlyWithinHotSizeOfItsFirstPoint) {
         polygon->AddPoint(c.Pt);
         EXPECT_EQ(polygon->CreationComplete(mbLeft, c.Pt), c.Closes) << c.Pt.X << "," << c.Pt.Y;
         EXPECT_EQ(polygon->PointCount(), 4);
-        EXPECT_EQ(polygon->FPoints.back(), (c.Closes ? TMyPoint{100, 100} : PointToMyPoint(c.Pt)));
+        EXPECT_EQ(polygon->Points().back(), (c.Closes ? TMyPoint{100, 100} : PointToMyPoint(c.Pt)));
     }
 }
 
@@ -153,18 +154,18 @@ TEST_F(LineTest, DraggingEitherCopyOfThePolygonsFirstPointMovesBoth) {
     // The closing copy wins the handle test at point 0.
     EXPECT_EQ(polygon->HotPointAt({10, 10}), 4);
     const size_t journal = cad.Journal().size();
-    const TMyPoint centre = polygon->FRotateCentre;
+    const TMyPoint centre = polygon->RotateCentre();
 
-    polygon->FHotIndex = 0;
+    TTestAccess::HotIndex(*polygon) = 0;
     polygon->MoveHotPoint({10, 10}, {20, 15});
-    EXPECT_EQ(polygon->FPoints.front(), (TMyPoint{20, 15}));
-    EXPECT_EQ(polygon->FPoints.back(), (TMyPoint{20, 15}));
-    polygon->FHotIndex = 4;
+    EXPECT_EQ(polygon->Points().front(), (TMyPoint{20, 15}));
+    EXPECT_EQ(polygon->Points().back(), (TMyPoint{20, 15}));
+    TTestAccess::HotIndex(*polygon) = 4;
     polygon->MoveHotPoint({20, 15}, {10, 10});
-    EXPECT_EQ(polygon->FPoints.front(), (TMyPoint{10, 10}));
-    EXPECT_EQ(polygon->FPoints.back(), (TMyPoint{10, 10}));
+    EXPECT_EQ(polygon->Points().front(), (TMyPoint{10, 10}));
+    EXPECT_EQ(polygon->Points().back(), (TMyPoint{10, 10}));
     EXPECT_EQ(cad.Journal().size(), journal);
-    EXPECT_EQ(polygon->FRotateCentre, centre);
+    EXPECT_EQ(polygon->RotateCentre(), centre);
 }
 
 TEST_F(LineTest, DraggingALinePointJournalsAndRecentres) {
@@ -174,11 +175,11 @@ TEST_F(LineTest, DraggingALinePointJournalsAndRecentres) {
     const size_t journal = cad.Journal().size();
     ASSERT_EQ(line->HotPointAt({200, 0}), 1);
     line->MoveHotPoint({200, 0}, {200, 100});   // screen delta, halved at zoom 2
-    EXPECT_EQ(line->FPoints[1], (TMyPoint{100, 50}));
-    EXPECT_EQ(line->FRotateCentre, (TMyPoint{50, 25}));
+    EXPECT_EQ(line->Points()[1], (TMyPoint{100, 50}));
+    EXPECT_EQ(line->RotateCentre(), (TMyPoint{50, 25}));
     ASSERT_EQ(cad.Journal().size(), journal + 1);
     EXPECT_EQ(cad.Journal().back().Action, "ACT_CHANGE");
-    EXPECT_EQ(cad.Journal().back().Shape->FPoints[1], (TMyPoint{100, 0}));   // taken before the move
+    EXPECT_EQ(cad.Journal().back().Shape->Points()[1], (TMyPoint{100, 0}));   // taken before the move
 }
 
 // ---- arrowheads
@@ -311,7 +312,7 @@ TEST_F(LineTest, AddByCodeChecksPointsNumbersShapesAndClosesPolygons) {
     ASSERT_NE(polygon, nullptr);
     EXPECT_EQ(polygon->ClassName(), "TMyPolygon");
     EXPECT_EQ(polygon->PointCount(), 5);
-    EXPECT_EQ(polygon->FPoints.back(), polygon->FPoints.front());
+    EXPECT_EQ(polygon->Points().back(), polygon->Points().front());
 
     EXPECT_TRUE(cad.DeleteShape(1, false));
     EXPECT_EQ(cad.AddShapeByCode(&cad, SpPolyLine, "", {{0, 0}, {10, 10}}, 0, ""), 2);
@@ -320,7 +321,7 @@ TEST_F(LineTest, AddByCodeChecksPointsNumbersShapesAndClosesPolygons) {
     cad.SetZoom(2);
     TMyShape* zoomed = AddByCode(SpLine, {{100, 50}, {0, 0}});
     ASSERT_NE(zoomed, nullptr);
-    EXPECT_EQ(zoomed->FPoints[0], (TMyPoint{50, 25}));
+    EXPECT_EQ(zoomed->Points()[0], (TMyPoint{50, 25}));
 }
 
 TEST_F(LineTest, NewShapeCopiesTheControlsArrowsExceptPolylines) {
@@ -369,7 +370,7 @@ TEST_F(LineTest, ShapeAddedHandlerGetsTheCountAndMayReplaceTheShape) {
         count = n;
         shape = first;
     };
-    EXPECT_EQ(cad.AddShapeByCode(&cad, SpPolyLine, "Other", {{0, 0}, {5, 5}, {9, 0}}, 0, ""), first->FShapeNo);
+    EXPECT_EQ(cad.AddShapeByCode(&cad, SpPolyLine, "Other", {{0, 0}, {5, 5}, {9, 0}}, 0, ""), first->ShapeNo());
     EXPECT_EQ(count, 3);
     EXPECT_EQ(cad.ShapeCount(), 3);
     EXPECT_EQ(cad.Journal().back().Name, "LineShape");
@@ -384,10 +385,10 @@ TEST_F(LineTest, JournalCopyKeepsTheListPositionItWasTakenAt) {
     ASSERT_NE(second, nullptr);
     const TMyShape* saved = cad.Journal().back().Shape.get();
     EXPECT_EQ(cad.Journal().back().Name, "LineShape");
-    EXPECT_EQ(saved->FIndex, 1);
+    EXPECT_EQ(saved->Index(), 1);
     EXPECT_TRUE(cad.DeleteShape(0, false));
-    EXPECT_EQ(second->FIndex, 0);
-    EXPECT_EQ(saved->FIndex, 1);
+    EXPECT_EQ(second->Index(), 0);
+    EXPECT_EQ(saved->Index(), 1);
 }
 
 }  // namespace

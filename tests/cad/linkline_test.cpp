@@ -16,6 +16,7 @@
 #include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/MyLinkPoint.h"
 #include "toolkit/Canvas.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::MakeGroup;
@@ -24,7 +25,7 @@ namespace {
 
 using Points = std::vector<TMyPoint>;
 
-Points PointsOf(const TMyShape* s) { return Points(s->FPoints.begin(), s->FPoints.end()); }
+Points PointsOf(const TMyShape* s) { return Points(s->Points().begin(), s->Points().end()); }
 
 class LinkLineTest : public ::testing::Test {
 protected:
@@ -39,23 +40,23 @@ protected:
     // A link line with the given (unzoomed) route, appended to the list.
     TMyLinkLine* Line(const Points& pts, TLinkLineDrawStyle style = lldsHV) {
         auto* l = new TMyLinkLine(&cad);
-        l->FLinkLineDrawStyle = style;
-        for (const TMyPoint& p : pts) l->FPoints.push_back(p);
+        TTestAccess::LinkLineDrawStyle(*l) = style;
+        for (const TMyPoint& p : pts) l->EditPoints()->push_back(p);
         Append(l);
         return l;
     }
     template <typename Kind>
     Kind* Box(float l, float t, float r, float b) {
         auto* s = new Kind(&cad);
-        s->FPoints = {{l, t}, {r, t}, {r, b}, {l, b}};
+        *s->EditPoints() = {{l, t}, {r, t}, {r, b}, {l, b}};
         Append(s);
         return s;
     }
     void Append(TMyShape* s) {
-        s->FShapeNo = cad.NextShapeNo();
-        s->FIndex = cad.ShapeCount();
-        s->SetName("S" + std::to_string(s->FShapeNo));
-        if (!s->FPoints.empty()) s->AfterCreate({}, {});
+        TTestAccess::ShapeNo(*s) = cad.NextShapeNo();
+        TTestAccess::Index(*s) = cad.ShapeCount();
+        s->SetName("S" + std::to_string(s->ShapeNo()));
+        if (!s->Points().empty()) s->AfterCreate({}, {});
         ASSERT_TRUE(cad.AppendShape(s, false, false));
     }
     TMyShape* Rect(float x, float y, float w, float h) {
@@ -135,7 +136,7 @@ TEST_F(LinkLineTest, RoutesGoAroundCombinesButNotAroundPlainGroups) {
     TMyShape* combine = Box<TMyCombine>(200, 80, 260, 140);
     EXPECT_EQ(Route({100, 100}, {400, 100}),
               (Points{{100, 100}, {175, 100}, {175, 60}, {400, 60}, {400, 100}, {400, 100}}));
-    ASSERT_TRUE(cad.DeleteShape(combine->FShapeNo, false));
+    ASSERT_TRUE(cad.DeleteShape(combine->ShapeNo(), false));
     Box<TMyGroup>(200, 80, 260, 140);
     EXPECT_EQ(Route({100, 100}, {400, 100}), (Points{{100, 100}, {400, 100}, {400, 100}}));
 }
@@ -229,9 +230,9 @@ TEST_F(LinkLineTest, SegmentHandlesAreNumberedFromPointCountAndWinOverPoints) {
     EXPECT_EQ(l->CursorAt(100, 50), crSizeWE);
     EXPECT_EQ(l->CursorAt(150, 100), crSizeNS);
     EXPECT_EQ(l->CursorAt(100, 100), crSizeAll);
-    l->FHotIndex = 2;
+    TTestAccess::HotIndex(*l) = 2;
     l->CursorAt(150, 100);
-    EXPECT_EQ(l->FHotIndex, 2);   // asking for the cursor leaves the dragged handle alone
+    EXPECT_EQ(l->HotIndex(), 2);   // asking for the cursor leaves the dragged handle alone
     cad.SetShapeTool(SpRotateSelecting);
     EXPECT_EQ(l->HotPointAt({150, 100}), -1);
 }
@@ -240,21 +241,21 @@ TEST_F(LinkLineTest, DraggingTheFirstSegmentOfAnAttachedLineKeepsItsFirstQuarter
     TMyShape* box = Rect(0, 80, 40, 40);
     box->AddLinkPoint({40, 100});
     TMyLinkLine* l = Line({{40, 100}, {200, 100}, {200, 300}});
-    l->SetStartShape(box->FIndex);
-    l->SetStartLink(0);
-    box->AddLinkLine(l->FIndex);
-    l->FHotIndex = 3;   // the middle of segment 0
+    TTestAccess::StartShape(*l) = box->Index();
+    TTestAccess::StartLink(*l) = 0;
+    TTestAccess::AddLinkLine(*box, l->Index());
+    TTestAccess::HotIndex(*l) = 3;   // the middle of segment 0
     l->MoveHotPoint({120, 100}, {120, 130});
     EXPECT_EQ(PointsOf(l), (Points{{40, 100}, {80, 100}, {80, 130}, {200, 130}, {200, 300}}));
-    EXPECT_FALSE(l->FAutoRoute);
+    EXPECT_FALSE(l->AutoRoute());
 }
 
 TEST_F(LinkLineTest, DraggingAnInteriorCornerEitherWayClearsAutoRoute) {
     for (TMyPoint d : {TMyPoint{5, 5}, TMyPoint{-5, -5}}) {
         TMyLinkLine* l = Line({{0, 0}, {100, 0}, {100, 100}, {200, 100}});
-        l->FHotIndex = 1;
+        TTestAccess::HotIndex(*l) = 1;
         l->MoveHotPoint({100, 0}, {100 + d.x, d.y});
-        EXPECT_FALSE(l->FAutoRoute);
+        EXPECT_FALSE(l->AutoRoute());
         // The neighbours follow on their segments' axes: the route stays orthogonal.
         EXPECT_EQ(PointsOf(l), (Points{{0, d.y}, {100 + d.x, d.y}, {100 + d.x, 100}, {200, 100}}));
     }
@@ -264,13 +265,13 @@ TEST_F(LinkLineTest, SwitchingStylesKeepsTheEndsOrRoutesAgain) {
     TMyLinkLine* l = Line({{0, 0}, {50, 0}, {50, 50}, {100, 50}, {100, 100}});
     l->SetLinkLineDrawStyle(lldsFree);
     EXPECT_EQ(PointsOf(l), (Points{{0, 0}, {100, 100}}));
-    l->FAutoRoute = false;
+    l->SetAutoRoute(false);
     l->SetLinkLineDrawStyle(lldsHV);
-    EXPECT_TRUE(l->FAutoRoute);
+    EXPECT_TRUE(l->AutoRoute());
     EXPECT_EQ(PointsOf(l), (Points{{0, 0}, {100, 0}, {100, 100}, {100, 100}}));
     // A free line's segment handle moves nothing.
     l->SetLinkLineDrawStyle(lldsFree);
-    l->FHotIndex = 2;
+    TTestAccess::HotIndex(*l) = 2;
     l->MoveHotPoint({50, 50}, {60, 70});
     EXPECT_EQ(PointsOf(l), (Points{{0, 0}, {100, 100}}));
 }
@@ -290,16 +291,16 @@ TEST_F(LinkLineTest, ALineDrawnBetweenTwoRectanglesAttachesBothEndsAndFollowsEve
     TMyShape* a = Rect(100, 100, 80, 60);   // link points at the side middles
     TMyShape* b = Rect(400, 300, 80, 60);
     ASSERT_EQ(a->LinkPointCount(), 4);
-    EXPECT_EQ(a->FLinkPoints[1], (TMyPoint{180, 130}));
+    EXPECT_EQ(a->LinkPoints()[1], (TMyPoint{180, 130}));
     cad.ClearSelection();
     TMyLinkLine* l = DrawLine({180, 130}, {400, 330});
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->GetStartShape(), a);
     EXPECT_EQ(l->GetEndShape(), b);
-    EXPECT_EQ(a->FLinkLines, TMyShapeNo{l->FIndex});
-    EXPECT_EQ(b->FLinkLines, TMyShapeNo{l->FIndex});
+    EXPECT_EQ(a->LinkLines(), TMyShapeNo{l->Index()});
+    EXPECT_EQ(b->LinkLines(), TMyShapeNo{l->Index()});
     ExpectEndsOnLinkPoints(l);
-    EXPECT_EQ(l->FPoints[1], (TMyPoint{205, 130}));   // the stub off the right side
+    EXPECT_EQ(l->Points()[1], (TMyPoint{205, 130}));   // the stub off the right side
 
     cad.SetShapeTool(SpSelecting);
     cad.ClearSelection();
@@ -344,7 +345,7 @@ TEST_F(LinkLineTest, AMemberOfAGroupCarriesItsLinesAlongWhenTheGroupMoves) {
     cad.ClearSelection();
     cad.AddToSelection(g);
     Drag({120, 120}, {150, 180});
-    EXPECT_EQ(m->FLinkPoints[0], (TMyPoint{170, 180}));
+    EXPECT_EQ(m->LinkPoints()[0], (TMyPoint{170, 180}));
     ExpectEndsOnLinkPoints(l);
 }
 
@@ -353,10 +354,10 @@ TEST_F(LinkLineTest, AHandEditedRouteIsReroutedOnlyNextToTheMovedEnd) {
     TMyShape* a = Rect(0, 80, 40, 40);
     a->AddLinkPoint({40, 100});
     TMyLinkLine* l = Line({{40, 100}, {65, 100}, {300, 100}, {300, 200}, {500, 200}, {500, 300}, {600, 300}});
-    l->SetStartShape(a->FIndex);
-    l->SetStartLink(0);
-    a->AddLinkLine(l->FIndex);
-    l->FAutoRoute = false;
+    TTestAccess::StartShape(*l) = a->Index();
+    TTestAccess::StartLink(*l) = 0;
+    TTestAccess::AddLinkLine(*a, l->Index());
+    l->SetAutoRoute(false);
     cad.MoveTree(a, 0, 60);
     cad.RerouteLinkLines(a);
     const Points p = PointsOf(l);
@@ -367,10 +368,10 @@ TEST_F(LinkLineTest, AHandEditedRouteIsReroutedOnlyNextToTheMovedEnd) {
     // The anchor moved within 20 pixels of the corner it routes to: the route is not doubled,
     // its end moves onto the anchor.
     TMyLinkLine* k = Line({{40, 160}, {100, 160}, {100, 300}, {300, 300}});
-    k->SetStartShape(a->FIndex);
-    k->SetStartLink(0);
-    a->AddLinkLine(k->FIndex);
-    k->FAutoRoute = false;
+    TTestAccess::StartShape(*k) = a->Index();
+    TTestAccess::StartLink(*k) = 0;
+    TTestAccess::AddLinkLine(*a, k->Index());
+    k->SetAutoRoute(false);
     cad.MoveTree(a, 50, 130);   // the link point goes to (90, 290)
     cad.RerouteLinkLines(a);
     EXPECT_EQ(PointsOf(k), (Points{{90, 290}, {100, 290}, {100, 300}, {300, 300}}));
@@ -391,10 +392,10 @@ TEST_F(LinkLineTest, BringToFrontKeepsEveryEndOnTheSameShape) {
     cad.BringToFront(a, true);
     EXPECT_EQ(l->GetStartShape(), a);
     EXPECT_EQ(l->GetEndShape(), b);
-    EXPECT_EQ(a->FLinkLines, TMyShapeNo{l->FIndex});
+    EXPECT_EQ(a->LinkLines(), TMyShapeNo{l->Index()});
     cad.BringToFront(l, false);
-    EXPECT_EQ(a->FLinkLines, TMyShapeNo{l->FIndex});
-    EXPECT_EQ(b->FLinkLines, TMyShapeNo{l->FIndex});
+    EXPECT_EQ(a->LinkLines(), TMyShapeNo{l->Index()});
+    EXPECT_EQ(b->LinkLines(), TMyShapeNo{l->Index()});
 }
 
 TEST_F(LinkLineTest, DeletingAnAttachedShapeDetachesTheEndAndKeepsThePoints) {
@@ -407,14 +408,14 @@ TEST_F(LinkLineTest, DeletingAnAttachedShapeDetachesTheEndAndKeepsThePoints) {
     cad.AttachLinkLineEnd(l, 0, {40, 20});
     cad.AttachLinkLineEnd(l, 1, {300, 320});
     const Points before = PointsOf(l);
-    ASSERT_TRUE(cad.DeleteShape(a->FShapeNo, true));
-    EXPECT_EQ(l->FStartShape, -1);
-    EXPECT_EQ(l->FStartLink, -1);
+    ASSERT_TRUE(cad.DeleteShape(a->ShapeNo(), true));
+    EXPECT_EQ(l->StartShape(), -1);
+    EXPECT_EQ(l->StartLink(), -1);
     EXPECT_EQ(l->GetEndShape(), b);   // renumbered down with the list
-    EXPECT_EQ(b->FLinkLines, TMyShapeNo{l->FIndex});
+    EXPECT_EQ(b->LinkLines(), TMyShapeNo{l->Index()});
     EXPECT_EQ(PointsOf(l), before);
-    ASSERT_TRUE(cad.DeleteShape(l->FShapeNo, true));
-    EXPECT_TRUE(b->FLinkLines.empty());
+    ASSERT_TRUE(cad.DeleteShape(l->ShapeNo(), true));
+    EXPECT_TRUE(b->LinkLines().empty());
 }
 
 TEST_F(LinkLineTest, RemovingALinkPointDetachesItsLinesAndRenumbersTheOthers) {
@@ -427,18 +428,18 @@ TEST_F(LinkLineTest, RemovingALinkPointDetachesItsLinesAndRenumbersTheOthers) {
     cad.AttachLinkLineEnd(l0, 0, {40, 10});
     cad.AttachLinkLineEnd(l1, 0, {40, 30});
     ASSERT_TRUE(a->RemoveLinkPoint(0));
-    EXPECT_EQ(l0->FStartShape, -1);
-    EXPECT_EQ(l1->FStartLink, 0);
-    EXPECT_EQ(a->FLinkLines, TMyShapeNo{l1->FIndex});
+    EXPECT_EQ(l0->StartShape(), -1);
+    EXPECT_EQ(l1->StartLink(), 0);
+    EXPECT_EQ(a->LinkLines(), TMyShapeNo{l1->Index()});
     EXPECT_FALSE(a->RemoveLinkPoint(5));
 }
 
 TEST_F(LinkLineTest, EndsNamingShapesOutsideTheListAreTreatedAsFree) {
     TMyLinkLine* l = Line({{40, 20}, {300, 20}, {300, 320}});
-    l->SetStartShape(999);
-    l->SetStartLink(3);
-    l->SetEndShape(0);   // itself: no link points
-    l->SetEndLink(7);
+    TTestAccess::StartShape(*l) = 999;
+    TTestAccess::StartLink(*l) = 3;
+    TTestAccess::EndShape(*l) = 0;   // itself: no link points
+    TTestAccess::EndLink(*l) = 7;
     EXPECT_EQ(l->GetStartShape(), nullptr);
     EXPECT_EQ(l->GetStartPoint(), (TMyPoint{40, 20}));
     EXPECT_EQ(l->GetEndPoint(), (TMyPoint{300, 320}));
@@ -446,10 +447,10 @@ TEST_F(LinkLineTest, EndsNamingShapesOutsideTheListAreTreatedAsFree) {
     cad.Update();
     cad.RerouteLinkLines(l);
     TMyShape* r = Rect(0, 0, 10, 10);
-    r->FLinkLines = {l->FIndex, 42};
+    TTestAccess::LinkLines(*r) = {l->Index(), 42};
     cad.RerouteLinkLines(r);
-    ASSERT_TRUE(cad.DeleteShape(r->FShapeNo, false));
-    ASSERT_TRUE(cad.DeleteShape(l->FShapeNo, false));
+    ASSERT_TRUE(cad.DeleteShape(r->ShapeNo(), false));
+    ASSERT_TRUE(cad.DeleteShape(l->ShapeNo(), false));
     EXPECT_EQ(cad.ShapeCount(), 0);
 }
 
@@ -498,7 +499,7 @@ TEST_F(LinkLineTest, AJunctionDroppedAwayFromLinesStaysWithItsCentreLinkPoint) {
     ASSERT_EQ(cad.ShapeCount(), 1);
     TMyShape* j = cad.ShapeAt(0);
     EXPECT_EQ(PointsOf(j), (Points{{296, 296}, {304, 296}, {304, 304}, {296, 304}}));
-    EXPECT_EQ(j->FLinkPoints, (TArrMyPoint{{300, 300}}));
+    EXPECT_EQ(j->LinkPoints(), (TArrMyPoint{{300, 300}}));
 }
 
 TEST_F(LinkLineTest, AJunctionDroppedOnASegmentSplitsTheLineThere) {
@@ -513,10 +514,10 @@ TEST_F(LinkLineTest, AJunctionDroppedOnASegmentSplitsTheLineThere) {
     ASSERT_TRUE(j && l2);
     EXPECT_EQ(PointsOf(line), (Points{{0, 0}, {0, 100}, {100, 100}}));
     EXPECT_EQ(PointsOf(l2), (Points{{100, 100}, {200, 100}, {200, 200}}));
-    EXPECT_EQ(j->FLinkPoints, (TArrMyPoint{{100, 100}}));   // moved onto the segment
+    EXPECT_EQ(j->LinkPoints(), (TArrMyPoint{{100, 100}}));   // moved onto the segment
     EXPECT_EQ(line->GetEndShape(), j);
     EXPECT_EQ(l2->GetStartShape(), j);
-    EXPECT_EQ(j->FLinkLines, (TMyShapeNo{l2->FIndex, line->FIndex}));
+    EXPECT_EQ(j->LinkLines(), (TMyShapeNo{l2->Index(), line->Index()}));
     EXPECT_EQ(Actions(cad, journal), (std::vector<std::string>{"ACT_ADD TMyLineLinkLine", "ACT_CHANGE TMyLinkLine",
                                                                 "ACT_ADD TMyLinkLine"}));
     // Moving the junction carries both halves along.
@@ -539,11 +540,11 @@ TEST_F(LinkLineTest, ANewLineEndingOnAnotherJoinsItAtANewJunction) {
     ASSERT_TRUE(l3 && j);
     EXPECT_EQ(PointsOf(other), (Points{{300, 0}, {300, 200}}));
     EXPECT_EQ(PointsOf(l3), (Points{{300, 200}, {300, 400}}));
-    EXPECT_EQ(j->FLinkPoints, (TArrMyPoint{{300, 200}}));
+    EXPECT_EQ(j->LinkPoints(), (TArrMyPoint{{300, 200}}));
     EXPECT_EQ(fresh->GetEndShape(), j);
     EXPECT_EQ(other->GetEndShape(), j);
     EXPECT_EQ(l3->GetStartShape(), j);
-    EXPECT_EQ(j->FLinkLines, (TMyShapeNo{l3->FIndex, other->FIndex, fresh->FIndex}));
+    EXPECT_EQ(j->LinkLines(), (TMyShapeNo{l3->Index(), other->Index(), fresh->Index()}));
     EXPECT_EQ(Actions(cad, journal),
               (std::vector<std::string>{"ACT_ADD TMyLinkLine", "ACT_CHANGE TMyLinkLine", "ACT_ADD TMyLinkLine",
                                         "ACT_ADD TMyLineLinkLine", "ACT_ADD TMyLinkLine"}));

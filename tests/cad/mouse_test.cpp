@@ -17,6 +17,7 @@
 #include "cad/shapes/MyLine.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::AppendTestShape;
@@ -61,10 +62,10 @@ public:
 
 TBox* AppendBox(TDeDUV& cad, float l, float t, float r, float b, const std::string& name) {
     auto* s = new TBox(&cad);
-    s->FPoints = {{l, t}, {r, t}, {r, b}, {l, b}};
-    s->FShapeNo = cad.NextShapeNo();
-    s->FIndex = cad.ShapeCount();
-    s->GetBoundsCentre(s->FRotateCentre);
+    *s->EditPoints() = {{l, t}, {r, t}, {r, b}, {l, b}};
+    TTestAccess::ShapeNo(*s) = cad.NextShapeNo();
+    TTestAccess::Index(*s) = cad.ShapeCount();
+    TTestAccess::CentreRotation(*s);
     s->SetName(name);
     if (cad.AppendShape(s, false, false)) return s;
     delete s;
@@ -169,11 +170,11 @@ TEST_F(MouseTest, PressOnMemberSelectsTheGroupAndASecondClickReportsTheMember) {
 
     // Pressing a member and moving drags the whole group instead.
     log.clear();
-    const TMyPoint m2Before = m2->FPoints[0];
+    const TMyPoint m2Before = m2->Points()[0];
     Drag({120, 120}, {130, 125});
     EXPECT_EQ(cad.SelectedChild(), nullptr);
-    EXPECT_EQ(m2->FPoints[0], (TMyPoint{m2Before.x + 10, m2Before.y + 5}));
-    EXPECT_EQ(g->FPoints[0], (TMyPoint{100, 95}));
+    EXPECT_EQ(m2->Points()[0], (TMyPoint{m2Before.x + 10, m2Before.y + 5}));
+    EXPECT_EQ(g->Points()[0], (TMyPoint{100, 95}));
     EXPECT_EQ(log.back(), "hostup");
 }
 
@@ -182,11 +183,11 @@ TEST_F(MouseTest, ShiftPressTogglesMembershipWithoutMovingOrEvents) {
     TMyShape* b = Square(200, 100, 40, "B");
     TMyShape* c = Square(300, 100, 40, "C");
     Select({a, b});
-    const auto aBefore = a->FPoints;
+    const auto aBefore = a->Points();
 
     Drag({120, 120}, {170, 170}, ssShift);
     EXPECT_EQ(Sel(), TArrMyShape{b});
-    EXPECT_EQ(a->FPoints, aBefore);
+    EXPECT_EQ(a->Points(), aBefore);
 
     Click(320, 120, ssShift);
     EXPECT_EQ(Sel(), (TArrMyShape{b, c}));
@@ -227,7 +228,7 @@ TEST_F(MouseTest, HorizontalDragModeWithSnapMovesOnlyAlongXOntoTheGrid) {
     EXPECT_EQ(tl, (TMyPoint{140, 100}));   // the nearest corner snapped to x = 140, y kept
     ASSERT_EQ(cad.Journal().size(), journal + 1);
     EXPECT_EQ(cad.Journal().back().Action, "ACT_CHANGE");
-    EXPECT_EQ(cad.Journal().back().Shape->FPoints[0], (TMyPoint{100, 100}));
+    EXPECT_EQ(cad.Journal().back().Shape->Points()[0], (TMyPoint{100, 100}));
     EXPECT_EQ(cad.MouseAction(), maSelecting);
 }
 
@@ -236,13 +237,13 @@ TEST_F(MouseTest, ClickOnSelectedShapeRecordsNothingButFiresSelectionClickAndDra
     TObject* sender = nullptr;
     s->OnClick = [&](TObject* o) { sender = o; Log("click"); };
     const size_t journal = cad.Journal().size();
-    const auto before = s->FPoints;
+    const auto before = s->Points();
 
     Click(120, 120);
     EXPECT_EQ(log, (std::vector<std::string>{"selected(S,S)", "click", "dragged(S)", "hostup"}));
     EXPECT_EQ(sender, &cad);
     EXPECT_EQ(cad.Journal().size(), journal);
-    EXPECT_EQ(s->FPoints, before);
+    EXPECT_EQ(s->Points(), before);
 }
 
 TEST_F(MouseTest, JunctionPointBeatsTheLargerShapeAboveIt) {
@@ -339,7 +340,7 @@ TEST_P(PreviewTest, LeavesNoTraceOnceErased) {
     const PreviewCase& c = GetParam();
     TMyShape* poly = Square(300, 300, 80, "P");
     poly->SetInfo("label");
-    poly->FInfoPos = {340, 420};
+    poly->SetInfoPos({340, 420});
     TMyShape* line = Line({100, 100}, {200, 150}, "L");
     cad.SetShapeTool(c.Tool);
     TPoint start{600, 600};   // empty space: a rubber band
@@ -400,22 +401,22 @@ TEST_P(ResizeTest, HandleDragMovesThePointAndJournalsTheOldShape) {
     cad.SetResizeEnable(c.Enabled);
     if (c.Locked) line->SetLocked(true);
     const size_t journal = cad.Journal().size();
-    const auto before = line->FPoints;
+    const auto before = line->Points();
 
     Press(201, 149);   // within the handle square of point 1
     EXPECT_EQ(cad.MouseAction(), c.Enabled ? maResizing : maSelecting);
     Move(c.ReleaseAt.X - 3, c.ReleaseAt.Y + 2, c.Shift);
     Release(c.ReleaseAt.X, c.ReleaseAt.Y, c.Shift);
     EXPECT_EQ(cad.MouseAction(), maSelecting);
-    EXPECT_EQ(line->FPoints[0], before[0]);
-    EXPECT_EQ(line->FPoints[1], c.EndAfter);
+    EXPECT_EQ(line->Points()[0], before[0]);
+    EXPECT_EQ(line->Points()[1], c.EndAfter);
     if (!c.Enabled) {
         EXPECT_EQ(cad.Journal().size(), journal);
         return;
     }
     ASSERT_GT(cad.Journal().size(), journal);
     EXPECT_EQ(cad.Journal()[journal].Action, "ACT_CHANGE");
-    EXPECT_EQ(cad.Journal()[journal].Shape->FPoints, before);
+    EXPECT_EQ(cad.Journal()[journal].Shape->Points(), before);
     EXPECT_EQ(log.end()[-2], "resized(L)");
 }
 
@@ -431,10 +432,10 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(MouseTest, ResizeKeepsTheLabelInItsPlaceWithinTheShape) {
     TMyShape* s = Square(100, 100, 100, "S");
     s->SetInfo("label");
-    s->FInfoPos = {150, 210};   // centred, 10 below
+    s->SetInfoPos({150, 210});   // centred, 10 below
     Drag({200, 200}, {300, 300});   // the bottom-right corner; left and top stay
-    EXPECT_EQ(s->FPoints[2], (TMyPoint{300, 300}));
-    EXPECT_EQ(s->FInfoPos, (TMyPoint{200, 320}));
+    EXPECT_EQ(s->Points()[2], (TMyPoint{300, 300}));
+    EXPECT_EQ(s->InfoPos(), (TMyPoint{200, 320}));
 }
 
 TEST_F(MouseTest, RotatingToolTurnsTheShapeByTheSweptAngle) {
@@ -451,18 +452,18 @@ TEST_F(MouseTest, RotatingToolTurnsTheShapeByTheSweptAngle) {
     for (int i = 0; i < 2; ++i) {
         TMyPoint p;
         RotateMyPoint(i == 0 ? TMyPoint{100, 100} : TMyPoint{200, 100}, {150, 100}, p, expected);
-        EXPECT_NEAR(line->FPoints[i].x, p.x, 1e-3);
-        EXPECT_NEAR(line->FPoints[i].y, p.y, 1e-3);
+        EXPECT_NEAR(line->Points()[i].x, p.x, 1e-3);
+        EXPECT_NEAR(line->Points()[i].y, p.y, 1e-3);
     }
     // The end dragged from (200, 100) now points at the release point, seen from the centre.
-    EXPECT_NEAR(std::atan2(line->FPoints[1].y - 100, line->FPoints[1].x - 150), std::atan2(60.0, 20.0), 1e-4);
+    EXPECT_NEAR(std::atan2(line->Points()[1].y - 100, line->Points()[1].x - 150), std::atan2(60.0, 20.0), 1e-4);
     EXPECT_EQ(cad.MouseAction(), maRotateSelecting);
     ASSERT_EQ(cad.Journal().size(), journal + 1);
-    EXPECT_EQ(cad.Journal().back().Shape->FPoints[1], (TMyPoint{200, 100}));
+    EXPECT_EQ(cad.Journal().back().Shape->Points()[1], (TMyPoint{200, 100}));
     EXPECT_EQ(log.end()[-2], "rotated(L)");
 
     cad.SetRotateEnable(false);
-    const TPoint handle = MyPointToPoint(line->FPoints[1]);
+    const TPoint handle = MyPointToPoint(line->Points()[1]);
     Press(handle.X, handle.Y);
     EXPECT_EQ(cad.MouseAction(), maRotateSelecting);
     Release(handle.X, handle.Y);
@@ -472,14 +473,14 @@ TEST_F(MouseTest, InfoLabelFollowsTheMouseWithoutJournal) {
     cad.SetZoom(2);
     TMyShape* s = Square(100, 100, 40, "S");
     s->SetInfo("label");
-    s->FInfoPos = {120, 160};   // handle at (240, 320) on the control
+    s->SetInfoPos({120, 160});   // handle at (240, 320) on the control
     const size_t journal = cad.Journal().size();
 
     Press(241, 319);
     EXPECT_EQ(cad.MouseAction(), maMovingInfo);
     Move(260, 330);
     Release(300, 350);
-    EXPECT_EQ(s->FInfoPos, (TMyPoint{150, 175}));
+    EXPECT_EQ(s->InfoPos(), (TMyPoint{150, 175}));
     EXPECT_EQ(cad.Journal().size(), journal);
     EXPECT_EQ(cad.MouseAction(), maSelecting);
 }
@@ -514,20 +515,20 @@ TEST_F(MouseTest, ShiftSquaresARectangleInItsOwnFrame) {
         TBox* r = AppendBox(cad, 100, 100, 200, 160, "R" + std::to_string(cad.ShapeCount()));
         r->FRectangle = true;
         r->SetAngle(c.Angle);
-        r->FHotIndex = c.Hot;
+        TTestAccess::HotIndex(*r) = c.Hot;
         TPoint p = c.P;
         cad.ConstrainResize(0, r, p, {});
         EXPECT_EQ(p, c.P) << "no Shift, no constraint";
         cad.ConstrainResize(ssShift, r, p, {});
         TMyPoint centre, fixedCorner, q;
         r->GetRotateCentreZoomed(centre);
-        RotateMyPoint(r->FPoints[(c.Hot + 2) % 4], centre, fixedCorner, -c.Angle);
+        RotateMyPoint(r->Points()[(c.Hot + 2) % 4], centre, fixedCorner, -c.Angle);
         RotateMyPoint(PointToMyPoint(p), centre, q, -c.Angle);
         EXPECT_NEAR(std::fabs(q.x - fixedCorner.x), std::fabs(q.y - fixedCorner.y), 1.5) << c.Angle << " " << c.Hot;
     }
     TBox* r = AppendBox(cad, 100, 100, 200, 160, "Plain");
     r->FRectangle = true;
-    r->FHotIndex = 1;
+    TTestAccess::HotIndex(*r) = 1;
     TPoint p{180, 120};
     cad.ConstrainResize(ssShift, r, p, {});
     EXPECT_EQ(p, (TPoint{140, 120}));   // a 40 x 40 square towards the upper right
@@ -564,8 +565,7 @@ TEST_F(MouseTest, HoverFollowsEveryChangeOfGeometryOrStacking) {
     Move(120, 120);
     EXPECT_EQ(cad.ShapeUnderMouse(), a);
 
-    for (TMyPoint& p : b->FPoints) p.x -= 200;   // a direct write to the points: B moves over A...
-    b->Changed();                                 // ...which such code must announce
+    for (TMyPoint& p : b->EditPoints()) p.x -= 200;   // an edit of the points: B moves over A...
     Move(121, 121);
     EXPECT_EQ(cad.ShapeUnderMouse(), b);   // ...and it is on top
 
@@ -583,7 +583,7 @@ TEST_F(MouseTest, HoverFollowsEveryChangeOfGeometryOrStacking) {
     Move(240, 240);
     EXPECT_EQ(cad.ShapeUnderMouse(), b);
 
-    ASSERT_TRUE(cad.DeleteShape(b->FShapeNo, false));
+    ASSERT_TRUE(cad.DeleteShape(b->ShapeNo(), false));
     Move(241, 240);
     EXPECT_EQ(cad.ShapeUnderMouse(), nullptr);
 }

@@ -22,6 +22,7 @@
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
 #include "toolkit/Region.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -77,10 +78,10 @@ protected:
 TEST_F(PaintInput, TurnedPicturesAndGradientsLeaveWhatLiesBelowOutsideTheirOutline) {
     AddBlueGround();
     auto* image = new TMyImage(&cad);
-    image->FPoints = {{110, 80}, {210, 80}, {210, 150}, {110, 150}};
-    image->GetBoundsCentre(image->FRotateCentre);
-    image->FShapeNo = cad.NextShapeNo();
-    image->FIndex = cad.ShapeCount();
+    *image->EditPoints() = {{110, 80}, {210, 80}, {210, 150}, {110, 150}};
+    TTestAccess::CentreRotation(*image);
+    TTestAccess::ShapeNo(*image) = cad.NextShapeNo();
+    TTestAccess::Index(*image) = cad.ShapeCount();
     ASSERT_TRUE(cad.AppendShape(image, false, false));
     TBitmap picture(100, 70, pf24bit);
     picture.Canvas().Brush().SetColor(clRed);
@@ -92,7 +93,7 @@ TEST_F(PaintInput, TurnedPicturesAndGradientsLeaveWhatLiesBelowOutsideTheirOutli
     EXPECT_EQ(cad.Canvas().Pixel(160, 115), clRed);
     EXPECT_EQ(NonBlueOutside(*image), 0) << "turned picture";
 
-    ASSERT_TRUE(cad.DeleteShape(image->FShapeNo, false));
+    ASSERT_TRUE(cad.DeleteShape(image->ShapeNo(), false));
     TMyShape* fill = Add(SpRectangle, {{110, 80}, {210, 80}, {210, 150}, {110, 150}});
     ASSERT_NE(fill, nullptr);
     fill->Pen().SetStyle(psClear);
@@ -151,7 +152,7 @@ TEST_F(PaintInput, ATurnedBoxWithoutWidthOrHeightPaintsAsItsLineWithoutAMessage)
             EXPECT_GT(onLine, 100);
             EXPECT_EQ(offLine, 0);
         }
-        ASSERT_TRUE(cad.DeleteShape(s->FShapeNo, false));
+        ASSERT_TRUE(cad.DeleteShape(s->ShapeNo(), false));
         cad.Update();
     }
 }
@@ -190,7 +191,7 @@ TEST_F(PaintInput, ATextIsLaidOutOnceUntilSomethingItDependsOnChanges) {
 
     struct Change { const char* Name; std::function<void(TMyText&)> Apply; bool LaysOut; };
     const auto shift = [&](TMyText& s, float dx, float dRight) {
-        for (size_t i = 0; i < 4; ++i) s.FPoints[i].x += dx + (i == 1 || i == 2 ? dRight : 0);
+        for (size_t i = 0; i < 4; ++i) s.EditPoints()[i].x += dx + (i == 1 || i == 2 ? dRight : 0);
         cad.ShapeChanged(&s);
     };
     const Change changes[] = {
@@ -234,7 +235,7 @@ TEST_F(PaintInput, ALongTurnedTextPaintsOnASmallCanvasAsOnALargeOne) {
         const QImage small = Drawn(*t, 320, 240);
         const QImage large = Drawn(*t, 1200, 1200);
         EXPECT_TRUE(small == large);
-        ASSERT_TRUE(cad.DeleteShape(t->FShapeNo, false));
+        ASSERT_TRUE(cad.DeleteShape(t->ShapeNo(), false));
     }
 }
 
@@ -323,13 +324,13 @@ TEST_F(PaintInput, HugeCoordinatesAndAFarMouseNeitherOverflowNorCrash) {
             }
         }
         // The hit tests themselves, wherever the mouse is.
-        if (TMyShape* left = cad.FindShapeByNo(s->FShapeNo))
+        if (TMyShape* left = cad.FindShapeByNo(s->ShapeNo()))
             for (const TPoint& p : {TPoint{kMax, 100}, TPoint{kMin, 100}, TPoint{100, kMax}, TPoint{kMax, kMin},
                                     TPoint{kMax - 1, 400}}) {
                 left->ContainsPoint(cad.Canvas(), p);
                 left->HotPointAt(p);
             }
-        for (int i = cad.ShapeCount() - 1; i >= 0; --i) cad.DeleteShape(cad.ShapeAt(i)->FShapeNo, false);
+        for (int i = cad.ShapeCount() - 1; i >= 0; --i) cad.DeleteShape(cad.ShapeAt(i)->ShapeNo(), false);
         cad.Update();
     }
 }
@@ -345,9 +346,9 @@ TEST_F(PaintInput, JunctionsFarAwayPaint) {
         for (const auto& box : boxes) {
             std::unique_ptr<TMyShape> j = cad.CreateShapeForTool(tool);
             ASSERT_NE(j, nullptr);
-            j->FPoints = box;
-            j->FShapeNo = cad.NextShapeNo();
-            j->FIndex = cad.ShapeCount();
+            *j->EditPoints() = box;
+            TTestAccess::ShapeNo(*j) = cad.NextShapeNo();
+            TTestAccess::Index(*j) = cad.ShapeCount();
             ASSERT_TRUE(cad.AppendShape(j.get(), false, false));
             TMyShape* shape = j.release();
             Repaint();
@@ -355,7 +356,7 @@ TEST_F(PaintInput, JunctionsFarAwayPaint) {
             cad.Invalidate();
             cad.Update();
             cad.DoMouseMove(0, 100, 100);
-            ASSERT_TRUE(cad.DeleteShape(shape->FShapeNo, false));
+            ASSERT_TRUE(cad.DeleteShape(shape->ShapeNo(), false));
         }
 }
 

@@ -12,6 +12,7 @@
 #include "cad/shapes/MyLine.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::MakeGroup;
@@ -67,10 +68,10 @@ protected:
     }
     TProbe* AddProbe(const std::string& Name, std::initializer_list<TMyPoint> Points) {
         auto* s = new TProbe(&cad, &log);
-        for (const TMyPoint& p : Points) s->FPoints.push_back(p);
+        for (const TMyPoint& p : Points) s->EditPoints()->push_back(p);
         s->SetName(Name);
-        s->FShapeNo = cad.NextShapeNo();
-        s->FIndex = cad.ShapeCount();
+        TTestAccess::ShapeNo(*s) = cad.NextShapeNo();
+        TTestAccess::Index(*s) = cad.ShapeCount();
         if (!cad.AppendShape(s, false, false)) {
             delete s;
             return nullptr;
@@ -182,10 +183,10 @@ TEST(PaintParticipation, PointInsideAndLargerThanTheRectTests) {
         cad.Update();
         TTestShape* s = dduv::testing::AppendTestShape(cad, {});
         ASSERT_NE(s, nullptr);
-        s->FPoints = c.Points;
+        *s->EditPoints() = c.Points;
         EXPECT_EQ(cad.ShapeHasPointInRect(R, s), c.HasPoint);
         EXPECT_EQ(cad.ShapeLargerThanRect(R, s), c.Larger);
-        cad.DeleteShape(s->FShapeNo, false);
+        cad.DeleteShape(s->ShapeNo(), false);
     }
 }
 
@@ -206,7 +207,7 @@ TEST_F(Painting, HiddenShapeKeepsItsLinkPointMarks) {
     TMyPolygon* p = AddSquare(50, 50, 100);
     ASSERT_NE(p, nullptr);
     p->Brush().SetColor(clRed);
-    p->FLinkPoints.push_back({100, 100});
+    p->EditLinkPoints()->push_back({100, 100});
     p->SetVisible(false);
     cad.ClearSelection();
     Repaint();
@@ -231,7 +232,7 @@ TEST_F(Painting, MembersDrawOnlyThroughTheirGroupBeforeIt) {
     MakeGroup(*g, {a, b});
     Repaint();
     EXPECT_EQ(log, (std::vector<std::string>{"A", "B", "G", "C"}));
-    EXPECT_EQ(cad.DrawList(), (TMyShapeNo{g->FIndex, other->FIndex}));
+    EXPECT_EQ(cad.DrawList(), (TMyShapeNo{g->Index(), other->Index()}));
 
     log.clear();
     b->SetVisible(false);
@@ -248,7 +249,7 @@ TEST_F(Painting, PartialRepaintDrawsShapesWhereTheyAreThroughTheCanvasOrigin) {
     TProbe* a = AddProbe("A", {{50, 60}});
     TProbe* g = AddProbe("G", {{40, 40}, {80, 80}});
     MakeGroup(*g, {a});
-    a->FLinkPoints.push_back({45, 45});
+    a->EditLinkPoints()->push_back({45, 45});
     a->Changed();
     TMyPolygon* outside = AddSquare(300, 300, 10);
     ASSERT_NE(outside, nullptr);
@@ -257,26 +258,26 @@ TEST_F(Painting, PartialRepaintDrawsShapesWhereTheyAreThroughTheCanvasOrigin) {
     log.clear();
     RepaintRect({30, 30, 200, 200});
     EXPECT_EQ(log, (std::vector<std::string>{"A", "G"}));
-    EXPECT_EQ(cad.DrawList(), TMyShapeNo{g->FIndex});   // the far square stays out
+    EXPECT_EQ(cad.DrawList(), TMyShapeNo{g->Index()});   // the far square stays out
     EXPECT_FLOAT_EQ(a->DrawnAt.x, 50);
     EXPECT_FLOAT_EQ(a->DrawnAt.y, 60);
     EXPECT_FLOAT_EQ(g->DrawnAt.x, 40);
-    EXPECT_EQ(a->FPoints[0], (TMyPoint{50, 60}));
-    EXPECT_EQ(a->FLinkPoints[0], (TMyPoint{45, 45}));
-    EXPECT_EQ(g->FPoints[1], (TMyPoint{80, 80}));
+    EXPECT_EQ(a->Points()[0], (TMyPoint{50, 60}));
+    EXPECT_EQ(a->LinkPoints()[0], (TMyPoint{45, 45}));
+    EXPECT_EQ(g->Points()[1], (TMyPoint{80, 80}));
     EXPECT_EQ(Px(90, 90), clBlue);   // the member's link point, zoomed, at its control position
 }
 
 TEST_F(Painting, PartialRepaintsLeaveStoredGeometryExactlyAsItWas) {
     TProbe* s = AddProbe("S", {{0.1f, 33.3f}, {57.7f, 41.9f}});
-    s->FLinkPoints.push_back({12.3f, 45.6f});
-    s->FInfoPos = {20.7f, 50.1f};
-    const auto points = s->FPoints;
-    const TMyPoint link = s->FLinkPoints[0], info = s->FInfoPos;
+    s->EditLinkPoints()->push_back({12.3f, 45.6f});
+    s->SetInfoPos({20.7f, 50.1f});
+    const auto points = s->Points();
+    const TMyPoint link = s->LinkPoints()[0], info = s->InfoPos();
     for (int i = 0; i < 50; ++i) RepaintRect({7, 13, 60, 61});
-    EXPECT_EQ(s->FPoints, points);
-    EXPECT_EQ(s->FLinkPoints[0], link);
-    EXPECT_EQ(s->FInfoPos, info);
+    EXPECT_EQ(s->Points(), points);
+    EXPECT_EQ(s->LinkPoints()[0], link);
+    EXPECT_EQ(s->InfoPos(), info);
 }
 
 // A shape may change its own geometry while it draws (a connector tidies its route then).
@@ -295,15 +296,15 @@ TEST_F(Painting, GeometryChangedWhileDrawingSurvivesAPartialRepaint) {
         }
     };
     auto* s = new TTidying(&cad, nullptr);
-    s->FPoints = {{50, 50}, {60, 80}, {70, 90}};
-    s->FShapeNo = cad.NextShapeNo();
-    s->FIndex = cad.ShapeCount();
+    *s->EditPoints() = {{50, 50}, {60, 80}, {70, 90}};
+    TTestAccess::ShapeNo(*s) = cad.NextShapeNo();
+    TTestAccess::Index(*s) = cad.ShapeCount();
     ASSERT_TRUE(cad.AppendShape(s, false, false));
     TProbe* other = AddProbe("Other", {{0.1f, 33.3f}, {57.7f, 41.9f}});
-    const auto untouched = other->FPoints;
+    const auto untouched = other->Points();
     RepaintRect({30, 30, 200, 200});
-    EXPECT_EQ(s->FPoints, (TArrMyPoint{{60, 50}, {60, 80}}));
-    EXPECT_EQ(other->FPoints, untouched);
+    EXPECT_EQ(s->Points(), (TArrMyPoint{{60, 50}, {60, 80}}));
+    EXPECT_EQ(other->Points(), untouched);
 }
 
 TEST_F(Painting, APaintStartedDuringAPaintDrawsNothingAndOnPaintFiresOnce) {
@@ -351,8 +352,8 @@ TEST_F(Painting, HandleSizesColoursAndShapes) {
     TProbe* g = AddProbe("G", {{0, 0}});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.What);
-        s->FParent = -1;
-        g->FChildren.clear();
+        TTestAccess::Parent(*s) = -1;
+        TTestAccess::Children(*g).clear();
         cad.ClearSelection();
         TTestAccess::SelectedChild(cad) = nullptr;
         if (c.Member) {
@@ -361,7 +362,7 @@ TEST_F(Painting, HandleSizesColoursAndShapes) {
         } else {
             cad.AddToSelection(s);
         }
-        s->FLocked = c.Locked;
+        TTestAccess::Locked(*s) = c.Locked;
         cad.SetHotSize(static_cast<unsigned char>(c.HotSize));
         TTestAccess::MouseAction(cad) = c.Action;
         cad.SetRotateEnable(c.RotateEnable);
@@ -462,7 +463,7 @@ TEST_F(Painting, LabelIsCentredOnItsZoomedAnchor) {
     cad.SetZoom(2);
     TProbe* s = AddProbe("S", {{10, 10}});
     s->SetInfo("HHH");
-    s->FInfoPos = {100, 50};
+    s->SetInfoPos({100, 50});
     Repaint();
     const TRect ink = InkBox(cad, {100, 50, 300, 150});
     ASSERT_LT(ink.Left, ink.Right);

@@ -15,6 +15,7 @@
 #include "cad/shapes/MyPolyBezier.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -35,7 +36,7 @@ protected:
 
     std::unique_ptr<TMyPolyBezier> Make(std::initializer_list<TMyPoint> pts) {
         auto s = std::make_unique<TMyPolyBezier>(&cad);
-        s->FPoints = pts;
+        *s->EditPoints() = pts;
         return s;
     }
 };
@@ -50,13 +51,13 @@ TEST_F(PolyBezierTest, PressesMakeSmoothJointsAndADoubleClickEnds) {
     Click(100, 100);
     Click(200, 100);
     ASSERT_NE(cad.CurrentShape(), nullptr);
-    EXPECT_EQ(cad.CurrentShape()->FPoints, (TArrMyPoint{{0, 0}, {0, 100}, {100, 100}, {150, 100}, {200, 100}}));
+    EXPECT_EQ(cad.CurrentShape()->Points(), (TArrMyPoint{{0, 0}, {0, 100}, {100, 100}, {150, 100}, {200, 100}}));
     Click(300, 0);
     Click(300, 0, ssDouble);
     ASSERT_EQ(cad.ShapeCount(), 1);
     TMyShape* curve = cad.ShapeAt(0);
     EXPECT_EQ(curve->ClassName(), "TMyPolyBezier");
-    EXPECT_EQ(curve->FPoints,
+    EXPECT_EQ(curve->Points(),
               (TArrMyPoint{{0, 0}, {0, 100}, {100, 100}, {150, 100}, {200, 100}, {300, 0}, {300, 0}}));
     EXPECT_EQ(cad.CurrentShape(), nullptr);
 
@@ -67,7 +68,7 @@ TEST_F(PolyBezierTest, PressesMakeSmoothJointsAndADoubleClickEnds) {
     Click(90, 50);
     Click(90, 50, ssDouble);
     ASSERT_EQ(cad.ShapeCount(), 2);
-    EXPECT_EQ(cad.ShapeAt(1)->FPoints, (TArrMyPoint{{10, 10}, {50, 10}, {90, 50}, {90, 50}}));
+    EXPECT_EQ(cad.ShapeAt(1)->Points(), (TArrMyPoint{{10, 10}, {50, 10}, {90, 50}, {90, 50}}));
 }
 
 TEST_F(PolyBezierTest, StoredCountsGrowByThePressPattern) {
@@ -79,7 +80,7 @@ TEST_F(PolyBezierTest, StoredCountsGrowByThePressPattern) {
     }
     // Every joint made so far lies midway between the control points around it.
     for (int j = 3; j + 1 < curve->PointCount(); j += 3)
-        EXPECT_EQ(curve->FPoints[j], TMyPolyBezier::Midpoint(curve->FPoints[j - 1], curve->FPoints[j + 1])) << j;
+        EXPECT_EQ(curve->Points()[j], TMyPolyBezier::Midpoint(curve->Points()[j - 1], curve->Points()[j + 1])) << j;
 }
 
 TEST_F(PolyBezierTest, CompletionDropsTheRepeatAndFillsUpTheLastSegment) {
@@ -91,12 +92,12 @@ TEST_F(PolyBezierTest, CompletionDropsTheRepeatAndFillsUpTheLastSegment) {
     cad.SetZoom(2);
     for (const Case& c : {Case{3, false, 3}, Case{5, true, 4}, Case{8, true, 7}, Case{9, true, 10}, Case{12, true, 13}}) {
         auto curve = Make({});
-        for (int i = 0; i + 1 < c.Count; ++i) curve->FPoints.push_back({static_cast<float>(10 * i), 0});
-        curve->FPoints.push_back(curve->FPoints.back());
+        for (int i = 0; i + 1 < c.Count; ++i) curve->EditPoints()->push_back({static_cast<float>(10 * i), 0});
+        curve->EditPoints()->push_back(curve->Points().back());
         EXPECT_EQ(curve->CreationComplete(mbLeft, {40, 60}), c.Complete) << c.Count;
         EXPECT_EQ(curve->PointCount(), c.CountAfter) << c.Count;
         if (c.Complete && c.CountAfter > c.Count - 1) {
-            EXPECT_EQ(curve->FPoints.back(), (TMyPoint{20, 30})) << c.Count;   // unzoomed
+            EXPECT_EQ(curve->Points().back(), (TMyPoint{20, 30})) << c.Count;   // unzoomed
         }
     }
     cad.SetZoom(1);
@@ -147,7 +148,7 @@ TEST_F(PolyBezierTest, DraggingAControlPointTurnsItsPartnerAboutTheJoint) {
     ASSERT_EQ(curve->HotPointAt({100, 100}), 2);
     curve->MoveHotPoint({100, 100}, {100, 80});
     EXPECT_EQ(cad.Journal().size(), journal + 1);
-    const TMyPoint joint = curve->FPoints[3], dragged = curve->FPoints[2], partner = curve->FPoints[4];
+    const TMyPoint joint = curve->Points()[3], dragged = curve->Points()[2], partner = curve->Points()[4];
     EXPECT_EQ(joint, (TMyPoint{150, 100}));
     EXPECT_EQ(dragged, (TMyPoint{100, 80}));
     EXPECT_NEAR(std::hypot(partner.x - joint.x, partner.y - joint.y), 50, 1e-3);
@@ -157,9 +158,9 @@ TEST_F(PolyBezierTest, DraggingAControlPointTurnsItsPartnerAboutTheJoint) {
     EXPECT_NEAR(partner.y, 118.57, 0.01);
 
     // The control point leaving the joint turns the arriving one back, at its own distance.
-    curve->FHotIndex = 4;
+    TTestAccess::HotIndex(*curve) = 4;
     curve->MoveHotPoint({196, 119}, {200, 100});
-    const TMyPoint back = curve->FPoints[2];
+    const TMyPoint back = curve->Points()[2];
     EXPECT_NEAR(std::hypot(back.x - joint.x, back.y - joint.y), std::hypot(50, 20), 1e-3);
     EXPECT_NEAR(back.y, 100.6, 0.05);   // turned by the angle the mouse swept, about 22 degrees
 }
@@ -173,17 +174,17 @@ TEST_F(PolyBezierTest, WhichPointsADragMoves) {
     cad.SetZoom(2);
     for (const Case& c : cases) {
         auto curve = Make({});
-        curve->FPoints = kTwoSegments;
+        *curve->EditPoints() = kTwoSegments;
         TMyPoint from;
         curve->GetZoomedPoint(c.Handle, from);
-        curve->FHotIndex = c.Handle;
+        TTestAccess::HotIndex(*curve) = c.Handle;
         curve->MoveHotPoint(from, {from.x + 14, from.y - 8});
         for (int i = 0; i < 7; ++i) {
-            const bool moved = curve->FPoints[i] != kTwoSegments[i];
+            const bool moved = curve->Points()[i] != kTwoSegments[i];
             EXPECT_EQ(moved, c.Moved.count(i) == 1) << "handle " << c.Handle << " point " << i;
         }
         if (c.Moved.size() != 2) {   // moved straight by the screen delta halved
-            EXPECT_EQ(curve->FPoints[c.Handle], (TMyPoint{kTwoSegments[c.Handle].x + 7, kTwoSegments[c.Handle].y - 4}));
+            EXPECT_EQ(curve->Points()[c.Handle], (TMyPoint{kTwoSegments[c.Handle].x + 7, kTwoSegments[c.Handle].y - 4}));
         }
     }
 }
@@ -209,7 +210,7 @@ protected:
 
 TEST_F(PolyBezierPixels, TangentLinesRunThroughInteriorJointsOnly) {
     auto curve = Make({});
-    curve->FPoints = kTwoSegments;
+    *curve->EditPoints() = kTwoSegments;
     curve->DrawHotPoints(bmp.Canvas());
     EXPECT_EQ(Px(125, 100), clGray);   // between handles 2 and 3
     EXPECT_EQ(Px(175, 100), clGray);   // between handles 3 and 4

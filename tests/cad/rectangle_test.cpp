@@ -14,6 +14,7 @@
 #include "cad/shapes/MyRectangle.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -27,8 +28,8 @@ protected:
     template <class T>
     std::unique_ptr<T> MakeBox() {
         auto s = std::make_unique<T>(&cad);
-        s->FPoints = {{10, 10}, {110, 10}, {110, 60}, {10, 60}};
-        s->GetBoundsCentre(s->FRotateCentre);
+        *s->EditPoints() = {{10, 10}, {110, 10}, {110, 60}, {10, 60}};
+        TTestAccess::CentreRotation(*s);
         return s;
     }
 
@@ -46,10 +47,10 @@ protected:
     }
 
     static void ExpectCorners(const TMyShape& s, const TArrMyPoint& expected, float tolerance = 0) {
-        ASSERT_EQ(s.FPoints.size(), expected.size());
+        ASSERT_EQ(s.Points().size(), expected.size());
         for (size_t i = 0; i < expected.size(); ++i) {
-            EXPECT_NEAR(s.FPoints[i].x, expected[i].x, tolerance) << "corner " << i;
-            EXPECT_NEAR(s.FPoints[i].y, expected[i].y, tolerance) << "corner " << i;
+            EXPECT_NEAR(s.Points()[i].x, expected[i].x, tolerance) << "corner " << i;
+            EXPECT_NEAR(s.Points()[i].y, expected[i].y, tolerance) << "corner " << i;
         }
     }
 };
@@ -116,7 +117,7 @@ TEST_F(RectangleTest, DraggingACornerSizesTheBoxButNeverPastItsFarSide) {
 
     box->MoveHotPoint({110, 60}, {130, 80});
     ExpectCorners(*box, {{10, 10}, {130, 10}, {130, 80}, {10, 80}});
-    EXPECT_EQ(box->FRotateCentre, (TMyPoint{70, 45}));
+    EXPECT_EQ(box->RotateCentre(), (TMyPoint{70, 45}));
     EXPECT_FLOAT_EQ(box->Angle(), 0);
 
     box->MoveHotPoint({130, 80}, {5, 80});   // past the left side
@@ -125,7 +126,7 @@ TEST_F(RectangleTest, DraggingACornerSizesTheBoxButNeverPastItsFarSide) {
     ExpectCorners(*box, {{10, 10}, {130, 10}, {130, 80}, {10, 80}});
 
     // A handle number that is not a corner changes nothing.
-    box->FHotIndex = 4;
+    TTestAccess::HotIndex(*box) = 4;
     box->MoveHotPoint({130, 80}, {150, 100});
     ExpectCorners(*box, {{10, 10}, {130, 10}, {130, 80}, {10, 80}});
 }
@@ -136,7 +137,7 @@ TEST_F(RectangleTest, SizingATurnedBoxFollowsItsOwnAxes) {
     // On screen: P0 (85, -15), P1 (85, 85), P2 (35, 85), P3 (35, -15).
     ExpectCorners(*box, {{85, -15}, {85, 85}, {35, 85}, {35, -15}}, 1e-3f);
 
-    box->FHotIndex = 2;
+    TTestAccess::HotIndex(*box) = 2;
     box->MoveHotPoint({35, 85}, {25, 95});
     // The fixed corner keeps its two edges; the dragged corner lands on the target.
     ExpectCorners(*box, {{85, -15}, {85, 95}, {25, 95}, {25, -15}}, 1e-3f);
@@ -153,7 +154,7 @@ TEST_F(RectangleTest, SizingATurnedBoxFollowsItsOwnAxes) {
 TEST_F(RectangleTest, ResizingPreviewShowsOnlyAllowedMoves) {
     cad.SetZoom(2);
     auto box = MakeBox<TMyRectangle>();   // on screen (20, 20)-(220, 120)
-    box->FHotIndex = 2;
+    TTestAccess::HotIndex(*box) = 2;
     TBitmap bmp(300, 200);
     TCanvas& canvas = bmp.Canvas();
     canvas.Pen().SetColor(clBlack);
@@ -238,7 +239,7 @@ TEST_F(RectangleTest, EllipseOutlineHas73PointsEveryFiveDegrees) {
 TEST_F(RectangleTest, DrawFillsTheBoxOrTheInscribedEllipse) {
     for (auto& s : Kinds()) {
         SCOPED_TRACE(s->ClassName());
-        s->FPoints = {{10, 10}, {110, 10}, {110, 60}, {10, 60}};
+        *s->EditPoints() = {{10, 10}, {110, 10}, {110, 60}, {10, 60}};
         TBitmap bmp(200, 100);
         s->Pen().SetColor(clBlack);
         s->Brush().SetColor(clRed);

@@ -13,6 +13,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -26,8 +27,8 @@ protected:
 
     std::unique_ptr<TMyRuleLine> Make(TMyPoint a, TMyPoint b) {
         auto s = std::make_unique<TMyRuleLine>(&cad);
-        s->FPoints = {a, b};
-        s->GetBoundsCentre(s->FRotateCentre);
+        *s->EditPoints() = {a, b};
+        TTestAccess::CentreRotation(*s);
         s->Pen().SetColor(clBlack);
         s->Font().SetColor(clBlack);
         return s;
@@ -183,8 +184,8 @@ TEST_F(RuleLineTest, LabelTextGrowsWithZoom) {
     r->Draw(one.bmp.Canvas());
     const TRect small = one.InkBounds(55, 40, 145, 96);
     cad.SetZoom(2);
-    r->FPoints = {{10, 50}, {90, 50}};
-    r->GetBoundsCentre(r->FRotateCentre);
+    *r->EditPoints() = {{10, 50}, {90, 50}};
+    TTestAccess::CentreRotation(*r);
     r->Draw(two.bmp.Canvas());
     const TRect large = two.InkBounds(65, 0, 135, 92);
     ASSERT_LE(small.Top, small.Bottom);
@@ -198,13 +199,13 @@ TEST_F(RuleLineTest, DraggingAnEndSetsAngleAndTrimmedLength) {
     const int no = cad.AddShapeByCode(&cad, SpRuleLine, "", {{0, 0}, {100, 0}}, 0, "");
     auto* r = dynamic_cast<TMyRuleLine*>(cad.FindShapeByNo(no));
     ASSERT_NE(r, nullptr);
-    r->FInfoPos = {50, 10};
+    r->SetInfoPos({50, 10});
     ASSERT_EQ(r->HotPointAt({100, 0}), 1);
     r->MoveHotPoint({100, 0}, {100, 100});
     EXPECT_FLOAT_EQ(r->Angle(), static_cast<float>(kPi / 4));
     EXPECT_EQ(r->Info(), "37.31 mm");   // 141 pixels
-    EXPECT_EQ(r->FInfoPos, (TMyPoint{50, 10}));
-    EXPECT_EQ(r->FRotateCentre, (TMyPoint{50, 50}));
+    EXPECT_EQ(r->InfoPos(), (TMyPoint{50, 10}));
+    EXPECT_EQ(r->RotateCentre(), (TMyPoint{50, 50}));
 
     r->MoveHotPoint({100, 100}, {0, 100});
     EXPECT_EQ(r->Angle(), 1.5707964f);

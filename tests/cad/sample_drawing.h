@@ -16,6 +16,7 @@
 #include "cad/shapes/MyRuleLine.h"
 #include "cad/shapes/MyText.h"
 #include "toolkit/Bitmap.h"
+#include "TestAccess.h"
 
 namespace dduv::testing {
 
@@ -30,11 +31,11 @@ inline const std::string kLongCaption = [] {
 inline TMyShape* AppendByClass(TDeDUV& cad, const char* ClassName, const std::string& Name,
                                std::initializer_list<TMyPoint> Points) {
     auto s = cad.CreateShapeByClassName(ClassName, &cad);
-    for (const TMyPoint& p : Points) s->FPoints.push_back(p);
+    for (const TMyPoint& p : Points) s->EditPoints()->push_back(p);
     s->SetName(Name);
-    s->FShapeNo = cad.NextShapeNo();
-    s->FIndex = cad.ShapeCount();
-    s->GetBoundsCentre(s->FRotateCentre);
+    TTestAccess::ShapeNo(*s) = cad.NextShapeNo();
+    TTestAccess::Index(*s) = cad.ShapeCount();
+    TTestAccess::CentreRotation(*s);
     return cad.AppendShape(s.get(), false, false) ? s.release() : nullptr;
 }
 
@@ -43,16 +44,16 @@ inline TMyShape* AppendByClass(TDeDUV& cad, const char* ClassName, const std::st
 inline TMyLinkLine* Connect(TDeDUV& cad, const std::string& Name, TMyShape* From, TMyShape* To,
                             TLinkLineDrawStyle Style, std::initializer_list<TMyPoint> Route) {
     auto* line = static_cast<TMyLinkLine*>(AppendByClass(cad, "TMyLinkLine", Name, Route));
-    line->FLinkLineDrawStyle = Style;   // the route is given: the setter would compute one
+    TTestAccess::LinkLineDrawStyle(*line) = Style;   // the route is given: the setter would compute one
     if (From) {
-        line->SetStartShape(From->FIndex);
-        line->SetStartLink(0);
-        From->AddLinkLine(line->FIndex);
+        TTestAccess::StartShape(*line) = From->Index();
+        TTestAccess::StartLink(*line) = 0;
+        TTestAccess::AddLinkLine(*From, line->Index());
     }
     if (To) {
-        line->SetEndShape(To->FIndex);
-        line->SetEndLink(0);
-        To->AddLinkLine(line->FIndex);
+        TTestAccess::EndShape(*line) = To->Index();
+        TTestAccess::EndLink(*line) = 0;
+        TTestAccess::AddLinkLine(*To, line->Index());
     }
     return line;
 }
@@ -63,11 +64,11 @@ inline TMyLinkLine* Connect(TDeDUV& cad, const std::string& Name, TMyShape* From
 inline void AddConnectors(TDeDUV& cad) {
     TMyShape* box = cad.FindShapeByName("Box");
     TMyShape* tri = cad.FindShapeByName("Tri");
-    box->FLinkPoints = {{140, 55}};
-    tri->FLinkPoints = {{100, 190}, {140, 180}};
+    *box->EditLinkPoints() = {{140, 55}};
+    *tri->EditLinkPoints() = {{100, 190}, {140, 180}};
     TMyShape* joint = AppendByClass(cad, "TMyLineLinkLine", "Joint", {{166, 146}, {174, 146}, {174, 154}, {166, 154}});
-    joint->FLinkPoints = {{170, 150}};
-    Connect(cad, "Wire1", box, joint, lldsHV, {{140, 55}, {170, 55}, {170, 150}})->FAutoRoute = false;   // hand-edited
+    *joint->EditLinkPoints() = {{170, 150}};
+    Connect(cad, "Wire1", box, joint, lldsHV, {{140, 55}, {170, 55}, {170, 150}})->SetAutoRoute(false);   // hand-edited
     Connect(cad, "Wire2", joint, tri, lldsFree, {{170, 150}, {100, 190}})->SetArrowStyle(ARight);
     Connect(cad, "Wire3", joint, nullptr, lldsHV, {{170, 150}, {230, 150}, {230, 110}});
     auto* mark = static_cast<TMyLinkPoint*>(AppendByClass(cad, "TMyLinkPoint", "Mark", {{294, 54}, {306, 54}, {306, 66}, {294, 66}}));
@@ -148,7 +149,7 @@ inline void BuildDrawing(TDeDUV& cad) {
     b->UserData().Add("note", std::string(512, 'n'));
     o->Font().SetHeight(-14);   // 10.5 points: the record's size in whole points would make it 13 pixels
     o->SetInfo("short label");
-    o->FInfoPos = {80, 100};
+    o->SetInfoPos({80, 100});
     static_cast<TMyLine*>(cad.FindShapeByName("Arrow"))->SetArrowStyle(ADouble);
     cad.FindShapeByName("Tri")->Font().SetName(std::string(300, 'F'));
     cad.FindShapeByName("Zig")->SetVisible(false);

@@ -28,21 +28,21 @@ using TDrawingRelations = std::map<int, TShapeRelations>;   // by shape number
 inline int NumberAt(const TDeDUV& Cad, int Position) {
     if (Position < 0) return -1;
     const TMyShape* s = Cad.ShapeAt(Position);
-    return s ? s->FShapeNo : -2;
+    return s ? s->ShapeNo() : -2;
 }
 
 inline TDrawingRelations RelationsOf(const TDeDUV& Cad) {
     TDrawingRelations all;
     for (const TMyShape* s : Cad.Shapes()) {
-        TShapeRelations& r = all[s->FShapeNo];
-        r.Parent = NumberAt(Cad, s->FParent);
-        for (int c : s->FChildren) r.Children.push_back(NumberAt(Cad, c));
-        for (int l : s->FLinkLines) r.LinkLines.push_back(NumberAt(Cad, l));
+        TShapeRelations& r = all[s->ShapeNo()];
+        r.Parent = NumberAt(Cad, s->Parent());
+        for (int c : s->Children()) r.Children.push_back(NumberAt(Cad, c));
+        for (int l : s->LinkLines()) r.LinkLines.push_back(NumberAt(Cad, l));
         if (const auto* line = dynamic_cast<const TMyLinkLine*>(s)) {
-            r.Start = NumberAt(Cad, line->FStartShape);
-            r.StartLink = line->FStartLink;
-            r.End = NumberAt(Cad, line->FEndShape);
-            r.EndLink = line->FEndLink;
+            r.Start = NumberAt(Cad, line->StartShape());
+            r.StartLink = line->StartLink();
+            r.End = NumberAt(Cad, line->EndShape());
+            r.EndLink = line->EndLink();
         }
     }
     return all;
@@ -82,8 +82,8 @@ inline TDrawingRelations Known(const TDrawingRelations& After, const TDrawingRel
 // The shape at each list position says it is there.
 inline ::testing::AssertionResult PositionsAreIndices(const TDeDUV& Cad) {
     for (int i = 0; i < Cad.ShapeCount(); ++i)
-        if (Cad.ShapeAt(i)->FIndex != i)
-            return ::testing::AssertionFailure() << "the shape at " << i << " says it is at " << Cad.ShapeAt(i)->FIndex;
+        if (Cad.ShapeAt(i)->Index() != i)
+            return ::testing::AssertionFailure() << "the shape at " << i << " says it is at " << Cad.ShapeAt(i)->Index();
     return ::testing::AssertionSuccess();
 }
 

@@ -6,6 +6,7 @@
 #include "cad/Geometry.h"
 #include "cad/TestShape.h"
 #include "toolkit/SysUtils.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::AppendTestShape;
@@ -22,24 +23,24 @@ protected:
 
 TEST_F(ShapeTest, MoveByZeroChangesNothingAndMovesDivideByZoom) {
     TTestShape* s = square();
-    s->FInfoPos = {20, 40};
-    const auto before = s->FPoints;
-    const TMyPoint centre = s->FRotateCentre, info = s->FInfoPos;
+    s->SetInfoPos({20, 40});
+    const auto before = s->Points();
+    const TMyPoint centre = s->RotateCentre(), info = s->InfoPos();
     s->MoveBy(0, 0);
-    EXPECT_EQ(s->FPoints, before);
-    EXPECT_EQ(s->FRotateCentre, centre);
-    EXPECT_EQ(s->FInfoPos, info);
+    EXPECT_EQ(s->Points(), before);
+    EXPECT_EQ(s->RotateCentre(), centre);
+    EXPECT_EQ(s->InfoPos(), info);
 
     cad.SetZoom(2);
-    s->FLinkPoints = {{10, 20}};
+    *s->EditLinkPoints() = {{10, 20}};
     s->MoveBy(10, 0);
     for (size_t i = 0; i < before.size(); ++i) {
-        EXPECT_FLOAT_EQ(s->FPoints[i].x, before[i].x + 5);
-        EXPECT_FLOAT_EQ(s->FPoints[i].y, before[i].y);
+        EXPECT_FLOAT_EQ(s->Points()[i].x, before[i].x + 5);
+        EXPECT_FLOAT_EQ(s->Points()[i].y, before[i].y);
     }
-    EXPECT_FLOAT_EQ(s->FLinkPoints[0].x, 15);
-    EXPECT_FLOAT_EQ(s->FRotateCentre.x, centre.x + 5);
-    EXPECT_FLOAT_EQ(s->FInfoPos.x, info.x + 5);
+    EXPECT_FLOAT_EQ(s->LinkPoints()[0].x, 15);
+    EXPECT_FLOAT_EQ(s->RotateCentre().x, centre.x + 5);
+    EXPECT_FLOAT_EQ(s->InfoPos().x, info.x + 5);
 }
 
 TEST_F(ShapeTest, AngleSetterIsRelativeOnShapesWithPoints) {
@@ -50,8 +51,8 @@ TEST_F(ShapeTest, AngleSetterIsRelativeOnShapesWithPoints) {
     TMyPoint expected;
     RotateMyPoint({10, 10}, {20, 20}, expected, 0.5f);
     RotateMyPoint(expected, {20, 20}, expected, 0.5f);
-    EXPECT_NEAR(s->FPoints[0].x, expected.x, 1e-4);
-    EXPECT_NEAR(s->FPoints[0].y, expected.y, 1e-4);
+    EXPECT_NEAR(s->Points()[0].x, expected.x, 1e-4);
+    EXPECT_NEAR(s->Points()[0].y, expected.y, 1e-4);
 
     TTestShape* empty = AppendTestShape(cad, {});
     empty->SetAngle(0.5f);
@@ -65,25 +66,25 @@ TEST_F(ShapeTest, LockedShapeKeepsItsGeometryWhileUnlockedMemberTurns) {
     TTestShape* group = square();
     TTestShape* member = AppendTestShape(cad, {{12, 12}, {18, 18}});
     MakeGroup(*group, {member});
-    group->FLocked = true;
-    const auto groupPoints = group->FPoints;
-    const auto memberPoints = member->FPoints;
+    TTestAccess::Locked(*group) = true;
+    const auto groupPoints = group->Points();
+    const auto memberPoints = member->Points();
     group->SetAngle(0.3f);
-    EXPECT_EQ(group->FPoints, groupPoints);
+    EXPECT_EQ(group->Points(), groupPoints);
     EXPECT_FLOAT_EQ(group->Angle(), 0.0f);
-    EXPECT_NE(member->FPoints, memberPoints);
+    EXPECT_NE(member->Points(), memberPoints);
     EXPECT_FLOAT_EQ(member->Angle(), 0.3f);
     // The member turned about the group's centre, not its own.
     TMyPoint expected;
-    RotateMyPoint({12, 12}, group->FRotateCentre, expected, 0.3f);
-    EXPECT_NEAR(member->FPoints[0].x, expected.x, 1e-4);
+    RotateMyPoint({12, 12}, group->RotateCentre(), expected, 0.3f);
+    EXPECT_NEAR(member->Points()[0].x, expected.x, 1e-4);
 }
 
 TEST_F(ShapeTest, AccumulatedAngleFoldsIntoTwoTurns) {
     const struct { double turn; double folded; } cases[] = {{3 * kPi, kPi}, {-3 * kPi, -kPi}, {1.0, 1.0}};
     for (const auto& c : cases) {
         TTestShape* s = square();
-        s->Rotate(s->FRotateCentre, c.turn);
+        s->Rotate(s->RotateCentre(), c.turn);
         EXPECT_NEAR(s->Angle(), c.folded, 1e-5) << c.turn;
     }
 }
@@ -94,13 +95,13 @@ TEST_F(ShapeTest, HorizontalFlipMirrorsAngleAndTwoFlipsRestore) {
     EXPECT_FLOAT_EQ(s->Angle(), 0.0f);
     s->FlipHorz();
     s->SetAngle(0.4f);
-    const auto points = s->FPoints;
+    const auto points = s->Points();
     s->FlipHorz();
     EXPECT_NEAR(s->Angle(), kPi - 0.4, 1e-6);
     EXPECT_TRUE(s->IsFlipHorz());
     s->FlipHorz();
     EXPECT_NEAR(s->Angle(), 0.4, 1e-6);
-    for (size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(s->FPoints[i].x, points[i].x, 1e-4);
+    for (size_t i = 0; i < points.size(); ++i) EXPECT_NEAR(s->Points()[i].x, points[i].x, 1e-4);
 
     s->FlipVert();
     EXPECT_NEAR(s->Angle(), -0.4, 1e-6);
@@ -108,14 +109,14 @@ TEST_F(ShapeTest, HorizontalFlipMirrorsAngleAndTwoFlipsRestore) {
 
 TEST_F(ShapeTest, WritingIsFlipHorzAlwaysFlipsAndIsJournaledOnce) {
     TTestShape* s = square();
-    s->FPoints = {{0, 0}, {10, 0}, {10, 5}};
-    s->GetBoundsCentre(s->FRotateCentre);
+    *s->EditPoints() = {{0, 0}, {10, 0}, {10, 5}};
+    TTestAccess::CentreRotation(*s);
     s->SetIsFlipHorz(false);
     EXPECT_TRUE(s->IsFlipHorz());
-    EXPECT_FLOAT_EQ(s->FPoints[0].x, 10);
+    EXPECT_FLOAT_EQ(s->Points()[0].x, 10);
     s->SetIsFlipHorz(true);
     EXPECT_FALSE(s->IsFlipHorz());
-    EXPECT_FLOAT_EQ(s->FPoints[0].x, 0);
+    EXPECT_FLOAT_EQ(s->Points()[0].x, 0);
 }
 
 TEST_F(ShapeTest, FlippingAGroupSkipsLockedMember) {
@@ -123,19 +124,19 @@ TEST_F(ShapeTest, FlippingAGroupSkipsLockedMember) {
     TTestShape* a = AppendTestShape(cad, {{10, 10}, {14, 14}});
     TTestShape* b = AppendTestShape(cad, {{10, 20}, {14, 24}});
     MakeGroup(*group, {a, b});
-    b->FLocked = true;
+    TTestAccess::Locked(*b) = true;
     group->SetIsFlipVert(true);
     EXPECT_TRUE(group->IsFlipVert());
     EXPECT_TRUE(a->IsFlipVert());
     EXPECT_FALSE(b->IsFlipVert());
-    EXPECT_FLOAT_EQ(a->FPoints[0].y, 30);   // mirrored about the group's centre y = 20
-    EXPECT_FLOAT_EQ(b->FPoints[0].y, 20);
+    EXPECT_FLOAT_EQ(a->Points()[0].y, 30);   // mirrored about the group's centre y = 20
+    EXPECT_FLOAT_EQ(b->Points()[0].y, 20);
 }
 
 TEST_F(ShapeTest, HandleRuleHighestNumberWinsAndHotSizeZeroHitsNothing) {
     TTestShape* s = AppendTestShape(cad, {{100, 100}, {103, 100}});
     EXPECT_EQ(s->HotPointAt({101, 100}), 1);
-    EXPECT_EQ(s->FHotIndex, 1);
+    EXPECT_EQ(s->HotIndex(), 1);
     EXPECT_EQ(s->HotPointAt({96, 96}), 0);    // left/top edge inclusive
     EXPECT_EQ(s->HotPointAt({95, 100}), -1);
     EXPECT_EQ(s->HotPointAt({107, 100}), -1); // right edge exclusive: 103 + 4
@@ -148,14 +149,14 @@ TEST_F(ShapeTest, HandleRuleHighestNumberWinsAndHotSizeZeroHitsNothing) {
 
 TEST_F(ShapeTest, InfoHandleUsesTheSameSquare) {
     TTestShape* s = square();
-    s->FInfoPos = {50, 60};
+    s->SetInfoPos({50, 60});
     EXPECT_TRUE(s->InfoHandleAt({46, 56}));
     EXPECT_FALSE(s->InfoHandleAt({54, 60}));
 }
 
 TEST_F(ShapeTest, LinkPointsAreHitFivePixelsAroundWhateverZoomAndHotSize) {
     TTestShape* s = square();
-    s->FLinkPoints = {{50, 50}, {52, 50}};
+    *s->EditLinkPoints() = {{50, 50}, {52, 50}};
     cad.SetHotSize(1);
     for (double zoom : {1.0, 2.0}) {
         cad.SetZoom(zoom);
@@ -175,7 +176,7 @@ TEST_F(ShapeTest, LinkPointsAreHitFivePixelsAroundWhateverZoomAndHotSize) {
 
 TEST_F(ShapeTest, LinkPointHighlightIsDrawnAndRemovedOnTheSurface) {
     TTestShape* s = square();
-    s->FLinkPoints = {{50, 50}};
+    *s->EditLinkPoints() = {{50, 50}};
     cad.Surface().Canvas().Brush().SetColor(clWhite);
     cad.Surface().Canvas().FillRect(cad.ClientRect());
     const TColor before = cad.Canvas().Pixel(45, 50);
@@ -209,10 +210,10 @@ TEST_F(ShapeTest, NameFillsAnEmptyCaptionOnly) {
 TEST_F(ShapeTest, AfterCreatePutsTheLabelTenBelowTheLowestPoint) {
     TTestShape* s = AppendTestShape(cad, {{10, 20}, {50, 80}, {30, 5}});
     s->AfterCreate({0, 0}, {0, 0});
-    EXPECT_FLOAT_EQ(s->FRotateCentre.x, 30);
-    EXPECT_FLOAT_EQ(s->FRotateCentre.y, 42.5f);
-    EXPECT_FLOAT_EQ(s->FInfoPos.x, 30);
-    EXPECT_FLOAT_EQ(s->FInfoPos.y, 90);
+    EXPECT_FLOAT_EQ(s->RotateCentre().x, 30);
+    EXPECT_FLOAT_EQ(s->RotateCentre().y, 42.5f);
+    EXPECT_FLOAT_EQ(s->InfoPos().x, 30);
+    EXPECT_FLOAT_EQ(s->InfoPos().y, 90);
 }
 
 TEST_F(ShapeTest, UnrotatedWidthRoundsHalvesToEven) {
@@ -230,9 +231,9 @@ TEST_F(ShapeTest, UnrotatedWidthRoundsHalvesToEven) {
 TEST_F(ShapeTest, ScaleInFrameScalesAboutTheOrigin) {
     TTestShape* s = AppendTestShape(cad, {{10, 10}, {30, 10}, {30, 20}, {10, 20}});
     s->ScaleInFrame({10, 10}, {20, 15}, 2, 3);
-    EXPECT_FLOAT_EQ(s->FPoints[2].x, 50);
-    EXPECT_FLOAT_EQ(s->FPoints[2].y, 40);
-    EXPECT_FLOAT_EQ(s->FRotateCentre.x, 30);
+    EXPECT_FLOAT_EQ(s->Points()[2].x, 50);
+    EXPECT_FLOAT_EQ(s->Points()[2].y, 40);
+    EXPECT_FLOAT_EQ(s->RotateCentre().x, 30);
 }
 
 TEST_F(ShapeTest, AssignShapeCopiesRelationsAndAssignDetachedDoesNot) {
@@ -241,14 +242,14 @@ TEST_F(ShapeTest, AssignShapeCopiesRelationsAndAssignDetachedDoesNot) {
     src->SetTag(7);
     src->SetInfo("label");
     src->Pen().SetColor(clRed);
-    src->FChildren = {3, 4};
-    src->FLinkLines = {5};
-    src->FParent = 2;
-    src->FIndex = 9;
-    src->FAngle = 0.25f;
+    TTestAccess::Children(*src) = {3, 4};
+    TTestAccess::LinkLines(*src) = {5};
+    TTestAccess::Parent(*src) = 2;
+    TTestAccess::Index(*src) = 9;
+    TTestAccess::Angle(*src) = 0.25f;
     src->UserData().Add("a", "b");
     TTestShape copy(&cad), detached(&cad);
-    detached.FIndex = 1;
+    TTestAccess::Index(detached) = 1;
     copy.AssignShape(*src);
     detached.AssignDetached(*src);
     EXPECT_EQ(copy.Name(), "");
@@ -256,17 +257,17 @@ TEST_F(ShapeTest, AssignShapeCopiesRelationsAndAssignDetachedDoesNot) {
     EXPECT_EQ(copy.Tag(), 7);
     EXPECT_EQ(copy.Info(), "label");
     EXPECT_EQ(copy.Pen().Color(), clRed);
-    EXPECT_EQ(copy.FPoints, src->FPoints);
-    EXPECT_EQ(copy.FChildren, src->FChildren);
-    EXPECT_EQ(copy.FLinkLines, src->FLinkLines);
-    EXPECT_EQ(copy.FParent, 2);
-    EXPECT_EQ(copy.FIndex, 9);
-    EXPECT_EQ(copy.FHotIndex, -1);
+    EXPECT_EQ(copy.Points(), src->Points());
+    EXPECT_EQ(copy.Children(), src->Children());
+    EXPECT_EQ(copy.LinkLines(), src->LinkLines());
+    EXPECT_EQ(copy.Parent(), 2);
+    EXPECT_EQ(copy.Index(), 9);
+    EXPECT_EQ(copy.HotIndex(), -1);
     EXPECT_EQ(copy.UserData().Count(), 1);
-    EXPECT_TRUE(detached.FChildren.empty());
-    EXPECT_EQ(detached.FParent, -1);
-    EXPECT_EQ(detached.FIndex, 1);
-    EXPECT_EQ(detached.FPoints, src->FPoints);
+    EXPECT_TRUE(detached.Children().empty());
+    EXPECT_EQ(detached.Parent(), -1);
+    EXPECT_EQ(detached.Index(), 1);
+    EXPECT_EQ(detached.Points(), src->Points());
 }
 
 TEST_F(ShapeTest, GroupPassesPenAndBrushChangesToItsMembers) {
@@ -290,7 +291,7 @@ TEST_F(ShapeTest, NewShapeTakesTheControlsStyles) {
     TTestShape s(&cad);
     EXPECT_EQ(s.Pen().Color(), clRed);
     EXPECT_EQ(s.Brush().Color(), clYellow);
-    EXPECT_EQ(s.FParent, -1);
+    EXPECT_EQ(s.Parent(), -1);
     EXPECT_TRUE(s.Visible());
     EXPECT_TRUE(s.CaptionShow());
     EXPECT_EQ(s.GradientStyle(), gsNone);

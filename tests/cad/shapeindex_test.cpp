@@ -21,6 +21,7 @@
 #include "cad/shapes/MyLinkPoint.h"
 #include "cad/shapes/MyRectangle.h"
 #include "toolkit/Canvas.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::MakeGroup;
@@ -111,13 +112,13 @@ TEST_F(ShapeIndexTest, PartialRepaintDrawsEveryShapeWhosePaintingMeetsTheArea) {
         s->Brush().SetColor(clBlue);
         if (std::string(c.What) == "wide pen only") s->Pen().SetWidth(12);
         if (!c.Info.empty()) {
-            s->FInfoPos = {150, 203};   // the label's upper half lies inside
+            s->SetInfoPos({150, 203});   // the label's upper half lies inside
             s->Changed();
         }
         const QImage full = FullRepaint();
         EXPECT_EQ(PartialDiffers(full, R), "");
-        EXPECT_EQ(cad.DrawList() == TMyShapeNo{s->FIndex}, c.TakesPart);
-        ASSERT_TRUE(cad.DeleteShape(s->FShapeNo, false));
+        EXPECT_EQ(cad.DrawList() == TMyShapeNo{s->Index()}, c.TakesPart);
+        ASSERT_TRUE(cad.DeleteShape(s->ShapeNo(), false));
     }
 }
 
@@ -133,7 +134,7 @@ TEST_F(ShapeIndexTest, HatchesAndLabelsOfAPartialRepaintMatchTheFullOne) {
     TMyShape* e = Add(SpEllipse, {{60, 40}, {130, 40}, {130, 90}, {60, 90}}, "Oval");
     ASSERT_NE(e, nullptr);
     e->Brush().SetStyle(bsFDiagonal);
-    e->FLinkPoints.push_back({95.5f, 40.5f});
+    e->EditLinkPoints()->push_back({95.5f, 40.5f});
     e->Changed();
     const QImage full = FullRepaint();
     for (const TRect& R : {TRect{31, 17, 97, 83}, TRect{33, 33, 233, 233}, TRect{101, 151, 180, 203}})
@@ -147,18 +148,18 @@ TEST_F(ShapeIndexTest, AKindThatCannotTellItsExtentIsAskedEverywhere) {
     ASSERT_NE(t, nullptr);
     TMyShape* p = Add(SpPolygon, {{100, 100}, {140, 100}, {140, 140}});
     ASSERT_NE(p, nullptr);
-    EXPECT_TRUE(cad.ShapeIndex().ExtentAt(t->FIndex).Unbounded);
-    const TPixelExtent e = cad.ShapeIndex().ExtentAt(p->FIndex);
+    EXPECT_TRUE(cad.ShapeIndex().ExtentAt(t->Index()).Unbounded);
+    const TPixelExtent e = cad.ShapeIndex().ExtentAt(p->Index());
     ASSERT_FALSE(e.Unbounded);
     EXPECT_LE(e.Box.Left, 100);
     EXPECT_GE(e.Box.Right, 141);
     TMyShapeNo at;
     cad.ShapeIndex().ShapesAt({300, 20}, at);
-    EXPECT_EQ(at, TMyShapeNo{t->FIndex});
+    EXPECT_EQ(at, TMyShapeNo{t->Index()});
     cad.ShapeIndex().ShapesAt({-50, 500}, at);   // off the control too
-    EXPECT_EQ(at, TMyShapeNo{t->FIndex});
+    EXPECT_EQ(at, TMyShapeNo{t->Index()});
     cad.ShapeIndex().ShapesAt({120, 110}, at);
-    EXPECT_EQ(at, (TMyShapeNo{t->FIndex, p->FIndex}));
+    EXPECT_EQ(at, (TMyShapeNo{t->Index(), p->Index()}));
 }
 
 // Journal copies carry their original's list position; their changes must not disturb it.
@@ -166,15 +167,15 @@ TEST_F(ShapeIndexTest, ChangesToJournalCopiesLeaveTheIndexAlone) {
     cad.SetUndoRedoSize(10);
     TMyShape* p = Add(SpPolygon, {{100, 100}, {140, 100}, {140, 140}});
     ASSERT_NE(p, nullptr);
-    const TPixelExtent before = cad.ShapeIndex().ExtentAt(p->FIndex);
+    const TPixelExtent before = cad.ShapeIndex().ExtentAt(p->Index());
     cad.RecordAction({p}, "ACT_CHANGE");
     TMyShape* copy = cad.Journal().back().Shape.get();
-    ASSERT_EQ(copy->FIndex, p->FIndex);
+    ASSERT_EQ(copy->Index(), p->Index());
     copy->MoveBy(100, 100);
-    EXPECT_EQ(cad.ShapeIndex().ExtentAt(p->FIndex).Box, before.Box);
+    EXPECT_EQ(cad.ShapeIndex().ExtentAt(p->Index()).Box, before.Box);
     TMyShapeNo at;
     cad.ShapeIndex().ShapesAt({120, 110}, at);
-    EXPECT_EQ(at, TMyShapeNo{p->FIndex});
+    EXPECT_EQ(at, TMyShapeNo{p->Index()});
 }
 
 // ---------------------------------------------------------------- randomized differential
@@ -211,7 +212,7 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
         s->Brush().SetColor(static_cast<TColor>(uni(0, 0xFFFFFF)));
         if (auto* line = dynamic_cast<TMyLine*>(s); line && tool == SpLine) line->SetArrowStyle(static_cast<TArrowStyle>(uni(0, 3)));
         if (uni(0, 4) == 0) {
-            s->FLinkPoints.push_back({x + coord(0, 20), y + coord(0, 20)});
+            s->EditLinkPoints()->push_back({x + coord(0, 20), y + coord(0, 20)});
             s->Changed();
         }
         if (uni(0, 2) == 0) s->SetAngle(static_cast<float>(uni(-300, 300)) / 100);
@@ -238,21 +239,19 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
         TMyShape* b = randomLinkPoint(lb);
         if (!a || !b) return;
         auto* l = new TMyLinkLine(&cad);
-        l->FPoints = {a->FLinkPoints[static_cast<size_t>(la)], b->FLinkPoints[static_cast<size_t>(lb)]};
-        l->FShapeNo = cad.NextShapeNo();
+        *l->EditPoints() = {a->LinkPoints()[static_cast<size_t>(la)], b->LinkPoints()[static_cast<size_t>(lb)]};
         l->SetVisible(false);
         ASSERT_TRUE(cad.AppendShape(l, false, false));
-        l->SetStartShape(a->FIndex);
-        l->SetStartLink(la);
-        a->AddLinkLine(l->FIndex);
-        l->SetEndShape(b->FIndex);
-        l->SetEndLink(lb);
-        b->AddLinkLine(l->FIndex);
+        TTestAccess::StartShape(*l) = a->Index();
+        TTestAccess::StartLink(*l) = la;
+        TTestAccess::AddLinkLine(*a, l->Index());
+        TTestAccess::EndShape(*l) = b->Index();
+        TTestAccess::EndLink(*l) = lb;
+        TTestAccess::AddLinkLine(*b, l->Index());
     };
     auto addJunction = [&]() {
         std::unique_ptr<TMyShape> j = cad.CreateShapeForTool(SpLineLinkLine);
         j->AddPoint({uni(0, cad.Width()), uni(0, cad.Height())});
-        j->FShapeNo = cad.NextShapeNo();
         ASSERT_TRUE(cad.AppendShape(j.get(), false, false));
         j.release();
     };
@@ -277,9 +276,9 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
             cad.MoveTree(s, uni(-40, 40), uni(-40, 40));
             what = "move";
         } else if (op == 2 && s->PointCount() >= 2) {
-            s->FHotIndex = uni(0, std::min(3, s->PointCount() - 1));
+            TTestAccess::HotIndex(*s) = uni(0, std::min(3, s->PointCount() - 1));
             TMyPoint from;
-            s->GetZoomedPoint(s->FHotIndex, from);
+            s->GetZoomedPoint(s->HotIndex(), from);
             cad.ApplyResize(s, from, {from.x + coord(-30, 30), from.y + coord(-30, 30)});
             what = "resize";
         } else if (op == 3) {
@@ -292,7 +291,7 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
             cad.BringToFront(s, false);
             what = "restack";
         } else if (op == 6 && cad.ShapeCount() > 20) {
-            cad.DeleteShape(s->FShapeNo, false);
+            cad.DeleteShape(s->ShapeNo(), false);
             what = "delete";
         } else if (op == 7) {
             s->Pen().SetWidth(uni(1, 9));
@@ -309,8 +308,7 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
             // are kept hidden).
             TMyShape* a = randomTopLevel();
             TMyShape* b = randomTopLevel();
-            if (a && b && a != b && a->FChildren.empty() && b->FChildren.empty() && !a->IsLinkLine() &&
-                !b->IsLinkLine()) {
+            if (a && b && a != b && a->Children().empty() && b->Children().empty()) {
                 // A plain box as a group, a group and a combine: each boxes its members.
                 const int kind = groups % 3;
                 const TMyRect box = cad.ShapesBounds({a, b}, 0);
@@ -318,9 +316,9 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
                 if (kind == 0) g = Add(SpRectangle, {{10, 10}, {30, 10}, {30, 30}, {10, 30}});
                 else {
                     g = kind == 1 ? new TMyGroup(&cad) : new TMyCombine(&cad);
-                    g->FPoints = {{box.Left, box.Top}, {box.Right, box.Top}, {box.Right, box.Bottom}, {box.Left, box.Bottom}};
-                    g->FShapeNo = cad.NextShapeNo();
-                    g->FIndex = cad.ShapeCount();
+                    *g->EditPoints() = {{box.Left, box.Top}, {box.Right, box.Top}, {box.Right, box.Bottom}, {box.Left, box.Bottom}};
+                    TTestAccess::ShapeNo(*g) = cad.NextShapeNo();
+                    TTestAccess::Index(*g) = cad.ShapeCount();
                     g->AfterCreate({}, {});
                     ASSERT_TRUE(cad.AppendShape(g, false, false));
                 }
@@ -392,7 +390,7 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
 
 // The climb one exchange at a time, as a reference.
 void ClimbByExchanges(TDeDUV& Cad, TMyShape* S) {
-    while (TMyShape* t = Cad.NextTopLevelShape(S->FIndex)) Cad.SwapShapes(S, t);
+    while (TMyShape* t = Cad.NextTopLevelShape(S->Index())) Cad.SwapShapes(S, t);
 }
 
 TEST(BringToFront, OnePassEndsAsTheClimbByExchanges) {
@@ -424,8 +422,8 @@ TEST(BringToFront, OnePassEndsAsTheClimbByExchanges) {
                 std::vector<TMyShape*> m;
                 for (int k : members) m.push_back(cad->ShapeAt(k));
                 for (TMyShape* s : m) {
-                    cad->ShapeAt(g)->FChildren.push_back(s->FIndex);
-                    s->FParent = g;
+                    TTestAccess::Children(*cad->ShapeAt(g)).push_back(s->Index());
+                    TTestAccess::Parent(*s) = g;
                 }
             }
         }
@@ -436,9 +434,9 @@ TEST(BringToFront, OnePassEndsAsTheClimbByExchanges) {
             const TMyShape* a = one.ShapeAt(i);
             const TMyShape* b = steps.ShapeAt(i);
             EXPECT_EQ(a->Name(), b->Name());
-            EXPECT_EQ(a->FIndex, i);
-            EXPECT_EQ(a->FParent, b->FParent);
-            EXPECT_EQ(a->FChildren, b->FChildren);
+            EXPECT_EQ(a->Index(), i);
+            EXPECT_EQ(a->Parent(), b->Parent());
+            EXPECT_EQ(a->Children(), b->Children());
         }
     }
 }

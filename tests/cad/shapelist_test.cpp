@@ -31,7 +31,6 @@ protected:
         b->AddLinkPoint({100, 20});
         std::unique_ptr<TMyShape> made = cad.CreateShapeForTool(SpLineLinkLine);
         made->AddPoint({60, 60});
-        made->FShapeNo = cad.NextShapeNo();
         EXPECT_TRUE(cad.AppendShape(made.get(), false, false));
         j = made.release();
         aj = Link(a, 1, j, 0);
@@ -49,15 +48,14 @@ protected:
 
     TMyLinkLine* Link(TMyShape* From, int FromLink, TMyShape* To, int ToLink) {
         auto* l = new TMyLinkLine(&cad);
-        l->FPoints = {{0, 0}, {50, 50}};
-        l->FShapeNo = cad.NextShapeNo();
+        *l->EditPoints() = {{0, 0}, {50, 50}};
         EXPECT_TRUE(cad.AppendShape(l, false, false));
-        l->SetStartShape(From->FIndex);
-        l->SetStartLink(FromLink);
-        From->AddLinkLine(l->FIndex);
-        l->SetEndShape(To->FIndex);
-        l->SetEndLink(ToLink);
-        To->AddLinkLine(l->FIndex);
+        TTestAccess::StartShape(*l) = From->Index();
+        TTestAccess::StartLink(*l) = FromLink;
+        TTestAccess::AddLinkLine(*From, l->Index());
+        TTestAccess::EndShape(*l) = To->Index();
+        TTestAccess::EndLink(*l) = ToLink;
+        TTestAccess::AddLinkLine(*To, l->Index());
         return l;
     }
 
@@ -97,13 +95,13 @@ TEST_F(ShapeListTest, AMapThatIsNotOneIsRefusedAndChangesNothing) {
 // and the line being drawn follows B.
 TEST_F(ShapeListTest, RemapKeepsEveryRelationOnTheSameShapes) {
     TMyLinkLine drawn(&cad);
-    drawn.SetStartShape(b->FIndex);
-    drawn.SetStartLink(0);
+    TTestAccess::StartShape(drawn) = b->Index();
+    TTestAccess::StartLink(drawn) = 0;
     const TDrawingRelations before = RelationsOf(cad);
     const int n = cad.ShapeCount();
     std::vector<int> map(static_cast<size_t>(n));
     int next = n - 2;
-    for (int i = 0; i < n; ++i) map[static_cast<size_t>(i)] = i == j->FIndex ? -1 : next--;
+    for (int i = 0; i < n; ++i) map[static_cast<size_t>(i)] = i == j->Index() ? -1 : next--;
 
     std::vector<std::unique_ptr<TMyShape>> removed;
     ASSERT_TRUE(TTestAccess::ShapeList(cad).Remap(map, &drawn, removed));
@@ -111,12 +109,12 @@ TEST_F(ShapeListTest, RemapKeepsEveryRelationOnTheSameShapes) {
     EXPECT_EQ(removed.front().get(), j);
     EXPECT_EQ(Order(), (std::vector<const TMyShape*>{g, jb, aj, b, a}));
     EXPECT_TRUE(PositionsAreIndices(cad));
-    EXPECT_EQ(RelationsOf(cad), WithoutShapes(before, {j->FShapeNo}));
-    EXPECT_EQ(aj->FEndShape, -1);
-    EXPECT_EQ(aj->FEndLink, -1);
-    EXPECT_EQ(aj->FStartLink, 1);   // the link point stays the same
+    EXPECT_EQ(RelationsOf(cad), WithoutShapes(before, {j->ShapeNo()}));
+    EXPECT_EQ(aj->EndShape(), -1);
+    EXPECT_EQ(aj->EndLink(), -1);
+    EXPECT_EQ(aj->StartLink(), 1);   // the link point stays the same
     EXPECT_EQ(drawn.GetStartShape(), b);
-    EXPECT_EQ(drawn.FStartLink, 0);
+    EXPECT_EQ(drawn.StartLink(), 0);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include "cad/TestShape.h"
 #include "cad/control/ShapeTree.h"
 #include "cad/shapes/MyLine.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::AppendTestShape;
@@ -34,8 +35,8 @@ protected:
         MakeGroup(*G, {A, B});
         // A repeated member, positions outside the list, the group itself, and a member
         // whose own member list leads back to its group.
-        G->FChildren.insert(G->FChildren.end(), {A->FIndex, 99, -7, G->FIndex});
-        A->FChildren = {G->FIndex, A->FIndex};
+        TTestAccess::Children(*G).insert(G->Children().end(), {A->Index(), 99, -7, G->Index()});
+        TTestAccess::Children(*A) = {G->Index(), A->Index()};
         cad.ClearSelection();
         cad.ClearJournal();
     }
@@ -58,14 +59,14 @@ TEST_F(ShapeTreeTest, TheWalkReachesEachShapeOnceInTheAskedOrder) {
     WalkShapeTree(cad, *G, TTreeOrder::MembersFirst, [this](TMyShape& s) { return &s != G; },
                   [&](TMyShape& s) { shown += s.Name(); });
     EXPECT_EQ(shown, "G");
-    B->FChildren = {B->FIndex};   // a shape listed as its own member
+    TTestAccess::Children(*B) = {B->Index()};   // a shape listed as its own member
     EXPECT_EQ(Order(*B, TTreeOrder::MembersFirst), "B");
 }
 
 TEST_F(ShapeTreeTest, EveryOperationOverMembersActsOnceOnACorruptGroup) {
-    const TMyPoint a0 = A->FPoints[0];
+    const TMyPoint a0 = A->Points()[0];
     cad.MoveTree(G, 5, 0);
-    EXPECT_FLOAT_EQ(A->FPoints[0].x, a0.x + 5);   // moved once, although listed twice
+    EXPECT_FLOAT_EQ(A->Points()[0].x, a0.x + 5);   // moved once, although listed twice
     cad.FlipShapeHorz(G);
     EXPECT_TRUE(A->IsFlipHorz());   // flipped once: a second flip would undo it
     EXPECT_TRUE(B->IsFlipHorz());
@@ -92,13 +93,13 @@ TEST_F(ShapeTreeTest, EveryOperationOverMembersActsOnceOnACorruptGroup) {
     cad.PaintRect({0, 0, 200, 200});
 
     // The parent chain loops too: the outermost group is still found, and selecting works.
-    G->FParent = A->FIndex;
+    TTestAccess::Parent(*G) = A->Index();
     EXPECT_NE(cad.TopGroupOf(B), nullptr);
     EXPECT_EQ(cad.AddToSelection(B), 0);
-    G->FParent = -1;
+    TTestAccess::Parent(*G) = -1;
     cad.ClearSelection();
 
-    EXPECT_TRUE(cad.DeleteShape(G->FShapeNo, true));
+    EXPECT_TRUE(cad.DeleteShape(G->ShapeNo(), true));
     EXPECT_EQ(cad.ShapeCount(), 0);
 }
 
@@ -109,7 +110,7 @@ TEST(ShapeTreeDepth, NestingDeeperThanTheStackIsWalkedWithoutRecursion) {
     for (int i = 0; i < kDepth; ++i) chain.push_back(AppendTestShape(cad, {{0, 0}, {1, 1}}));
     for (int i = 0; i + 1 < kDepth; ++i) MakeGroup(*chain[static_cast<size_t>(i)], {chain[static_cast<size_t>(i) + 1]});
     cad.MoveTree(chain.front(), 3, 4);
-    EXPECT_FLOAT_EQ(chain.back()->FPoints[0].x, 3);
+    EXPECT_FLOAT_EQ(chain.back()->Points()[0].x, 3);
     EXPECT_EQ(cad.TopGroupOf(chain.back()), chain.front());
     chain.front()->SetLocked(true);
     EXPECT_TRUE(chain.back()->Locked());

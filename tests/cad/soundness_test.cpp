@@ -15,6 +15,7 @@
 #include "cad/TestShape.h"
 #include "cad/shapes/MyLine.h"
 #include "toolkit/Environment.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -62,17 +63,17 @@ protected:
 TEST_F(Soundness, AShapeAddedByCodeTurnsAndFlipsAboutItsOwnCentre) {
     TMyShape* polygon = Add(SpPolygon, {{100, 100}, {200, 100}, {200, 150}, {100, 150}});
     ASSERT_NE(polygon, nullptr);
-    EXPECT_EQ(polygon->FRotateCentre, (TMyPoint{150, 125}));
+    EXPECT_EQ(polygon->RotateCentre(), (TMyPoint{150, 125}));
     polygon->SetIsFlipHorz(true);
     TMyRect b;
-    MyPointsBounds(polygon->FPoints, b);
+    MyPointsBounds(polygon->Points(), b);
     EXPECT_EQ(b.Left, 100);
     EXPECT_EQ(b.Right, 200);
 
     TMyShape* line = Add(SpLine, {{100, 50}, {200, 50}}, std::acos(-1.0) / 2);
     ASSERT_NE(line, nullptr);
-    EXPECT_NEAR(line->FPoints[0].x, 150, 1e-3);   // turned about (150, 50), not the origin
-    EXPECT_NEAR(std::fabs(line->FPoints[0].y - 50), 50, 1e-3);
+    EXPECT_NEAR(line->Points()[0].x, 150, 1e-3);   // turned about (150, 50), not the origin
+    EXPECT_NEAR(std::fabs(line->Points()[0].y - 50), 50, 1e-3);
 }
 
 TEST_F(Soundness, NonFiniteNumbersFromCodeAreRefused) {
@@ -87,7 +88,7 @@ TEST_F(Soundness, NonFiniteNumbersFromCodeAreRefused) {
 TEST_F(Soundness, HiddenShapesAreNotPicked) {
     TMyShape* hiddenLayer = Add(SpPolygon, {{20, 20}, {60, 20}, {60, 60}, {20, 60}});
     const int layer = cad.AddLayer("Hidden", false);
-    hiddenLayer->FLayerId = layer;
+    TTestAccess::LayerId(*hiddenLayer) = layer;
     TMyShape* hidden = Add(SpPolygon, {{100, 20}, {140, 20}, {140, 60}, {100, 60}});
     hidden->SetVisible(false);
     cad.ClearSelection();
@@ -96,7 +97,7 @@ TEST_F(Soundness, HiddenShapesAreNotPicked) {
     EXPECT_EQ(cad.SelectedCount(), 0);
 
     // Selected by code, the hidden shape still offers no handle to the mouse.
-    cad.SelectShapeByNo(hidden->FShapeNo, true);
+    cad.SelectShapeByNo(hidden->ShapeNo(), true);
     Press(140, 60);
     EXPECT_NE(cad.MouseAction(), maResizing);
     Release(140, 60);
@@ -124,7 +125,7 @@ TEST_F(Soundness, AShapeThatFoundNoLayerLeavesNoToolBehind) {
     Click(100, 100);
     Click(150, 120);
     ASSERT_EQ(cad.ShapeCount(), 1);
-    EXPECT_EQ(cad.ShapeAt(0)->FPoints, (TArrMyPoint{{100, 100}, {150, 120}}));
+    EXPECT_EQ(cad.ShapeAt(0)->Points(), (TArrMyPoint{{100, 100}, {150, 120}}));
 }
 
 // Shapes that reach a billion pixels out, and shapes a host filled with NaN and infinity,
@@ -139,10 +140,10 @@ TEST_F(Soundness, FarHugeAndNonFiniteCoordinatesAtAnyZoom) {
     TMyShape* poisoned = Add(SpPolyLine, {{40, 40}, {80, 80}, {120, 40}});
     TMyShape* infinite = Add(SpPolygon, {{50, 50}, {90, 50}, {90, 90}, {50, 90}});
     ASSERT_TRUE(poisoned && infinite);
-    poisoned->FPoints[1] = {nan, nan};   // written by a host, past AddShapeByCode's check
-    infinite->FPoints[2] = {inf, -inf};
+    poisoned->EditPoints()[1] = {nan, nan};   // written by a host, past AddShapeByCode's check
+    infinite->EditPoints()[2] = {inf, -inf};
     for (int i = 0; i < cad.ShapeCount(); ++i)
-        if (auto* line = dynamic_cast<TMyLine*>(cad.ShapeAt(i))) line->FArrowStyle = ADouble;
+        if (auto* line = dynamic_cast<TMyLine*>(cad.ShapeAt(i))) line->SetArrowStyle(ADouble);
     cad.ShapeAt(0)->SetGradientStyle(gsLinearH);
     cad.ShapeAt(3)->SetGradientStyle(gsRadialC);
 

@@ -23,6 +23,7 @@
 #include "cad/stream_fixtures.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/SysUtils.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 using dduv::testing::Bytes;
@@ -159,17 +160,17 @@ protected:
 void ExpectSampleValues(TMyShape& s, int version) {
     const bool known = version != kStreamVersionUnknown;
     EXPECT_EQ(s.Name(), "Rect1");
-    EXPECT_EQ(s.FShapeNo, 7);
-    EXPECT_EQ(s.FIndex, 3);
-    EXPECT_EQ(s.FLayerId, 2);
-    EXPECT_EQ(s.FParent, 5);
-    EXPECT_EQ(s.FChildren, (TMyShapeNo{1, 2}));
-    EXPECT_EQ(s.FLinkLines, (TMyShapeNo{4}));
+    EXPECT_EQ(s.ShapeNo(), 7);
+    EXPECT_EQ(s.Index(), 3);
+    EXPECT_EQ(s.LayerId(), 2);
+    EXPECT_EQ(s.Parent(), 5);
+    EXPECT_EQ(s.Children(), (TMyShapeNo{1, 2}));
+    EXPECT_EQ(s.LinkLines(), (TMyShapeNo{4}));
     const bool pointsStored = version >= 3;
     const TArrMyPoint corners{{12.5f, 7.25f}, {100, 7.25f}, {100, 50}, {12.5f, 50}};
-    EXPECT_EQ(s.FPoints, pointsStored ? corners : TArrMyPoint(4));
-    EXPECT_EQ(s.FLinkPoints, pointsStored ? TArrMyPoint({{56.25f, 7.25f}}) : TArrMyPoint(1));
-    EXPECT_EQ(s.FInfoPos, known ? TMyPoint({56.25f, 60}) : TMyPoint());
+    EXPECT_EQ(s.Points(), pointsStored ? corners : TArrMyPoint(4));
+    EXPECT_EQ(s.LinkPoints(), pointsStored ? TArrMyPoint({{56.25f, 7.25f}}) : TArrMyPoint(1));
+    EXPECT_EQ(s.InfoPos(), known ? TMyPoint({56.25f, 60}) : TMyPoint());
     EXPECT_EQ(s.Tag(), version >= 3 ? 42 : 0);
     EXPECT_FLOAT_EQ(s.Angle(), version >= 3 ? 0.5f : 0);
     EXPECT_EQ(s.Brush().Bitmap(), nullptr);
@@ -230,9 +231,9 @@ TEST_F(ShapeRecords, PointsTakeEightBytesNowAndTwentyInExt10Versions) {
     EXPECT_EQ(sizeWithPoints(10, 1) - sizeWithPoints(10, 0), 8u);
     EXPECT_EQ(sizeWithPoints(4, 1) - sizeWithPoints(4, 0), 20u);
     auto line = Make("TMyLine");
-    line->FPoints = {{12.5f, 7.25f}};
+    *line->EditPoints() = {{12.5f, 7.25f}};
     const size_t one = SavedBytes(*line).size();
-    line->FPoints.clear();
+    line->EditPoints()->clear();
     EXPECT_EQ(one - SavedBytes(*line).size(), 8u);
 }
 
@@ -242,7 +243,7 @@ TEST_F(ShapeRecords, RectangleRoundTripsEveryStoredField) {
     a->SetLocked(true);
     a->SetCaptionShow(false);
     a->SetVisible(true);
-    a->FIsFlipVert = true;
+    TTestAccess::IsFlipVert(*a) = true;
     a->Font().SetHeight(-19);
     a->UserData().Add("added", "later");
 
@@ -253,7 +254,7 @@ TEST_F(ShapeRecords, RectangleRoundTripsEveryStoredField) {
     TTestAccess::ReadVersion(cad) = "XP.a";
     b->LoadFromStream(s);
     EXPECT_EQ(SavedBytes(*b), SavedBytes(*a));
-    EXPECT_EQ(b->FPoints, a->FPoints);
+    EXPECT_EQ(b->Points(), a->Points());
     EXPECT_TRUE(b->Visible());
     EXPECT_TRUE(b->IsFlipVert());
     EXPECT_EQ(b->UserData().Data()[2].Value, "later");
@@ -263,10 +264,10 @@ TEST_F(ShapeRecords, RectangleRoundTripsEveryStoredField) {
 
 TEST_F(ShapeRecords, GradientIsRenderedRightAfterItsStyleIsRead) {
     auto a = Make("TMyEllipse");
-    a->FGradientBitmap->SetSize(8, 8);
+    TTestAccess::GradientBitmap(*a).SetSize(8, 8);
     Load(*a, SampleRecord(kStreamVersionCurrent), "XP.a");
     // gsLinearH from blue to green: the left column is the first colour, not white.
-    EXPECT_NE(a->FGradientBitmap->ScanLine(0)[0], 0xFF);
+    EXPECT_NE(TTestAccess::GradientBitmap(*a).ScanLine(0)[0], 0xFF);
 }
 
 TEST_F(ShapeRecords, LineFamilyAppendsItsArrowSettings) {
@@ -405,11 +406,11 @@ TEST_F(ShapeRecords, ImageBorderFromXP7AndAdjustmentsFromXP9) {
 TEST_F(ShapeRecords, LinkLineWritesItsEndBeforeItsStart) {
     auto line = Make("TMyLinkLine");
     auto& l = static_cast<TMyLinkLine&>(*line);
-    l.SetStartShape(3);
-    l.SetStartLink(1);
-    l.SetEndShape(8);
-    l.SetEndLink(2);
-    l.FAutoRoute = false;
+    TTestAccess::StartShape(l) = 3;
+    TTestAccess::StartLink(l) = 1;
+    TTestAccess::EndShape(l) = 8;
+    TTestAccess::EndLink(l) = 2;
+    l.SetAutoRoute(false);
     const Bytes bytes = SavedBytes(l);
     const Bytes tail(bytes.end() - 17, bytes.end());
     EXPECT_EQ(tail, RecordWriter().I32(8).I32(2).I32(3).I32(1).U8(lldsHV).Data);
@@ -417,11 +418,11 @@ TEST_F(ShapeRecords, LinkLineWritesItsEndBeforeItsStart) {
     auto back = Make("TMyLinkLine");
     Load(*back, bytes, "XP.a");
     auto& b = static_cast<TMyLinkLine&>(*back);
-    EXPECT_EQ(b.FEndShape, 8);
-    EXPECT_EQ(b.FEndLink, 2);
-    EXPECT_EQ(b.FStartShape, 3);
-    EXPECT_EQ(b.FStartLink, 1);
-    EXPECT_TRUE(b.FAutoRoute);   // not stored: as for a new link line
+    EXPECT_EQ(b.EndShape(), 8);
+    EXPECT_EQ(b.EndLink(), 2);
+    EXPECT_EQ(b.StartShape(), 3);
+    EXPECT_EQ(b.StartLink(), 1);
+    EXPECT_TRUE(b.AutoRoute());   // not stored: as for a new link line
     EXPECT_EQ(SavedBytes(b), bytes);
 }
 
@@ -440,9 +441,9 @@ TEST_F(ShapeRecords, LinkLineStyleIsReadFromXP5OnTagsTrimmed) {
         Load(*line, record, tag);
         auto& l = static_cast<TMyLinkLine&>(*line);
         EXPECT_EQ(l.LinkLineDrawStyle(), styled ? lldsFree : lldsHV);
-        EXPECT_EQ(l.FEndShape, 4);
-        EXPECT_EQ(l.FStartShape, 2);
-        EXPECT_EQ(l.FStartLink, 0);
+        EXPECT_EQ(l.EndShape(), 4);
+        EXPECT_EQ(l.StartShape(), 2);
+        EXPECT_EQ(l.StartLink(), 0);
         EXPECT_EQ(l.ArrowStyle(), ADouble);
     }
     // A style that is not one of the two is refused like any other ordinal.

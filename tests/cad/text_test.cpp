@@ -18,6 +18,7 @@
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Strings.h"
+#include "TestAccess.h"
 
 using namespace dduv;
 
@@ -89,8 +90,8 @@ protected:
     // A text box (50, 50)-(250, 150) in a 20-point font, outside the control's list.
     std::unique_ptr<TMyText> MakeText(std::initializer_list<const char*> lines) {
         auto t = std::make_unique<TMyText>(&cad);
-        t->FPoints = {{50, 50}, {250, 50}, {250, 150}, {50, 150}};
-        t->GetBoundsCentre(t->FRotateCentre);
+        *t->EditPoints() = {{50, 50}, {250, 50}, {250, 150}, {50, 150}};
+        TTestAccess::CentreRotation(*t);
         t->Font().SetSize(20);
         for (const char* l : lines) t->Lines().Add(l);
         return t;
@@ -132,7 +133,7 @@ protected:
 
 TEST_F(TextTest, LayoutBreaksOnlyWhatIsWiderThanTheBoxUnlessWrappingIsOff) {
     auto t = MakeText({"Hi", "Supercalifragilistic"});
-    t->FPoints = {{50, 50}, {110, 50}, {110, 150}, {50, 150}};   // 60 pixels wide
+    *t->EditPoints() = {{50, 50}, {110, 50}, {110, 150}, {50, 150}};   // 60 pixels wide
     const std::vector<std::string> lines = t->LayoutLines(bitmap.Canvas());
     ASSERT_GT(lines.size(), 2u);
     EXPECT_EQ(lines[0], "Hi");
@@ -203,7 +204,7 @@ TEST_F(TextTest, ZoomScalesTheText) {
     auto t = MakeText({"Hello"});
     const Ink at1 = InkOf(Render(*t));
     cad.SetZoom(2);
-    t->FPoints = {{25, 25}, {125, 25}, {125, 75}, {25, 75}};   // the same place on screen
+    *t->EditPoints() = {{25, 25}, {125, 25}, {125, 75}, {25, 75}};   // the same place on screen
     const Ink at2 = InkOf(Render(*t));
     EXPECT_NEAR(at2.right - at2.left, 2.0 * (at1.right - at1.left), 4);
     EXPECT_NEAR(at2.cx(), 150, 2);
@@ -248,7 +249,7 @@ TEST_F(TextTest, HorizontalFlipKeepsTheTextReadableAndTurnsAnAngleByPi) {
     const QImage before = Render(*t);
     t->FlipHorz();
     EXPECT_EQ(Render(*t), before);   // the same words, not their mirror image
-    EXPECT_EQ(t->FPoints[0], (TMyPoint{50, 50}));
+    EXPECT_EQ(t->Points()[0], (TMyPoint{50, 50}));
     EXPECT_FLOAT_EQ(t->Angle(), 0);
 
     auto turned = MakeText({"Readable"});
@@ -258,7 +259,7 @@ TEST_F(TextTest, HorizontalFlipKeepsTheTextReadableAndTurnsAnAngleByPi) {
     // Point 0 is again the top-left corner of the box's own frame.
     const TMyRect box = turned->UnrotatedBox();
     TMyPoint p0;
-    RotateMyPoint(turned->FPoints[0], turned->Centre(), p0, -turned->Angle());
+    RotateMyPoint(turned->Points()[0], turned->Centre(), p0, -turned->Angle());
     EXPECT_NEAR(p0.x, box.Left, 1e-3);
     EXPECT_NEAR(p0.y, box.Top, 1e-3);
 
@@ -346,7 +347,7 @@ TEST_F(TextToolTest, AcceptedLinesGoIntoTheNewBoxWhoseCornersAreInBoxOrder) {
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(host.Asked, 1);
     EXPECT_EQ(t->Lines().Text(), "Hello\r\nWorld\r\n");
-    EXPECT_EQ(t->FPoints, (TArrMyPoint{{100, 50}, {200, 50}, {200, 150}, {100, 150}}));
+    EXPECT_EQ(t->Points(), (TArrMyPoint{{100, 50}, {200, 50}, {200, 150}, {100, 150}}));
     EXPECT_EQ(t->Name(), "Shape0");
     EXPECT_EQ(cad.Selection(), TArrMyShape{t});
     ASSERT_FALSE(cad.Journal().empty());
@@ -375,8 +376,8 @@ TEST_F(TextToolTest, AHostThatChangesTheDrawingWhileTheEditorIsOpenGetsAWholeTex
     ASSERT_EQ(cad.ShapeCount(), 2);
     ASSERT_NE(t, nullptr);
     EXPECT_EQ(t->Lines().Get(0), "kept");
-    EXPECT_NE(t->FShapeNo, cad.ShapeAt(0)->FShapeNo);   // numbers are never shared
-    EXPECT_EQ(t->FIndex, 1);
+    EXPECT_NE(t->ShapeNo(), cad.ShapeAt(0)->ShapeNo());   // numbers are never shared
+    EXPECT_EQ(t->Index(), 1);
 }
 
 }  // namespace

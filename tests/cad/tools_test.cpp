@@ -57,7 +57,7 @@ TEST_F(ToolsTest, ShiftKeepsALineOnTheAxisOfTheLargerExtentInPreviewAndResult) {
         EXPECT_EQ(TTestAccess::CurPoint(cad), MyPointToPoint(c.end));   // where the preview was drawn
         Click(100 + c.dx, 100 + c.dy, ssShift);
         ASSERT_NE(Last(), nullptr);
-        EXPECT_EQ(Last()->FPoints, (TArrMyPoint{{100, 100}, c.end}));
+        EXPECT_EQ(Last()->Points(), (TArrMyPoint{{100, 100}, c.end}));
     }
     EXPECT_EQ(cad.ShapeCount(), 3);
 }
@@ -136,7 +136,7 @@ TEST_F(ToolsTest, CompletionNamesAppendsJournalsSelectsAndReturnsToSelecting) {
         ASSERT_FALSE(cad.Journal().empty());
         EXPECT_EQ(cad.Journal().back().Action, "ACT_ADD");
         EXPECT_EQ(cad.Journal().back().Name, "Shape1");
-        EXPECT_EQ(s->FInfoPos, (TMyPoint{150, 110}));   // placed by AfterCreate
+        EXPECT_EQ(s->InfoPos(), (TMyPoint{150, 110}));   // placed by AfterCreate
         EXPECT_EQ(cad.ShapeTool(), SpLine);              // not yet back to selecting
     };
     cad.OnActionToolToSelecting = [this] {
@@ -154,9 +154,9 @@ TEST_F(ToolsTest, CompletionNamesAppendsJournalsSelectsAndReturnsToSelecting) {
     ASSERT_NE(drawn, nullptr);
     EXPECT_EQ(drawn->Name(), "Shape1");
     EXPECT_EQ(drawn->Caption(), "Shape1");
-    EXPECT_EQ(drawn->FShapeNo, 1);
-    EXPECT_EQ(drawn->FIndex, 1);
-    EXPECT_EQ(drawn->FLayerId, cad.CurrentLayer());
+    EXPECT_EQ(drawn->ShapeNo(), 1);
+    EXPECT_EQ(drawn->Index(), 1);
+    EXPECT_EQ(drawn->LayerId(), cad.CurrentLayer());
     EXPECT_EQ(cad.NextShapeNo(), 2);
     EXPECT_EQ(cad.ShapeTool(), SpSelecting);
     EXPECT_EQ(cad.MouseAction(), maSelecting);
@@ -177,8 +177,8 @@ TEST_F(ToolsTest, WithoutReturnToSelectingTheToolStaysAndTheNextPressStartsAFres
     Click(200, 200);
 
     ASSERT_EQ(cad.ShapeCount(), 2);
-    EXPECT_EQ(cad.ShapeAt(0)->FPoints, (TArrMyPoint{{100, 100}, {200, 100}}));
-    EXPECT_EQ(cad.ShapeAt(1)->FPoints, (TArrMyPoint{{100, 200}, {200, 200}}));
+    EXPECT_EQ(cad.ShapeAt(0)->Points(), (TArrMyPoint{{100, 100}, {200, 100}}));
+    EXPECT_EQ(cad.ShapeAt(1)->Points(), (TArrMyPoint{{100, 200}, {200, 200}}));
     EXPECT_EQ(cad.ShapeAt(1)->Name(), "Shape1");
     EXPECT_EQ(toSelecting, 0);
     EXPECT_EQ(cad.ShapeTool(), SpLine);
@@ -194,7 +194,7 @@ TEST_F(ToolsTest, PolylineEndsOnADoubleClickWithoutADuplicatePoint) {
     Press(200, 200, ssDouble);
     Release(200, 200);
     ASSERT_EQ(cad.ShapeCount(), 1);
-    EXPECT_EQ(Last()->FPoints, (TArrMyPoint{{100, 100}, {200, 100}, {200, 200}}));
+    EXPECT_EQ(Last()->Points(), (TArrMyPoint{{100, 100}, {200, 100}, {200, 200}}));
 }
 
 TEST_F(ToolsTest, PolygonClosesNearItsStartOnlyFromTheThirdPointOn) {
@@ -208,7 +208,7 @@ TEST_F(ToolsTest, PolygonClosesNearItsStartOnlyFromTheThirdPointOn) {
     Click(200, 200);
     Click(103, 97);
     ASSERT_EQ(cad.ShapeCount(), 1);
-    EXPECT_EQ(Last()->FPoints,
+    EXPECT_EQ(Last()->Points(),
               (TArrMyPoint{{100, 100}, {102, 101}, {200, 100}, {200, 200}, {100, 100}}));
 }
 
@@ -232,7 +232,7 @@ TEST_F(ToolsTest, AShapeUnderConstructionIsDroppedWhenTheToolChangesOrItsReferen
     EXPECT_EQ(byCode->PointCount(), 2);
     Click(500, 400);
     EXPECT_EQ(cad.ShapeCount(), 2);
-    EXPECT_EQ(Last()->FPoints, (TArrMyPoint{{400, 400}, {500, 400}}));
+    EXPECT_EQ(Last()->Points(), (TArrMyPoint{{400, 400}, {500, 400}}));
 
     // Leaving the drawing tools mid-shape frees it as well.
     cad.SetShapeTool(SpPolyLine);
@@ -257,10 +257,10 @@ TEST_F(ToolsTest, RemovingVerticesKeepsAtLeastATriangleOrTwoPolylinePoints) {
         ASSERT_NE(polygon, nullptr);
         cad.SetShapeTool(SpPolylinePolygonPointRemoving);
         Click(c.at.X, c.at.Y);
-        EXPECT_EQ(polygon->FPoints, c.left);
+        EXPECT_EQ(polygon->Points(), c.left);
         const TPoint other = MyPointToPoint(c.left[1]);
         Click(other.X, other.Y);   // a triangle gives up nothing more
-        EXPECT_EQ(polygon->FPoints, c.left);
+        EXPECT_EQ(polygon->Points(), c.left);
     }
 
     TMyShape* polyline = AddByCode(SpPolyLine, {{100, 300}, {200, 300}, {300, 300}});
@@ -268,7 +268,7 @@ TEST_F(ToolsTest, RemovingVerticesKeepsAtLeastATriangleOrTwoPolylinePoints) {
     const size_t journal = cad.Journal().size();
     Click(150, 300);   // between vertices: nothing
     Click(200, 300);
-    EXPECT_EQ(polyline->FPoints, (TArrMyPoint{{100, 300}, {300, 300}}));
+    EXPECT_EQ(polyline->Points(), (TArrMyPoint{{100, 300}, {300, 300}}));
     Click(300, 300);
     EXPECT_EQ(polyline->PointCount(), 2);
     EXPECT_EQ(cad.Journal().size(), journal);
@@ -278,14 +278,14 @@ TEST_F(ToolsTest, AddedVertexSplitsTheSegmentUnderTheReleaseAndIsStoredUnzoomed)
     cad.SetZoom(2);
     TMyShape* polyline = AddByCode(SpPolyLine, {{0, 100}, {400, 100}, {400, 300}});
     ASSERT_NE(polyline, nullptr);
-    ASSERT_EQ(polyline->FPoints, (TArrMyPoint{{0, 50}, {200, 50}, {200, 150}}));
+    ASSERT_EQ(polyline->Points(), (TArrMyPoint{{0, 50}, {200, 50}, {200, 150}}));
     cad.SetShapeTool(SpPolylinePolygonPointAdding);
     Click(300, 300);   // on no segment
     EXPECT_EQ(polyline->PointCount(), 3);
     Click(200, 100);
-    EXPECT_EQ(polyline->FPoints, (TArrMyPoint{{0, 50}, {100, 50}, {200, 50}, {200, 150}}));
+    EXPECT_EQ(polyline->Points(), (TArrMyPoint{{0, 50}, {100, 50}, {200, 50}, {200, 150}}));
     Click(400, 200);
-    EXPECT_EQ(polyline->FPoints, (TArrMyPoint{{0, 50}, {100, 50}, {200, 50}, {200, 100}, {200, 150}}));
+    EXPECT_EQ(polyline->Points(), (TArrMyPoint{{0, 50}, {100, 50}, {200, 50}, {200, 100}, {200, 150}}));
 }
 
 }  // namespace

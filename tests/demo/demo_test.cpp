@@ -49,7 +49,7 @@ TEST_F(DemoForm, FirstShowAddsThePolygonAndAHiddenLineLaterShowsOnlyALine) {
     TMyShape* polygon = cad().FindShapeByName("PolygonShapeArray");
     ASSERT_NE(polygon, nullptr);
     EXPECT_EQ(polygon->PointCount(), 5);
-    EXPECT_EQ(polygon->FShapeNo, 0);
+    EXPECT_EQ(polygon->ShapeNo(), 0);
     TMyShape* line = cad().FindShapeByName("LineShape");
     ASSERT_NE(line, nullptr);
     EXPECT_FALSE(line->Visible());
@@ -87,8 +87,8 @@ TEST_F(DemoForm, ReleaseNearAnEdgeShowsItInRedAndEveryReleaseIsJournaled) {
     Click(295, 44);
     EXPECT_TRUE(line->Visible());
     ASSERT_EQ(line->PointCount(), 2);
-    EXPECT_EQ(line->FPoints[0], (TMyPoint{380, 70}));
-    EXPECT_EQ(line->FPoints[1], (TMyPoint{210, 10}));
+    EXPECT_EQ(line->Points()[0], (TMyPoint{380, 70}));
+    EXPECT_EQ(line->Points()[1], (TMyPoint{210, 10}));
     EXPECT_EQ(line->Pen().Color(), clRed);
     EXPECT_EQ(line->Pen().Width(), 5);
     EXPECT_EQ(cad().Selection(), (TArrMyShape{polygon}));
