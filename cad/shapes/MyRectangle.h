@@ -21,9 +21,6 @@ constexpr int kEllipseOutlineCount = 73;
 // shape's frame, each rounded.
 TArrPoint EllipseOutline(Extended X0, Extended Y0, Extended A, Extended B, float Angle);
 
-// The four corners joined in order and back to the first, with the canvas pen.
-void ClosedOutline(TCanvas& Canvas, const TPoint (&Corners)[4]);
-
 class TMyRectangle : public TMyShape {
 public:
     explicit TMyRectangle(TDeDUV* AOwner) : TMyShape(AOwner) {}
