@@ -28,25 +28,6 @@ class TFullTextStream;
 class TMyLinkLine;
 class TMyLineLinkLine;
 
-enum TDrawTool : int {
-    SpLinkLine, SpSelecting, SpRotateSelecting, SpLine, SpRuleLine, SpPolyLine, SpRectangle,
-    SpLinkPoint, SpLineLinkLine, SpEllipse, SpText, SpImage, SpPolygon, SpPolyBezier, SpElliArc,
-    SpClose, SpPolylinePolygonPointRemoving, SpPolylinePolygonPointAdding
-};
-enum TArrowStyle { ANone, ALeft, ARight, ADouble };
-enum TBkBitmapMode { Tiled, Stretch, Center, LeftTop };
-enum TLinkLineDrawStyle { lldsHV, lldsFree };
-enum TPageStyle { A0, A1, A2, A3, A4, A5, B3, B4, B5, CustomerPage };
-enum TUnits { pixel, mm, cm, dm, m, inch };
-enum TXYMode { Mode0, Mode1, Mode2, Mode3 };
-enum TDragMode { dgHorz, dgVert, dgBoth };
-
-// States of the mouse machine.
-enum TMouseAction : unsigned char {
-    maNone, maCreating, maSelecting, maRotateSelecting, maResizing, maDragging, maMovingInfo,
-    maRotating, maRemovingPoint, maAddingPoint
-};
-
 struct LayerRec {
     std::string Name;
     int Id = 0;

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
 #include "cad/shapes/MyRuleLine.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Region.h"

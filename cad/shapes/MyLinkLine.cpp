@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Rounding.h"
 

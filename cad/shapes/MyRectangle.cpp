@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
 #include "toolkit/Region.h"

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "cad/control/DeDUV.h"
 #include "cad/shapes/MyShape.h"
 
 namespace dduv {
