@@ -148,6 +148,12 @@ int MyPointDistance(const TMyPoint& A, const TMyPoint& B) {
     return RoundToInt(std::sqrt(dx * dx + dy * dy));
 }
 
+TMyPoint SegmentMiddle(const TMyPoint& A, const TMyPoint& B) {
+    return {static_cast<float>((Ext(A.x) + Ext(B.x)) / 2), static_cast<float>((Ext(A.y) + Ext(B.y)) / 2)};
+}
+
+bool StrictlyBetween(float V, float A, float B) { return (A < V && V < B) || (B < V && V < A); }
+
 int CompareX(const TMyPoint& A, const TMyPoint& B) { return B.x >= A.x ? 1 : -1; }
 
 int CompareY(const TMyPoint& A, const TMyPoint& B) { return B.y >= A.y ? 1 : -1; }

@@ -40,6 +40,10 @@ void LineIntersection(const TMyPoint& A, const TMyPoint& B, const TMyPoint& C, c
 // of A and C. For painting and hit testing, which must never ask the user anything.
 bool LinesMeet(const TMyPoint& A, const TMyPoint& B, const TMyPoint& C, const TMyPoint& D, TMyPoint& R);
 Extended PointDirection(const TMyPoint& A, const TMyPoint& B);   // A seen from B, in (0, 2pi]
+// The middle of the segment A-B, computed exactly and rounded once to float.
+TMyPoint SegmentMiddle(const TMyPoint& A, const TMyPoint& B);
+// Whether V lies between A and B, ends excluded (A and B in either order).
+bool StrictlyBetween(float V, float A, float B);
 int CompareX(const TMyPoint& A, const TMyPoint& B);
 int CompareY(const TMyPoint& A, const TMyPoint& B);
 // Angle swept about Centre from FromPt to ToPt (positive: clockwise). Shape is not used.

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "cad/sample_drawing.h"
+#include "cad/shapes/ShapeFactory.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ShapeKinds.h"
 #include "toolkit/Stream.h"
@@ -31,8 +32,9 @@ int main(int argc, char** argv) {
     while (std::string(fuzz::kVersionTags[current]) != "XP.a") ++current;
     for (int i = 0; i < cad.ShapeCount(); ++i) {
         TMyShape* s = cad.ShapeAt(i);
+        const auto kinds = ShapeKinds();
         int kind = 0;
-        while (std::string(fuzz::kShapeClasses[kind]) != s->ClassName()) ++kind;
+        while (kinds[static_cast<size_t>(kind)].ClassName != s->ClassName()) ++kind;
         TMemoryStream record;
         const std::uint8_t head[2] = {static_cast<std::uint8_t>(kind), static_cast<std::uint8_t>(current)};
         record.WriteBuffer(head, 2);

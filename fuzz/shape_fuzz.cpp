@@ -5,6 +5,7 @@
 #include <iterator>
 #include <string>
 
+#include "cad/shapes/ShapeFactory.h"
 #include "fuzz/FuzzSupport.h"
 #include "fuzz/ShapeKinds.h"
 #include "tests/TestAccess.h"
@@ -21,10 +22,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* Data, std::size_t Size) {
     if (Size < 2) return 0;
     TDeDUV& cad = fuzz::Control();
-    const char* kind = fuzz::kShapeClasses[Data[0] % std::size(fuzz::kShapeClasses)];
+    const auto kinds = ShapeKinds();
+    const TShapeKind& kind = kinds[Data[0] % kinds.size()];
     TTestAccess::ReadVersion(cad) = fuzz::kVersionTags[Data[1] % std::size(fuzz::kVersionTags)];
-    std::unique_ptr<TMyShape> shape = cad.CreateShapeByClassName(kind, &cad);
-    if (!shape) return 0;   // a kind this build does not have yet
+    std::unique_ptr<TMyShape> shape = kind.Make(&cad);
     TMemoryStream in;
     in.WriteBuffer(Data + 2, static_cast<std::int64_t>(Size - 2));
     in.SetPosition(0);

@@ -20,8 +20,6 @@ namespace dduv {
 
 namespace {
 
-bool StrictlyBetween(float v, float a, float b) { return (a < v && v < b) || (b < v && v < a); }
-
 // The zoomed points From .. Count-1 of Source appended to Target.
 void AppendZoomedPoints(TMyShape& Target, const TMyShape& Source, int From) {
     for (int i = From; i < Source.PointCount(); ++i) {
@@ -218,8 +216,7 @@ void TDeDUV::AddSideLinkPoints(TMyShape* AShape) {
     for (int i = 0; i < 4; ++i) {
         const TMyPoint& a = c[i];
         const TMyPoint& b = c[(i + 1) % 4];
-        AShape->AddLinkPoint({static_cast<float>((static_cast<Extended>(a.x) + b.x) / 2),
-                              static_cast<float>((static_cast<Extended>(a.y) + b.y) / 2)});
+        AShape->AddLinkPoint(SegmentMiddle(a, b));
     }
 }
 

@@ -31,19 +31,6 @@ class TMyLinkLine;
 class TMyLineLinkLine;
 struct TTestAccess;
 
-enum TDrawTool : int {
-    SpLinkLine, SpSelecting, SpRotateSelecting, SpLine, SpRuleLine, SpPolyLine, SpRectangle,
-    SpLinkPoint, SpLineLinkLine, SpEllipse, SpText, SpImage, SpPolygon, SpPolyBezier, SpElliArc,
-    SpClose, SpPolylinePolygonPointRemoving, SpPolylinePolygonPointAdding
-};
-enum TDragMode { dgHorz, dgVert, dgBoth };
-
-// States of the mouse machine.
-enum TMouseAction : unsigned char {
-    maNone, maCreating, maSelecting, maRotateSelecting, maResizing, maDragging, maMovingInfo,
-    maRotating, maRemovingPoint, maAddingPoint
-};
-
 struct LayerRec {
     std::string Name;
     int Id = 0;

@@ -9,6 +9,7 @@
 #include <optional>
 #include <string>
 
+#include "cad/MyTypes.h"
 #include "cad/control/GridObject.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/GraphicsObjects.h"
@@ -17,13 +18,6 @@
 namespace dduv {
 
 class TStream;
-
-enum TArrowStyle { ANone, ALeft, ARight, ADouble };
-enum TBkBitmapMode { Tiled, Stretch, Center, LeftTop };
-enum TLinkLineDrawStyle { lldsHV, lldsFree };
-enum TPageStyle { A0, A1, A2, A3, A4, A5, B3, B4, B5, CustomerPage };
-enum TUnits { pixel, mm, cm, dm, m, inch };
-enum TXYMode { Mode0, Mode1, Mode2, Mode3 };
 
 // A setting whose value a setter would refuse: which one, and why.
 struct TSettingFault {

@@ -17,7 +17,9 @@
 #include "cad/control/ShapeTree.h"
 #include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyLine.h"
+#include "cad/shapes/MyLinkPoint.h"
 #include "cad/shapes/MyRectangle.h"
+#include "cad/shapes/MyRuleLine.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
 #include "toolkit/Rounding.h"
@@ -27,7 +29,7 @@ namespace dduv {
 namespace {
 
 // Junction points win a press over any larger shape they sit on.
-bool IsLineLinkLine(const TMyShape& S) { return S.ClassName() == "TMyLineLinkLine"; }
+bool IsLineLinkLine(const TMyShape& S) { return dynamic_cast<const TMyLineLinkLine*>(&S) != nullptr; }
 
 // The selection's rounded zoomed bounds, shifted by the mouse movement so far: what the move
 // would make of them, for snapping a corner of it.
@@ -547,8 +549,8 @@ void TDeDUV::ConstrainResize(TShiftState Shift, TMyShape* Shape, TPoint& P, cons
         P = MyPointToPoint(q);
         return;
     }
-    const std::string cls = Shape->ClassName();
-    if ((cls == "TMyLine" || cls == "TMyRuleLine") && Shape->PointCount() == 2 && (h == 0 || h == 1)) {
+    const std::type_info& kind = typeid(*Shape);
+    if ((kind == typeid(TMyLine) || kind == typeid(TMyRuleLine)) && Shape->PointCount() == 2 && (h == 0 || h == 1)) {
         TMyPoint o;
         Shape->GetZoomedPoint(h == 1 ? 0 : 1, o);
         if (std::fabs(P.X - static_cast<Extended>(o.x)) >= std::fabs(P.Y - static_cast<Extended>(o.y)))

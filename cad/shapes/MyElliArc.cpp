@@ -39,12 +39,6 @@ TPoint ArcPixel(long double X, long double Y) {
             RoundToInt(std::clamp(Y, -kArcCoordinateLimit, kArcCoordinateLimit))};
 }
 
-void StrokeOutline(TCanvas& Canvas, const TArrPoint& Outline) {
-    if (Outline.empty()) return;
-    Canvas.MoveTo(Outline[0].X, Outline[0].Y);
-    for (size_t i = 1; i < Outline.size(); ++i) Canvas.LineTo(Outline[i].X, Outline[i].Y);
-}
-
 // The three points of an array, completed when fewer are given: C := B, B := A.
 void CompletePoints(const TArrPoint& Given, TPoint (&Pts)[3]) {
     const size_t n = Given.size();
@@ -157,11 +151,11 @@ void TMyElliArc::DrawCircleArc(TCanvas& Canvas, const TPoint (&Pts)[3], bool Fil
             FillRegionWith(Canvas, region, *FBrush);
         }
     }
-    StrokeOutline(Canvas, outline);
+    StrokeChain(Canvas, outline);
 }
 
 void TMyElliArc::DrawConicArc(TCanvas& Canvas, const TPoint (&Pts)[3]) {
-    StrokeOutline(Canvas, ConicArcOutline(Pts[0], Pts[1], Pts[2]));
+    StrokeChain(Canvas, ConicArcOutline(Pts[0], Pts[1], Pts[2]));
 }
 
 void TMyElliArc::DrawCurve(TCanvas& Canvas, const TPoint (&Pts)[3]) {

@@ -95,7 +95,7 @@ bool TMyImage::LoadBitmapFromFile(const std::string& FileName, std::string& Erro
 
 void TMyImage::CopyImageFrom(const TMyShape& Source) {
     const auto* src = dynamic_cast<const TMyImage*>(&Source);
-    if (!src || Source.ClassName() != "TMyImage") return;
+    if (!src || typeid(Source) != typeid(TMyImage)) return;
     FBitmap->Assign(*src->FBitmap);
     FTransparent = src->FTransparent;
     FBorder = src->FBorder;
@@ -132,7 +132,7 @@ void TMyImage::Draw(TCanvas& Canvas) {
 void TMyImage::DrawPlaceholder(TCanvas& Canvas, const TPoint (&Corners)[4]) {
     Canvas.Pen().SetColor(clGray);
     Canvas.Pen().SetWidth(1);
-    ClosedOutline(Canvas, Corners);
+    StrokeChain(Canvas, Corners, true);
     Canvas.MoveTo(Corners[0].X, Corners[0].Y);
     Canvas.LineTo(Corners[2].X, Corners[2].Y);
     Canvas.MoveTo(Corners[1].X, Corners[1].Y);

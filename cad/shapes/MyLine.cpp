@@ -8,6 +8,8 @@
 #include <optional>
 
 #include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
+#include "cad/shapes/MyRuleLine.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Region.h"
 #include "toolkit/Rounding.h"
@@ -210,8 +212,7 @@ void TMyLine::MoveHotPoint(const TMyPoint& FromPt, const TMyPoint& ToPt) {
 
 void TMyLine::UpdateMeasureInfo(std::string& S) {
     // Polylines, polygons and link lines keep whatever label they carry.
-    const std::string cls = ClassName();
-    if (cls != "TMyLine" && cls != "TMyRuleLine") return;
+    if (!IsExactly<TMyLine>() && !IsExactly<TMyRuleLine>()) return;
     GetMeasureText(RoundedZoomedPoint(0), RoundedZoomedPoint(1), S);
     SetInfo(S);
 }

@@ -7,7 +7,6 @@
 #include <optional>
 #include <string>
 
-#include "cad/control/DeDUV.h"
 #include "cad/shapes/MyShape.h"
 
 namespace dduv {

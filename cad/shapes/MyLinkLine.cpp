@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Rounding.h"
 
@@ -23,19 +24,11 @@ TMyPoint Shifted(const TMyPoint& P, Extended dx, Extended dy) {
     return {static_cast<float>(P.x + dx), static_cast<float>(P.y + dy)};
 }
 
-void StrokeSegment(TCanvas& Canvas, const TMyPoint& A, const TMyPoint& B) {
-    const TPoint a = MyPointToPoint(A), b = MyPointToPoint(B);
-    Canvas.MoveTo(a.X, a.Y);
-    Canvas.LineTo(b.X, b.Y);
-}
-
 void SquareHandle(TCanvas& Canvas, const TMyPoint& P, int H) {
     const TPoint c = MyPointToPoint(P);
     const TRect r = SquareAround(c, H);
     Canvas.Rectangle(r.Left, r.Top, r.Right, r.Bottom);
 }
-
-bool StrictlyBetween(float v, float a, float b) { return (a < v && v < b) || (b < v && v < a); }
 
 }  // namespace
 
@@ -95,8 +88,8 @@ int TMyLinkLine::SegmentDirection(const TMyPoint& A, const TMyPoint& B) {
 }
 
 TMyPoint TMyLinkLine::AxisMidpoint(const TMyPoint& A, const TMyPoint& B) {
-    if (SegmentDirection(A, B) == 1) return {static_cast<float>(A.x + (static_cast<Extended>(B.x) - A.x) / 2), A.y};
-    return {A.x, static_cast<float>(A.y + (static_cast<Extended>(B.y) - A.y) / 2)};
+    const TMyPoint m = SegmentMiddle(A, B);
+    return SegmentDirection(A, B) == 1 ? TMyPoint{m.x, A.y} : TMyPoint{A.x, m.y};
 }
 
 void TMyLinkLine::TidyRoute() {
@@ -155,7 +148,7 @@ void TMyLinkLine::DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPo
     const TMyPoint a = StartAttached() ? GetStartPoint() : PointToMyPoint(StartPt);
     const TMyPoint b = PointToMyPoint(EndPt);
     if (FLinkLineDrawStyle == lldsFree || !FCAD) {
-        StrokeSegment(Canvas, a, b);
+        DrawSegment(Canvas, a, b);
         return;
     }
     FCAD->RouteLinkLine(Canvas, this, GetStartShape(), a, GetEndShape(), b);
@@ -269,9 +262,7 @@ void TMyLinkLine::DrawHotPoints(TCanvas& Canvas) {
                 style();
                 Canvas.Pen().SetStyle(psClear);
                 const TMyPoint& q = z[static_cast<size_t>(i + 1)];
-                SquareHandle(Canvas, {static_cast<float>(p.x + (static_cast<Extended>(q.x) - p.x) / 2),
-                                      static_cast<float>(p.y + (static_cast<Extended>(q.y) - p.y) / 2)},
-                             h);
+                SquareHandle(Canvas, SegmentMiddle(p, q), h);
             }
         }
         for (int i : {0, n - 1}) {
@@ -297,8 +288,7 @@ int TMyLinkLine::HotPointAt(const TPoint& Pt) {
     for (int i = 0; i < n; ++i) GetZoomedPoint(i, handles[static_cast<size_t>(i)]);
     for (int i = 0; i + 1 < n; ++i) {
         const TMyPoint p = handles[static_cast<size_t>(i)], q = handles[static_cast<size_t>(i + 1)];
-        handles[static_cast<size_t>(n + i)] = {static_cast<float>(p.x + (static_cast<Extended>(q.x) - p.x) / 2),
-                                               static_cast<float>(p.y + (static_cast<Extended>(q.y) - p.y) / 2)};
+        handles[static_cast<size_t>(n + i)] = SegmentMiddle(p, q);
     }
     return HotPointAtPositions(Pt, handles);
 }
@@ -410,7 +400,7 @@ void TMyLinkLine::DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TP
     // Draws the chain z[from] -> z[from + step] -> ... for the given number of segments.
     auto chain = [&](int from, int step, int segments) {
         for (int i = from, s = 0; s < segments && i + step >= 0 && i + step < count; ++s, i += step)
-            StrokeSegment(Canvas, z[static_cast<size_t>(i)], z[static_cast<size_t>(i + step)]);
+            DrawSegment(Canvas, z[static_cast<size_t>(i)], z[static_cast<size_t>(i + step)]);
     };
     if (FHotIndex < n) {   // the moved point, its shifted neighbours and on to the points beyond
         chain(k, 1, 2);

@@ -3,6 +3,7 @@
 #include "cad/shapes/MyLinkPoint.h"
 
 #include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Rounding.h"
 

@@ -10,6 +10,7 @@
 #include <cstdlib>
 
 #include "cad/Geometry.h"
+#include "cad/control/DeDUV.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
 #include "toolkit/Region.h"
@@ -78,12 +79,6 @@ std::string WithoutSpaceBeforeUnit(std::string Text) {
 }
 
 }  // namespace
-
-void ClosedOutline(TCanvas& Canvas, const TPoint (&Corners)[4]) {
-    Canvas.MoveTo(Corners[0].X, Corners[0].Y);
-    for (int i = 1; i < kCornerCount; ++i) Canvas.LineTo(Corners[i].X, Corners[i].Y);
-    Canvas.LineTo(Corners[0].X, Corners[0].Y);
-}
 
 TArrPoint EllipseOutline(Extended X0, Extended Y0, Extended A, Extended B, float Angle) {
     const Extended ca = std::cos(static_cast<Extended>(Angle));
@@ -233,7 +228,7 @@ void TMyRectangle::DrawResizing(TCanvas& Canvas, const TPoint&, const TPoint& Cu
     if (!SizeByCorner(corners, FHotIndex, PointToMyPoint(CurPt), Scaled(Centre(), z), zoomedBox, FAngle)) return;
     TPoint outline[kCornerCount];
     for (int i = 0; i < kCornerCount; ++i) outline[i] = MyPointToPoint(corners[i]);
-    ClosedOutline(Canvas, outline);
+    StrokeChain(Canvas, outline, true);
 }
 
 // ---------------------------------------------------------------- TMyRectangle: previews and drawing
@@ -248,7 +243,7 @@ void TMyRectangle::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const 
     RoundedZoomedCorners(corners);
     // Saturated: a far corner moved on stays at the end of the integers.
     for (TPoint& c : corners) c = {RoundToInt(static_cast<Extended>(c.X) + dx), RoundToInt(static_cast<Extended>(c.Y) + dy)};
-    ClosedOutline(Canvas, corners);
+    StrokeChain(Canvas, corners, true);
 }
 
 void TMyRectangle::DrawRotating(TCanvas& Canvas, const TMyPoint& Centre, Extended AAngle) {
@@ -258,7 +253,7 @@ void TMyRectangle::DrawRotating(TCanvas& Canvas, const TMyPoint& Centre, Extende
         GetZoomedPoint(i, z);
         turned[i] = MyPointToPoint(Turned(z, Centre, static_cast<float>(AAngle)));
     }
-    ClosedOutline(Canvas, turned);
+    StrokeChain(Canvas, turned, true);
 }
 
 void TMyRectangle::DrawBox(TCanvas& Canvas) {
@@ -361,8 +356,7 @@ void TMyEllipse::DrawCreating(TCanvas& Canvas, const TPoint& StartPt, const TPoi
 void TMyEllipse::DrawDragOutline(TCanvas& Canvas, const TPoint& FromPt, const TPoint& ToPt) {
     const TArrPoint outline = ZoomedOutline(SaturatedSub(ToPt.X, FromPt.X), SaturatedSub(ToPt.Y, FromPt.Y));
     Canvas.BeginPath();
-    Canvas.MoveTo(outline[0].X, outline[0].Y);
-    for (size_t i = 1; i < outline.size(); ++i) Canvas.LineTo(outline[i].X, outline[i].Y);
+    StrokeChain(Canvas, outline);
     Canvas.EndPath();
     Canvas.StrokeAndFillPath();
 }

@@ -8,7 +8,6 @@
 
 #include <string>
 
-#include "cad/control/DeDUV.h"
 #include "cad/shapes/MyShape.h"
 
 namespace dduv {
@@ -20,9 +19,6 @@ constexpr int kEllipseOutlineCount = 73;
 // its own y), turned by Angle: kEllipseOutlineCount points starting below the centre in the
 // shape's frame, each rounded.
 TArrPoint EllipseOutline(Extended X0, Extended Y0, Extended A, Extended B, float Angle);
-
-// The four corners joined in order and back to the first, with the canvas pen.
-void ClosedOutline(TCanvas& Canvas, const TPoint (&Corners)[4]);
 
 class TMyRectangle : public TMyShape {
 public:

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <string>
 #include <typeinfo>
 #include <vector>
@@ -424,6 +425,8 @@ bool InHotSquare(const TPoint& Handle, const TPoint& Pt, int H);
 
 // A straight line from A to B (the end pixel left out, as LineTo does).
 void DrawLineSegment(TCanvas& Canvas, const TPoint& A, const TPoint& B);
+// One stroke through the points in order (nothing for none), and with Close back to the first.
+void StrokeChain(TCanvas& Canvas, std::span<const TPoint> Points, bool Close = false);
 
 // Fills Region with Brush rather than with whatever the canvas brush holds (on a
 // monochrome printer the canvas brush is the grey of the shape's).

@@ -8,6 +8,7 @@
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyShape.h"
+#include "cad/shapes/MyText.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/Environment.h"
 #include "toolkit/Region.h"
@@ -138,6 +139,13 @@ void DrawLineSegment(TCanvas& Canvas, const TPoint& A, const TPoint& B) {
     Canvas.LineTo(B.X, B.Y);
 }
 
+void StrokeChain(TCanvas& Canvas, std::span<const TPoint> Points, bool Close) {
+    if (Points.empty()) return;
+    Canvas.MoveTo(Points[0].X, Points[0].Y);
+    for (size_t i = 1; i < Points.size(); ++i) Canvas.LineTo(Points[i].X, Points[i].Y);
+    if (Close) Canvas.LineTo(Points[0].X, Points[0].Y);
+}
+
 void TMyShape::DrawSegment(TCanvas& Canvas, const TMyPoint& P1, const TMyPoint& P2) {
     DrawLineSegment(Canvas, MyPointToPoint(P1), MyPointToPoint(P2));
 }
@@ -173,7 +181,7 @@ void TMyShape::DrawHotPoint(TCanvas& Canvas, const TMyPoint& P) {
 }
 
 void TMyShape::DrawInfoHandle(TCanvas& Canvas, const TMyPoint& P) {
-    if (FInfo.empty() || ClassName() == "TMyText") return;
+    if (FInfo.empty() || IsExactly<TMyText>()) return;
     const Extended h = FCAD ? FCAD->HotSize() : 4;
     const Extended x = P.x, y = P.y;
     const TPoint diamond[4] = {RoundedPoint(x - h, y), RoundedPoint(x, y - h), RoundedPoint(x + h, y),

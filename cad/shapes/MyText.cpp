@@ -101,7 +101,7 @@ TMyText::~TMyText() = default;
 
 void TMyText::CopyTextFrom(const TMyShape& Source) {
     const auto* src = dynamic_cast<const TMyText*>(&Source);
-    if (!src || Source.ClassName() != "TMyText") return;
+    if (!src || typeid(Source) != typeid(TMyText)) return;
     FHAlignment = src->FHAlignment;
     FIsBorder = src->FIsBorder;
     FIsSolid = src->FIsSolid;

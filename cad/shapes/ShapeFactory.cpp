@@ -1,6 +1,5 @@
 #include "cad/shapes/ShapeFactory.h"
 
-#include "cad/control/DeDUV.h"
 #include "cad/shapes/MyElliArc.h"
 #include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyImage.h"
@@ -36,22 +35,31 @@ std::unique_ptr<TMyShape> CreateShapeOfTool(TDrawTool ATool, TDeDUV* AOwner) {
     return shape;
 }
 
+namespace {
+
+template <typename T>
+std::unique_ptr<TMyShape> Make(TDeDUV* AOwner) {
+    return std::make_unique<T>(AOwner);
+}
+
+constexpr TShapeKind kShapeKinds[] = {
+    {"TMyRectangle", Make<TMyRectangle>}, {"TMyLinkPoint", Make<TMyLinkPoint>},
+    {"TMyLineLinkLine", Make<TMyLineLinkLine>}, {"TMyEllipse", Make<TMyEllipse>},
+    {"TMyLine", Make<TMyLine>}, {"TMyRuleLine", Make<TMyRuleLine>},
+    {"TMyPolyLine", Make<TMyPolyLine>}, {"TMyPolygon", Make<TMyPolygon>},
+    {"TMyPolyBezier", Make<TMyPolyBezier>}, {"TMyText", Make<TMyText>},
+    {"TMyImage", Make<TMyImage>}, {"TMyElliArc", Make<TMyElliArc>},
+    {"TMyLinkLine", Make<TMyLinkLine>}, {"TMyCombine", Make<TMyCombine>},
+    {"TMyGroup", Make<TMyGroup>},
+};
+
+}  // namespace
+
+std::span<const TShapeKind> ShapeKinds() { return kShapeKinds; }
+
 std::unique_ptr<TMyShape> CreateShapeOfClass(const std::string& AClassName, TDeDUV* AOwner) {
-    if (AClassName == "TMyLine") return std::make_unique<TMyLine>(AOwner);
-    if (AClassName == "TMyRuleLine") return std::make_unique<TMyRuleLine>(AOwner);
-    if (AClassName == "TMyPolyLine") return std::make_unique<TMyPolyLine>(AOwner);
-    if (AClassName == "TMyPolygon") return std::make_unique<TMyPolygon>(AOwner);
-    if (AClassName == "TMyRectangle") return std::make_unique<TMyRectangle>(AOwner);
-    if (AClassName == "TMyEllipse") return std::make_unique<TMyEllipse>(AOwner);
-    if (AClassName == "TMyText") return std::make_unique<TMyText>(AOwner);
-    if (AClassName == "TMyImage") return std::make_unique<TMyImage>(AOwner);
-    if (AClassName == "TMyPolyBezier") return std::make_unique<TMyPolyBezier>(AOwner);
-    if (AClassName == "TMyElliArc") return std::make_unique<TMyElliArc>(AOwner);
-    if (AClassName == "TMyLinkLine") return std::make_unique<TMyLinkLine>(AOwner);
-    if (AClassName == "TMyLinkPoint") return std::make_unique<TMyLinkPoint>(AOwner);
-    if (AClassName == "TMyLineLinkLine") return std::make_unique<TMyLineLinkLine>(AOwner);
-    if (AClassName == "TMyGroup") return std::make_unique<TMyGroup>(AOwner);
-    if (AClassName == "TMyCombine") return std::make_unique<TMyCombine>(AOwner);
+    for (const TShapeKind& kind : kShapeKinds)
+        if (AClassName == kind.ClassName) return kind.Make(AOwner);
     return nullptr;
 }
 

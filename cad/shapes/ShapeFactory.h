@@ -4,13 +4,26 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
+
+#include "cad/MyTypes.h"
 
 namespace dduv {
 
 class TDeDUV;
 class TMyShape;
-enum TDrawTool : int;
+
+// A kind of shape: the class name that drawing files and the journal store, and its maker.
+struct TShapeKind {
+    const char* ClassName;
+    std::unique_ptr<TMyShape> (*Make)(TDeDUV* AOwner);
+};
+
+// Every kind a stream may name, each once. Making by class name, reading drawings and the
+// fuzz targets all take their kinds from here; the order is fixed (the shape fuzzer's corpus
+// picks kinds by position).
+std::span<const TShapeKind> ShapeKinds();
 
 std::unique_ptr<TMyShape> CreateShapeOfTool(TDrawTool ATool, TDeDUV* AOwner);
 std::unique_ptr<TMyShape> CreateShapeOfClass(const std::string& AClassName, TDeDUV* AOwner);

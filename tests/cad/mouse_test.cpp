@@ -27,17 +27,15 @@ using dduv::testing::TTestShape;
 namespace {
 
 // A box-like test kind: hit anywhere within the bounds of its points (unless switched off),
-// with a class name and rectangle-family answer of the test's choosing, and a handle drag
+// with a rectangle-family answer of the test's choosing, and a handle drag
 // that keeps an axis-parallel box of four corners (top-left, top-right, bottom-right,
 // bottom-left) a box.
 class TBox : public TTestShape {
 public:
     using TTestShape::TTestShape;
-    std::string FClass = "TTestShape";
     bool FHittable = true;
     bool FRectangle = false;
 
-    std::string ClassName() const override { return FClass; }
     bool IsRectangleFamily() const override { return FRectangle; }
     bool ContainsPoint(TCanvas&, const TPoint& Pt) override {
         if (!FHittable || FPoints.empty()) return false;
@@ -247,8 +245,11 @@ TEST_F(MouseTest, ClickOnSelectedShapeRecordsNothingButFiresSelectionClickAndDra
 }
 
 TEST_F(MouseTest, JunctionPointBeatsTheLargerShapeAboveIt) {
-    TBox* junction = AppendBox(cad, 115, 115, 125, 125, "J");
-    junction->FClass = "TMyLineLinkLine";
+    auto made = cad.CreateShapeForTool(SpLineLinkLine);
+    TMyShape* junction = made.get();
+    *junction->EditPoints() = {{115, 115}, {125, 115}, {125, 125}, {115, 125}};
+    TTestAccess::CentreRotation(*junction);
+    ASSERT_TRUE(cad.AppendShape(made.release(), false, false));
     TMyShape* big = Square(50, 50, 200, "Big");   // above the junction in the z-order
     cad.ClearSelection();
 

@@ -6,6 +6,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstring>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@
 #include "cad/shapes/MyRectangle.h"
 #include "cad/shapes/MyRuleLine.h"
 #include "cad/shapes/MyText.h"
+#include "cad/shapes/ShapeFactory.h"
 #include "cad/shapes/StreamIO.h"
 #include "cad/stream_fixtures.h"
 #include "toolkit/Bitmap.h"
@@ -344,6 +346,32 @@ TEST_F(ShapeRecords, EveryKindWritesBackWhatItRead) {
         Load(*shape, record, "XP.a");
         EXPECT_EQ(SavedBytes(*shape), record);
     }
+    // Every kind a stream may name has its case above.
+    std::set<std::string> covered;
+    for (const Case& c : cases) covered.insert(c.kind);
+    for (const TShapeKind& k : ShapeKinds()) EXPECT_EQ(covered.count(k.ClassName), 1u) << k.ClassName;
+    EXPECT_EQ(covered.size(), ShapeKinds().size());
+}
+
+// The one list of kinds: each name once, its maker and making by name give that class, and
+// every drawing tool makes a kind that streams can name.
+TEST_F(ShapeRecords, TheListOfKindsServesTheToolsAndTheStreams) {
+    std::set<std::string> names;
+    for (const TShapeKind& k : ShapeKinds()) {
+        SCOPED_TRACE(k.ClassName);
+        EXPECT_TRUE(names.insert(k.ClassName).second);
+        EXPECT_EQ(k.Make(&cad)->ClassName(), k.ClassName);
+        EXPECT_EQ(Make(k.ClassName)->ClassName(), k.ClassName);
+    }
+    EXPECT_EQ(cad.CreateShapeByClassName("TMyShape", &cad), nullptr);
+    int made = 0;
+    for (int t = SpLinkLine; t <= SpPolylinePolygonPointAdding; ++t) {
+        auto s = cad.CreateShapeForTool(static_cast<TDrawTool>(t));
+        if (!s) continue;
+        ++made;
+        EXPECT_EQ(names.count(s->ClassName()), 1u) << s->ClassName();
+    }
+    EXPECT_EQ(made, 13);   // every tool that draws a shape
 }
 
 TEST_F(ShapeRecords, TextLinesAlignmentsAndWrapOnlyInTheCurrentVersion) {
