@@ -96,8 +96,8 @@ struct TPixelExtent {
 // A shape's state changes through one door: hosts and other kinds read it through the
 // getters below and change it through the setters and the point guards (EditPoints,
 // EditLinkPoints), each of which reports the change through Changed(). Relations (list
-// index, shape number, parent, members, link lines, link-line attachments) are read-only
-// outside the control and the shape list, which keep them consistent.
+// index, shape number, layer, parent, members, link lines, link-line attachments) are
+// read-only outside the control and the shape list, which keep them consistent.
 class TMyShape : public TComponent {
     friend class TDeDUV;
     friend struct TControlAccess;
@@ -326,8 +326,8 @@ public:
     bool Visible() const { return FVisible; }
     void SetVisible(bool v) { FVisible = v; Changed(); }
 
+    // The layer the control put the shape on (read-only: a drawing names only layers it has).
     int LayerId() const { return FLayerId; }
-    void SetLayerId(int v) { FLayerId = v; Changed(); }
     // Where the Info label is anchored (unzoomed).
     const TMyPoint& InfoPos() const { return FInfoPos; }
     void SetInfoPos(const TMyPoint& v) { FInfoPos = v; Changed(); }
