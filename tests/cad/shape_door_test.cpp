@@ -70,6 +70,29 @@ TEST_F(ShapeDoor, HoverFindsAShapeWhereItsPointGuardMovedIt) {
     EXPECT_EQ(log, (std::vector<std::string>{"leave Box", "enter Box"}));
 }
 
+// A host builds a shape itself and appends it: it cannot write numbers, so the control gives the
+// next shape number and list position; a shape that keeps its own number keeps it.
+TEST_F(ShapeDoor, AnAppendedShapeTakesTheNextNumberUnlessItKeepsItsOwn) {
+    Square(0, 0, 10, "First");
+    const int next = cad.NextShapeNo();
+    std::unique_ptr<TMyShape> made = cad.CreateShapeByClassName("TMyEllipse");
+    *made->EditPoints() = {{50, 50}, {90, 50}, {90, 80}, {50, 80}};
+    TMyShape* ellipse = made.get();
+    ASSERT_TRUE(cad.AppendShape(made.release(), false, false));
+    EXPECT_EQ(ellipse->ShapeNo(), next);
+    EXPECT_EQ(ellipse->Index(), 1);
+    EXPECT_EQ(cad.FindShapeByNo(next), ellipse);
+    EXPECT_EQ(cad.NextShapeNo(), next + 1);
+
+    std::unique_ptr<TMyShape> kept = cad.CreateShapeByClassName("TMyRectangle");
+    TTestAccess::ShapeNo(*kept) = 77;   // as a loaded or restored shape carries it
+    TMyShape* rect = kept.get();
+    ASSERT_TRUE(cad.AppendShape(kept.release(), false, true));
+    EXPECT_EQ(rect->ShapeNo(), 77);
+    EXPECT_EQ(rect->Index(), 2);
+    EXPECT_EQ(cad.NextShapeNo(), next + 1);
+}
+
 // Another program's file may hold adjustments beyond what SetBrightness and SetContrast
 // accept: the record keeps them as they are, and painting clamps them.
 TEST_F(ShapeDoor, AnImageRecordKeepsBrightnessBeyondTheSettersRangeAndPaintsIt) {
