@@ -138,12 +138,11 @@ int TDeDUV::LinkLineSegmentAt(TMyPoint& Pt, TMyLinkLine*& Line, const TMyLinkLin
 
 // ---------------------------------------------------------------- junctions
 
-// A shape made by the control itself (a split-off line, a junction): numbered and named like
-// a drawn one, then appended. Null when there is no layer to put it on.
+// A shape made by the control itself (a split-off line, a junction): named like a drawn one,
+// then appended (which numbers it). Null when there is no layer to put it on.
 template <typename Kind>
 static Kind* AppendNewShape(TDeDUV& Cad, const std::function<void(Kind&)>& Build) {
     auto shape = std::make_unique<Kind>(&Cad);
-    TControlAccess::SetNumbering(*shape, Cad.NextShapeNo(), Cad.ShapeCount());
     shape->SetName("Shape" + std::to_string(Cad.NextShapeNo()));
     Build(*shape);
     shape->TMyShape::AfterCreate({}, {});   // rotation centre and label anchor

@@ -10,10 +10,6 @@
 namespace dduv {
 
 struct TControlAccess {
-    static void SetNumbering(TMyShape& S, int ShapeNo, int Index) {
-        S.FShapeNo = ShapeNo;
-        S.FIndex = Index;
-    }
     // The flag alone: SetLocked locks a group's members as well.
     static void SetLockedFlag(TMyShape& S, bool v) { S.FLocked = v; }
     static void SetRotateCentre(TMyShape& S, const TMyPoint& C) { S.FRotateCentre = C; }
