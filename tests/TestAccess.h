@@ -55,6 +55,16 @@ struct TTestAccess {
     static int& EndShape(TMyLinkLine& L) { return L.FEndShape; }
     static int& EndLink(TMyLinkLine& L) { return L.FEndLink; }
     static TLinkLineDrawStyle& LinkLineDrawStyle(TMyLinkLine& L) { return L.FLinkLineDrawStyle; }
+    // Both ends of L on link points of shapes already in the list, both sides of each
+    // attachment kept, as drawing the line with the mouse would leave them.
+    static void Attach(TMyLinkLine& L, TMyShape& From, int FromLink, TMyShape& To, int ToLink) {
+        L.FStartShape = From.FIndex;
+        L.FStartLink = FromLink;
+        From.AddLinkLine(L.FIndex);
+        L.FEndShape = To.FIndex;
+        L.FEndLink = ToLink;
+        To.AddLinkLine(L.FIndex);
+    }
 
     static TBitmap& Picture(TMyImage& I) { return *I.FBitmap; }
     static int& Brightness(TMyImage& I) { return I.FBrightness; }

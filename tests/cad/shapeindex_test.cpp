@@ -242,12 +242,7 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
         *l->EditPoints() = {a->LinkPoints()[static_cast<size_t>(la)], b->LinkPoints()[static_cast<size_t>(lb)]};
         l->SetVisible(false);
         ASSERT_TRUE(cad.AppendShape(l, false, false));
-        TTestAccess::StartShape(*l) = a->Index();
-        TTestAccess::StartLink(*l) = la;
-        TTestAccess::AddLinkLine(*a, l->Index());
-        TTestAccess::EndShape(*l) = b->Index();
-        TTestAccess::EndLink(*l) = lb;
-        TTestAccess::AddLinkLine(*b, l->Index());
+        TTestAccess::Attach(*l, *a, la, *b, lb);
     };
     auto addJunction = [&]() {
         std::unique_ptr<TMyShape> j = cad.CreateShapeForTool(SpLineLinkLine);

@@ -50,12 +50,7 @@ protected:
         auto* l = new TMyLinkLine(&cad);
         *l->EditPoints() = {{0, 0}, {50, 50}};
         EXPECT_TRUE(cad.AppendShape(l, false, false));
-        TTestAccess::StartShape(*l) = From->Index();
-        TTestAccess::StartLink(*l) = FromLink;
-        TTestAccess::AddLinkLine(*From, l->Index());
-        TTestAccess::EndShape(*l) = To->Index();
-        TTestAccess::EndLink(*l) = ToLink;
-        TTestAccess::AddLinkLine(*To, l->Index());
+        TTestAccess::Attach(*l, *From, FromLink, *To, ToLink);
         return l;
     }
 
