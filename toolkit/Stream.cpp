@@ -57,36 +57,38 @@ bool Resize(std::vector<std::uint8_t>& Data, std::int64_t NewSize) {
 }
 }  // namespace
 
+TMemoryStream::TMemoryStream(std::int64_t Capacity) {
+    if (Capacity > 0) Reserve(Capacity);   // only a hint: writing grows the buffer as needed
+}
+
+TMemoryStream::TMemoryStream(const std::uint8_t* Data, std::int64_t Size)
+    : FView(Data), FSize(std::max<std::int64_t>(Size, 0)) {}
+
+bool TMemoryStream::Reserve(std::int64_t End) {
+    const auto room = static_cast<std::int64_t>(FOwn.size());
+    if (End <= room) return true;
+    return Resize(FOwn, std::max({End, room * 2, std::int64_t{4096}}));
+}
+
+// A read past the end returns nothing.
 std::int64_t TMemoryStream::Read(void* Buffer, std::int64_t Count) {
-    if (Count <= 0 || FPos >= Size()) return 0;
-    const std::int64_t n = std::min(Count, Size() - FPos);
-    std::memcpy(Buffer, FData.data() + FPos, static_cast<size_t>(n));
+    if (Count <= 0 || FPos >= FSize) return 0;
+    const std::int64_t n = std::min(Count, FSize - FPos);
+    std::memcpy(Buffer, Memory() + FPos, static_cast<size_t>(n));
     FPos += n;
     return n;
 }
 
+// A write after a seek past the end fills the gap with zeros. One that cannot be stored (a
+// size the machine cannot hold, or the caller's bytes) is short, which WriteBuffer turns into
+// EWriteError.
 std::int64_t TMemoryStream::Write(const void* Buffer, std::int64_t Count) {
-    if (Count <= 0) return 0;
     std::int64_t end = 0;
-    if (__builtin_add_overflow(FPos, Count, &end)) return 0;
-    // Appending (the common case) copies once, without first zero-filling the new bytes.
-    if (FPos == Size()) {
-        try {
-            const auto* p = static_cast<const std::uint8_t*>(Buffer);
-            FData.insert(FData.end(), p, p + Count);
-        } catch (const std::bad_alloc&) {
-            return 0;
-        } catch (const std::length_error&) {
-            return 0;
-        }
-        FPos = end;
-        return Count;
-    }
-    // A write after a seek past the end fills the gap with zeros. A size the machine cannot
-    // hold is a short write, which WriteBuffer turns into EWriteError.
-    if (end > Size() && !Resize(FData, end)) return 0;
-    std::memcpy(FData.data() + FPos, Buffer, static_cast<size_t>(Count));
-    FPos += Count;
+    if (FView || Count <= 0 || __builtin_add_overflow(FPos, Count, &end) || !Reserve(end)) return 0;
+    if (FPos > FSize) std::memset(FOwn.data() + FSize, 0, static_cast<size_t>(FPos - FSize));
+    std::memcpy(FOwn.data() + FPos, Buffer, static_cast<size_t>(Count));
+    FPos = end;
+    FSize = std::max(FSize, end);
     return Count;
 }
 
@@ -96,7 +98,7 @@ std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
     switch (Origin) {
     case soBeginning: base = 0; break;
     case soCurrent: base = FPos; break;
-    case soEnd: base = Size(); break;
+    case soEnd: base = FSize; break;
     }
     std::int64_t target = 0;
     if (__builtin_add_overflow(base, Offset, &target))
@@ -106,9 +108,51 @@ std::int64_t TMemoryStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
 }
 
 void TMemoryStream::SetSize(std::int64_t NewSize) {
-    if (NewSize < 0) NewSize = 0;
-    if (!Resize(FData, NewSize)) throw EWriteError("Out of memory while resizing stream");
-    if (FPos > NewSize) FPos = NewSize;
+    NewSize = std::max<std::int64_t>(NewSize, 0);
+    if (FView || !Reserve(NewSize)) throw EWriteError("Out of memory while resizing stream");
+    if (NewSize > FSize) std::memset(FOwn.data() + FSize, 0, static_cast<size_t>(NewSize - FSize));
+    FSize = NewSize;
+    FPos = std::min(FPos, FSize);
+}
+
+void TMemoryStream::ReadBuffer(void* Buffer, std::int64_t Count) {
+    if (Count > 0 && FPos <= FSize && Count <= FSize - FPos) {
+        std::memcpy(Buffer, Memory() + FPos, static_cast<size_t>(Count));
+        FPos += Count;
+        return;
+    }
+    TStream::ReadBuffer(Buffer, Count);   // nothing to read, or a short read and its error
+}
+
+void TMemoryStream::WriteBuffer(const void* Buffer, std::int64_t Count) {
+    if (!FView && Count > 0 && FPos <= FSize && Count <= static_cast<std::int64_t>(FOwn.size()) - FPos) {
+        std::memcpy(FOwn.data() + FPos, Buffer, static_cast<size_t>(Count));
+        FPos += Count;
+        FSize = std::max(FSize, FPos);
+        return;
+    }
+    TStream::WriteBuffer(Buffer, Count);   // growing, the gap after a seek, or the error
+}
+
+void TMemoryStream::Assign(std::vector<std::uint8_t> Bytes) {
+    FSize = static_cast<std::int64_t>(Bytes.size());
+    FOwn = std::move(Bytes);
+    FView = nullptr;
+    FPos = 0;
+}
+
+// Bytes read in place stay the caller's: they are copied.
+std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
+    std::vector<std::uint8_t> bytes = FView ? Bytes() : std::move(FOwn);
+    bytes.resize(static_cast<size_t>(FSize));
+    Clear();
+    return bytes;
+}
+
+void TMemoryStream::Clear() {
+    FOwn = {};
+    FView = nullptr;
+    FSize = FPos = 0;
 }
 
 // The file's type and size are asked of the opened file before anything is read: a pipe or a
@@ -139,8 +183,7 @@ void TMemoryStream::LoadFromFile(const std::string& FileName, std::int64_t MaxSi
     }
     if (got > info.st_size) throw EReadError("Cannot read \"" + FileName + "\": it grows while it is read");
     data.resize(static_cast<size_t>(got));
-    FData = std::move(data);
-    FPos = 0;
+    Assign(std::move(data));
 }
 
 bool OpenSaveFile(QSaveFile& File, std::string& Error) {
@@ -183,7 +226,7 @@ bool CommitSaveFile(QSaveFile& File, const void* Data, std::int64_t Size, std::s
 void TMemoryStream::SaveToFile(const std::string& FileName) {
     QSaveFile out(QString::fromStdString(FileName));
     std::string error;
-    if (!OpenSaveFile(out, error) || !CommitSaveFile(out, FData.data(), static_cast<std::int64_t>(FData.size()), error))
+    if (!OpenSaveFile(out, error) || !CommitSaveFile(out, Memory(), FSize, error))
         throw EWriteError(error);
 }
 

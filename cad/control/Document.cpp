@@ -637,7 +637,7 @@ void TDeDUV::SaveToStream(TStream& Stream) {
     // An empty memory stream (saving to a file, or to memory) takes the bytes without a copy.
     auto* memory = dynamic_cast<TMemoryStream*>(&Stream);
     if (memory && memory->Size() == 0 && memory->Position() == 0) {
-        memory->Data() = s.TakeBytes();
+        memory->Assign(s.TakeBytes());
         memory->SetPosition(memory->Size());
         return;
     }

@@ -55,13 +55,21 @@ TFullTextStream* FullTextStreamOf(TStream& Stream) {
     return &typeid(Stream) == &typeid(TFullTextStream) ? static_cast<TFullTextStream*>(&Stream) : nullptr;
 }
 
-// A drawing is mostly numbers of a few bytes: into a drawing file's stream they are copied in
-// place, into any other stream through its WriteBuffer and ReadBuffer.
+// Stream as plain memory when it is a memory stream itself or a drawing file's stream (not a
+// class made from either, whose reads and writes may do more), else nullptr.
+TMemoryStream* PlainMemoryOf(TStream& Stream) {
+    const std::type_info& type = typeid(Stream);
+    return &type == &typeid(TMemoryStream) || &type == &typeid(TFullTextStream) ? static_cast<TMemoryStream*>(&Stream)
+                                                                                 : nullptr;
+}
+
+// A drawing is mostly numbers of a few bytes: into plain memory they are copied in place, into
+// any other stream through its WriteBuffer and ReadBuffer.
 template <typename T>
 void WriteLittle(TStream& Stream, T Value) {
     if constexpr (std::endian::native == std::endian::big) Value = SwapBytes(Value);
-    if (auto* full = FullTextStreamOf(Stream))
-        full->WriteFixed<sizeof Value>(&Value);
+    if (auto* memory = PlainMemoryOf(Stream))
+        memory->WriteFixed<sizeof Value>(&Value);
     else
         Stream.WriteBuffer(&Value, sizeof Value);
 }
@@ -69,8 +77,8 @@ void WriteLittle(TStream& Stream, T Value) {
 template <typename T>
 T ReadLittle(TStream& Stream) {
     T v;
-    if (auto* full = FullTextStreamOf(Stream))
-        full->ReadFixed<sizeof v>(&v);
+    if (auto* memory = PlainMemoryOf(Stream))
+        memory->ReadFixed<sizeof v>(&v);
     else
         Stream.ReadBuffer(&v, sizeof v);
     if constexpr (std::endian::native == std::endian::big) v = SwapBytes(v);
@@ -166,9 +174,10 @@ void WriteStr(TStream& Stream, const std::string& Text) {
 std::string ReadStr(TStream& Stream) {
     const std::int32_t length = ReadInt32(Stream);
     const int n = length & 0xFF;
+    auto* memory = PlainMemoryOf(Stream);
     auto* full = FullTextStreamOf(Stream);
     std::string s;
-    if (!full || !full->ReadText(s, n)) {
+    if (!memory || !memory->ReadText(s, n)) {
         s.assign(static_cast<std::size_t>(n), '\0');
         Stream.ReadBuffer(s.data(), n);
     }
@@ -244,9 +253,10 @@ void ReadBitmap(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap) {
             Stream.Seek(0, soEnd);   // all that was there is consumed
             return;
         }
+        std::vector<std::uint8_t> file(static_cast<std::size_t>(size));
+        Stream.ReadBuffer(file.data(), size);
         TMemoryStream bytes;
-        bytes.SetSize(size);
-        Stream.ReadBuffer(bytes.Data().data(), size);
+        bytes.Assign(std::move(file));
         auto bitmap = std::make_unique<TBitmap>();
         bitmap->LoadFromStream(bytes);
         Bitmap = std::move(bitmap);
@@ -327,95 +337,7 @@ void WriteIndexList(TStream& Stream, const TMyShapeNo& List) {
 
 // ---------------------------------------------------------------- drawing file stream
 
-TFullTextStream::TFullTextStream(std::int64_t Capacity) {
-    if (Capacity > 0) Reserve(Capacity);   // only a hint: writing grows the buffer as needed
-}
-
-TFullTextStream::TFullTextStream(const std::uint8_t* Data, std::int64_t Size)
-    : FView(Data), FSize(std::max<std::int64_t>(Size, 0)) {}
-
-bool TFullTextStream::Reserve(std::int64_t End) {
-    const auto room = static_cast<std::int64_t>(FOwn.size());
-    if (End <= room) return true;
-    try {
-        FOwn.resize(static_cast<size_t>(std::max({End, room * 2, std::int64_t{4096}})));
-    } catch (const std::bad_alloc&) {
-        return false;
-    } catch (const std::length_error&) {
-        return false;
-    }
-    return true;
-}
-
-// As a memory stream: a read past the end returns nothing.
-std::int64_t TFullTextStream::Read(void* Buffer, std::int64_t Count) {
-    if (Count <= 0 || FPos >= FSize) return 0;
-    const std::int64_t n = std::min(Count, FSize - FPos);
-    std::memcpy(Buffer, Memory() + FPos, static_cast<size_t>(n));
-    FPos += n;
-    return n;
-}
-
-// A write after a seek past the end fills the gap with zeros; one that cannot be stored is
-// short, which WriteBuffer turns into EWriteError.
-std::int64_t TFullTextStream::Write(const void* Buffer, std::int64_t Count) {
-    std::int64_t end = 0;
-    if (FView || Count <= 0 || __builtin_add_overflow(FPos, Count, &end) || !Reserve(end)) return 0;
-    if (FPos > FSize) std::memset(FOwn.data() + FSize, 0, static_cast<size_t>(FPos - FSize));
-    std::memcpy(FOwn.data() + FPos, Buffer, static_cast<size_t>(Count));
-    FPos = end;
-    FSize = std::max(FSize, end);
-    return Count;
-}
-
-std::int64_t TFullTextStream::Seek(std::int64_t Offset, TSeekOrigin Origin) {
-    std::int64_t base = 0;
-    switch (Origin) {
-    case soBeginning: base = 0; break;
-    case soCurrent: base = FPos; break;
-    case soEnd: base = FSize; break;
-    }
-    std::int64_t target = 0;
-    if (__builtin_add_overflow(base, Offset, &target))
-        target = Offset > 0 ? std::numeric_limits<std::int64_t>::max() : 0;
-    FPos = std::max<std::int64_t>(0, target);
-    return FPos;
-}
-
-void TFullTextStream::SetSize(std::int64_t NewSize) {
-    NewSize = std::max<std::int64_t>(NewSize, 0);
-    if (FView || !Reserve(NewSize)) throw EWriteError("Out of memory while resizing stream");
-    if (NewSize > FSize) std::memset(FOwn.data() + FSize, 0, static_cast<size_t>(NewSize - FSize));
-    FSize = NewSize;
-    FPos = std::min(FPos, FSize);
-}
-
-void TFullTextStream::ReadBuffer(void* Buffer, std::int64_t Count) {
-    if (Count > 0 && FPos <= FSize && Count <= FSize - FPos) {
-        std::memcpy(Buffer, Memory() + FPos, static_cast<size_t>(Count));
-        FPos += Count;
-        return;
-    }
-    TStream::ReadBuffer(Buffer, Count);   // nothing to read, or a short read and its error
-}
-
-void TFullTextStream::WriteBuffer(const void* Buffer, std::int64_t Count) {
-    if (!FView && Count > 0 && FPos <= FSize && Count <= static_cast<std::int64_t>(FOwn.size()) - FPos) {
-        std::memcpy(FOwn.data() + FPos, Buffer, static_cast<size_t>(Count));
-        FPos += Count;
-        FSize = std::max(FSize, FPos);
-        return;
-    }
-    TStream::WriteBuffer(Buffer, Count);   // growing, the gap after a seek, or the error
-}
-
-std::vector<std::uint8_t> TFullTextStream::TakeBytes() {
-    std::vector<std::uint8_t> bytes = std::move(FOwn);
-    bytes.resize(static_cast<size_t>(FView ? 0 : FSize));
-    FOwn.clear();
-    FView = nullptr;
-    FSize = FPos = 0;
-    return bytes;
-}
+// Defined here so that the class's virtual table and type information are made in this file alone.
+TFullTextStream::~TFullTextStream() = default;
 
 }  // namespace dduv

@@ -5,7 +5,6 @@
 #pragma once
 
 #include <cstdint>
-#include <cstring>
 #include <memory>
 #include <string>
 #include <utility>
@@ -83,61 +82,14 @@ void WriteMyPoints(TStream& Stream, const TArrMyPoint& Points);
 void ReadIndexList(TStream& Stream, TMyShapeNo& List);
 void WriteIndexList(TStream& Stream, const TMyShapeNo& List);
 
-// The stream of a drawing file: plain memory that carries, beside the bytes, the full text of
+// The stream of a drawing file: a memory stream that carries, beside the bytes, the full text of
 // every Str item that the rule cuts (256 bytes or more), keyed by the item's ordinal within one
 // record. Drawing files store these texts next to each shape record so that nothing is lost,
 // while the record's own bytes stay exactly those of the shape stream format.
-// A whole drawing is some hundred thousand small items, so the stream keeps them cheap: writing
-// appends into a buffer that grows by doubling, and reading looks at the caller's bytes in place.
-class TFullTextStream final : public TStream {
+class TFullTextStream final : public TMemoryStream {
 public:
-    // An empty stream to write into; Capacity bytes are set aside at once.
-    explicit TFullTextStream(std::int64_t Capacity = 0);
-    // Reading the Size bytes at Data, which stay the caller's: they must neither change nor go
-    // while the stream is in use. Writing to such a stream fails.
-    TFullTextStream(const std::uint8_t* Data, std::int64_t Size);
-
-    std::int64_t Read(void* Buffer, std::int64_t Count) override;
-    std::int64_t Write(const void* Buffer, std::int64_t Count) override;
-    std::int64_t Seek(std::int64_t Offset, TSeekOrigin Origin) override;
-    std::int64_t Size() const override { return FSize; }
-    void SetSize(std::int64_t NewSize) override;
-    void ReadBuffer(void* Buffer, std::int64_t Count) override;
-    void WriteBuffer(const void* Buffer, std::int64_t Count) override;
-
-    // ReadBuffer and WriteBuffer of an item whose size is known when compiling: a plain copy
-    // when the bytes are there (or the room is), else the general call with its error.
-    template <std::size_t N>
-    void ReadFixed(void* Buffer) {
-        if (FPos <= FSize - static_cast<std::int64_t>(N)) {
-            std::memcpy(Buffer, Memory() + FPos, N);
-            FPos += static_cast<std::int64_t>(N);
-        } else {
-            ReadBuffer(Buffer, static_cast<std::int64_t>(N));
-        }
-    }
-    template <std::size_t N>
-    void WriteFixed(const void* Buffer) {
-        if (!FView && FPos <= FSize && FPos <= static_cast<std::int64_t>(FOwn.size() - N)) {
-            std::memcpy(FOwn.data() + FPos, Buffer, N);
-            FPos += static_cast<std::int64_t>(N);
-            if (FPos > FSize) FSize = FPos;
-        } else {
-            WriteBuffer(Buffer, static_cast<std::int64_t>(N));
-        }
-    }
-
-    // Text becomes the next N bytes, copied once; false (and nothing read) when fewer are left.
-    bool ReadText(std::string& Text, std::int64_t N) {
-        if (N < 0 || FPos > FSize - N) return false;
-        Text.assign(reinterpret_cast<const char*>(Memory() + FPos), static_cast<std::size_t>(N));
-        FPos += N;
-        return true;
-    }
-
-    const std::uint8_t* Memory() const { return FView ? FView : FOwn.data(); }
-    // The bytes written, handed over; the stream is empty afterwards.
-    std::vector<std::uint8_t> TakeBytes();
+    using TMemoryStream::TMemoryStream;
+    ~TFullTextStream() override;
 
     // Starts a record: Str items are counted from 0 and the kept texts are dropped.
     void BeginRecord() {
@@ -158,13 +110,7 @@ public:
 private:
     friend void WriteStr(TStream&, const std::string&);
     friend std::string ReadStr(TStream&);
-    // Room for the bytes up to End; false when the memory cannot be had.
-    bool Reserve(std::int64_t End);
 
-    std::vector<std::uint8_t> FOwn;       // the bytes written; its size is the room, FSize the length
-    const std::uint8_t* FView = nullptr;  // the caller's bytes when reading them in place
-    std::int64_t FSize = 0;
-    std::int64_t FPos = 0;
     int FStrOrdinal = 0;
     int FFullTextsUsed = 0;
     std::vector<std::pair<int, std::string>> FFullTexts;

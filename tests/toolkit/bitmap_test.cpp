@@ -23,7 +23,7 @@ void PaintPattern(TBitmap& B) {
 std::vector<std::uint8_t> Saved(const TBitmap& B) {
     TMemoryStream s;
     B.SaveToStream(s);
-    return s.Data();
+    return s.TakeBytes();
 }
 
 std::uint32_t U32At(const std::vector<std::uint8_t>& d, size_t at) {
@@ -122,7 +122,7 @@ TEST(BitmapStream, TrueColourBmpRoundTripsByteForByte) {
         EXPECT_EQ(std::memcmp(&bytes[54], original.ScanLine(2), 3), 0);
 
         TMemoryStream in;
-        in.Data() = bytes;
+        in.Assign(bytes);
         TBitmap loaded;
         loaded.LoadFromStream(in);
         EXPECT_EQ(loaded.PixelFormat(), format);
@@ -162,7 +162,7 @@ TEST(BitmapStream, OtherBmpVariantsGoThroughQt) {
     ASSERT_LT(file[28], 16);   // really a palette file
 
     TMemoryStream in;
-    in.Data().assign(file.begin(), file.end());
+    in.Assign({file.begin(), file.end()});
     TBitmap loaded;
     loaded.LoadFromStream(in);
     EXPECT_EQ(loaded.PixelFormat(), pf24bit);
@@ -200,7 +200,7 @@ TEST(BitmapStream, DamagedDataRaisesAndLeavesTheBitmapAlone) {
         TBitmap target(3, 3, pf32bit);
         target.Canvas().SetPixel(1, 1, clRed);
         TMemoryStream in;
-        in.Data() = damaged[i];
+        in.Assign(damaged[i]);
         EXPECT_THROW(target.LoadFromStream(in), EReadError) << "case " << i;
         EXPECT_EQ(target.Width(), 3);
         EXPECT_EQ(target.Height(), 3);
@@ -273,21 +273,21 @@ TEST(BitmapStream, EveryVariantIsReadWholeOrNotAtAll) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         TMemoryStream whole;
-        whole.Data() = c.File;
+        whole.Assign(c.File);
         TBitmap loaded;
         ASSERT_NO_THROW(loaded.LoadFromStream(whole));
         EXPECT_EQ(loaded.Width(), 3);
         EXPECT_EQ(loaded.Height(), 2);
 
         TMemoryStream shortened;
-        shortened.Data().assign(c.File.begin(), c.File.end() - static_cast<std::ptrdiff_t>(c.Cut));
+        shortened.Assign({c.File.begin(), c.File.end() - static_cast<std::ptrdiff_t>(c.Cut)});
         TBitmap target(1, 1, pf24bit);
         EXPECT_THROW(target.LoadFromStream(shortened), EReadError);
         EXPECT_EQ(target.Width(), 1);
     }
     // Codes that end the picture early leave the rest in colour 0, every time.
     TMemoryStream early;
-    early.Data() = BmpFile(40, 3, 2, 8, 1, 256, {1, 200, 0, 1}, 1);
+    early.Assign(BmpFile(40, 3, 2, 8, 1, 256, {1, 200, 0, 1}, 1));
     TBitmap b;
     b.LoadFromStream(early);
     EXPECT_EQ(b.Canvas().Pixel(0, 1), RGB(200, 200, 200));   // the first code fills the bottom row first

@@ -78,10 +78,48 @@ TEST(MemoryStream, CopyFromAndFiles) {
     TMemoryStream loaded;
     loaded.LoadFromFile(file);
     EXPECT_EQ(loaded.Position(), 0);
-    EXPECT_EQ(loaded.Data(), dst.Data());
+    EXPECT_EQ(loaded.Bytes(), dst.Bytes());
     EXPECT_THROW(loaded.LoadFromFile(dir.filePath("missing.bin").toStdString()), EReadError);
-    EXPECT_EQ(loaded.Data(), dst.Data());   // a failed load keeps the contents
+    EXPECT_EQ(loaded.Bytes(), dst.Bytes());   // a failed load keeps the contents
     EXPECT_THROW(dst.SaveToFile(dir.filePath("no/such/dir.bin").toStdString()), EWriteError);
+}
+
+// The buffer is larger than the bytes and is not cleared when they shrink: bytes that come
+// back by growing must be zeros, not what was there before.
+TEST(MemoryStream, ShrinkingAndGrowingAgainGivesZeros) {
+    TMemoryStream s;
+    s.WriteBuffer("abcdef", 6);
+    s.SetSize(2);
+    s.SetSize(4);
+    s.SetPosition(5);
+    s.WriteBuffer("Z", 1);
+    ASSERT_EQ(s.Size(), 6);
+    EXPECT_EQ(std::memcmp(s.Memory(), "ab\0\0\0Z", 6), 0);
+}
+
+// Bytes read in place stay the caller's: reads see them, writes and resizing fail and leave
+// them alone, and handing the bytes over copies them.
+TEST(MemoryStream, ReadsTheCallersBytesInPlace) {
+    const std::uint8_t bytes[] = {1, 2, 3, 4};
+    TMemoryStream s(bytes, 4);
+    EXPECT_EQ(s.Memory(), bytes);
+    std::uint8_t got[2] = {};
+    s.SetPosition(1);
+    s.ReadBuffer(got, 2);
+    EXPECT_EQ(got[0], 2);
+    EXPECT_EQ(got[1], 3);
+    EXPECT_THROW(s.WriteBuffer("x", 1), EWriteError);
+    EXPECT_THROW(s.SetSize(8), EWriteError);
+    EXPECT_EQ(s.Size(), 4);
+    EXPECT_EQ(s.TakeBytes(), std::vector<std::uint8_t>({1, 2, 3, 4}));
+    EXPECT_EQ(s.Size(), 0);
+    EXPECT_EQ(bytes[0], 1);
+
+    s.Assign({7, 8});   // the stream's own bytes again, read from the start
+    EXPECT_EQ(s.Position(), 0);
+    s.SetPosition(2);
+    s.WriteBuffer("\x09", 1);
+    EXPECT_EQ(s.Bytes(), std::vector<std::uint8_t>({7, 8, 9}));
 }
 
 }  // namespace
