@@ -45,20 +45,10 @@ using dduv::testing::TFileLayout;
 
 namespace {
 
+constexpr auto Saved = dduv::testing::SavedDrawing;
+constexpr auto Load = dduv::testing::LoadDrawing;
+
 using Bytes = std::vector<std::uint8_t>;
-
-Bytes Saved(TDeDUV& cad) {
-    TMemoryStream s;
-    cad.SaveToStream(s);
-    return Bytes(s.Memory(), s.Memory() + s.Size());
-}
-
-void Load(TDeDUV& cad, const Bytes& b) {
-    TMemoryStream s;
-    if (!b.empty()) s.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
-    s.SetPosition(0);
-    cad.LoadFromStream(s);
-}
 
 // Bit by bit, independent of the program's own table-driven code.
 std::uint32_t PlainCrc32(const std::uint8_t* p, size_t n) {

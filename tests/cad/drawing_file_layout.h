@@ -15,6 +15,20 @@ namespace dduv::testing {
 
 using FileBytes = std::vector<std::uint8_t>;
 
+// The drawing saved as a file's bytes, and loaded back from such bytes.
+inline FileBytes SavedDrawing(TDeDUV& cad) {
+    TMemoryStream s;
+    cad.SaveToStream(s);
+    return FileBytes(s.Memory(), s.Memory() + s.Size());
+}
+
+inline void LoadDrawing(TDeDUV& cad, const FileBytes& b) {
+    TMemoryStream s;
+    if (!b.empty()) s.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
+    s.SetPosition(0);
+    cad.LoadFromStream(s);
+}
+
 inline std::uint32_t Get32(const FileBytes& b, size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | b[at + static_cast<size_t>(i)];

@@ -35,13 +35,9 @@ using dduv::testing::MakeGroup;
 
 namespace {
 
-using Bytes = std::vector<std::uint8_t>;
+constexpr auto Saved = dduv::testing::SavedDrawing;
 
-Bytes Saved(TDeDUV& cad) {
-    TMemoryStream s;
-    cad.SaveToStream(s);
-    return Bytes(s.Memory(), s.Memory() + s.Size());
-}
+using Bytes = std::vector<std::uint8_t>;
 
 TMemoryStream StreamOf(const Bytes& b) {
     TMemoryStream s;

@@ -23,18 +23,8 @@ using dduv::testing::Reseal;
 
 namespace {
 
-FileBytes Saved(TDeDUV& cad) {
-    TMemoryStream s;
-    cad.SaveToStream(s);
-    return FileBytes(s.Memory(), s.Memory() + s.Size());
-}
-
-void Load(TDeDUV& cad, const FileBytes& b) {
-    TMemoryStream s;
-    s.WriteBuffer(b.data(), static_cast<std::int64_t>(b.size()));
-    s.SetPosition(0);
-    cad.LoadFromStream(s);
-}
+constexpr auto Saved = dduv::testing::SavedDrawing;
+constexpr auto Load = dduv::testing::LoadDrawing;
 
 FileBytes Written(const TDrawingSettings& d) {
     TMemoryStream s;
