@@ -263,8 +263,13 @@ int main(int argc, char** argv) {
         const double load = Millis([&] { ours.LoadFromStream(s); });
         QByteArray data;
         const double psave = Millis([&] { PeerSaveDrawing(source, data); });
-        peer = std::make_unique<TDeDUV>();
-        const double pload = Millis([&] { peerSame = PeerLoadDrawing(data, *peer) && peerSame; });
+        // As our load replaces the drawing it holds, the peer's frees the previous one (the old
+        // control with its shapes); only making the empty control is left out of the timing.
+        auto fresh = std::make_unique<TDeDUV>();
+        const double pload = Millis([&] {
+            peer = std::move(fresh);
+            peerSame = PeerLoadDrawing(data, *peer) && peerSame;
+        });
         ourBytes = s.Size();
         peerBytes = data.size();
         if (r == 0) continue;   // warm-up

@@ -520,11 +520,11 @@ private:
     TArrMyShape FSelection;
 
     // The combines' zoomed boxes for the router, kept while no shape other than a link line
-    // has changed (FObstacleRevision), the zoom is the same and the list holds the same entries.
+    // has changed and the list has not changed (FObstacleRevision: the shape list announces
+    // every change of its entries), and the zoom is the same.
     struct TObstacleIndex {
         std::uint64_t Revision = 0;
         double Zoom = 0;
-        TArrMyShape Order;
         struct Obstacle {
             TMyShape* Shape;
             TMyRect Box;     // zoomed, unrounded

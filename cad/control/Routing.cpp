@@ -138,8 +138,7 @@ void StoreZoomed(TMyShape& S, const TPointList& Zoomed) {
 const TDeDUV::TObstacleIndex& TDeDUV::ObstacleIndex() {
     TObstacleIndex& x = FObstacleIndex;
     if (x.Built && x.Checked) return x;
-    if (x.Built && x.Revision == FObstacleRevision && x.Zoom == FSettings.Zoom && FShapes.SameOrder(x.Order)) return x;
-    x.Order.assign(FShapes.begin(), FShapes.end());
+    if (x.Built && x.Revision == FObstacleRevision && x.Zoom == FSettings.Zoom) return x;
     x.Combines.clear();
     for (TMyShape* s : FShapes) {
         if (!IsCombine(s) || s->PointCount() == 0) continue;

@@ -18,10 +18,6 @@ TShapeList::~TShapeList() {
     gone.swap(FItems);
 }
 
-bool TShapeList::SameOrder(const TArrMyShape& Shapes) const {
-    return std::equal(Shapes.begin(), Shapes.end(), begin(), end());
-}
-
 void TShapeList::Renumber(size_t From) {
     for (size_t i = From; i < FItems.size(); ++i) FItems[i]->FIndex = static_cast<int>(i);
 }

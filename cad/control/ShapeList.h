@@ -57,8 +57,6 @@ public:
     };
     const_iterator begin() const { return const_iterator(FItems.begin()); }
     const_iterator end() const { return const_iterator(FItems.end()); }
-    // Whether the list holds exactly Shapes, in that order.
-    bool SameOrder(const TArrMyShape& Shapes) const;
 
     // ---- Changing ----
     // Puts Shape on top of the stack at the next position.
