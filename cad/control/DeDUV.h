@@ -506,6 +506,7 @@ private:
     TRect FLinkHighlightArea{};   // surface area the highlight changed, not yet shown
     TPoint FCurPoint;
     TPoint FDownPoint;
+    bool FPressStartedShape = false;   // the press now held down began the shape under construction
     std::vector<LayerRec> FLayers;
     std::unique_ptr<TBitmap> FBuffer;
     int FNextLayerId = 0;

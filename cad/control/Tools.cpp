@@ -4,17 +4,22 @@
 //
 // A shape drawn with the mouse is built point by point from presses: each press
 // hands a point to the shape's AddPoint, each left release asks its
-// CreationComplete, and an XOR preview follows the mouse in between. Until it is
+// CreationComplete, and an XOR preview follows the mouse in between. A shape of two
+// points may also be drawn in one stroke: a press dragged further than
+// kDragDrawThreshold pixels (a link line: kLinkLineDragThreshold) and released gives
+// the second point at the release, exactly as a second click there would. Until it is
 // complete the shape is held in FShapeUnderConstruction, outside the shape list;
 // its FIndex already holds the position it will get so that link lines can
 // refer to it.
 #include <cstdlib>
 #include <string>
+#include <utility>
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyLine.h"
 #include "cad/shapes/MyLinkLine.h"
+#include "cad/shapes/MyLinkPoint.h"
 #include "cad/shapes/MyText.h"
 #include "toolkit/Canvas.h"
 
@@ -55,6 +60,27 @@ bool AskForNewTextLines(TControlHost* Host, TMyText& Text) {
     return true;
 }
 
+// How far (pixels, on either axis) a press that starts a two-point shape must be dragged
+// before its release counts as the second point; a shorter wobble is still a click.
+constexpr int kDragDrawThreshold = 4;
+// A link line keeps the rule its routed preview has always had: a drag that stays closer
+// than the routing distance on both axes leaves it with its start alone.
+constexpr int kLinkLineDragThreshold = 20;
+
+bool IsDrawingDrag(TMyShape* S, const TPoint& From, int X, int Y) {
+    const long long dx = std::llabs(static_cast<long long>(X) - From.X);
+    const long long dy = std::llabs(static_cast<long long>(Y) - From.Y);
+    if (S->IsLinkLine()) return dx >= kLinkLineDragThreshold || dy >= kLinkLineDragThreshold;
+    return dx > kDragDrawThreshold || dy > kDragDrawThreshold;
+}
+
+// Kinds completed by their second point: boxes (rectangle, ellipse, text, image) and the
+// straight line kinds. A kind placed by one press is complete at once, and the many-point
+// kinds are finished otherwise (a double click, a closing click, a third point).
+bool IsTwoPointKind(TMyShape* S) {
+    return IsStraightLineKind(S) || (S->IsRectangleFamily() && dynamic_cast<TMyLinkPoint*>(S) == nullptr);
+}
+
 long long SignedMagnitude(long long Sign, long long Magnitude) {
     return Sign < 0 ? -std::llabs(Magnitude) : std::llabs(Magnitude);
 }
@@ -78,6 +104,7 @@ TMyShape* TDeDUV::ShapeUnderConstruction() const {
 // ---------------------------------------------------------------- creating
 
 void TDeDUV::CreatingPress(TMouseButton /*Button*/, TShiftState Shift) {
+    FPressStartedShape = false;
     if (!FSelection.empty()) {
         // The old selection's handles are on the surface: they go now, before any preview is
         // drawn, since no paint may run over the previews until the shape is complete.
@@ -103,6 +130,7 @@ void TDeDUV::CreatingPress(TMouseButton /*Button*/, TShiftState Shift) {
         shape = FCurrentShape = FShapeUnderConstruction.get();
         if (!shape) return;   // the tool draws nothing of a kind that exists
         shape->FIndex = ShapeCount();
+        FPressStartedShape = true;
         if (auto* line = dynamic_cast<TMyLinkLine*>(shape)) {
             // Only the line's side of the attachment for now: the position it will take may
             // change before it is complete (the host may add or delete shapes meanwhile), and
@@ -151,8 +179,19 @@ void TDeDUV::CreatingFreeMove(TShiftState Shift, int X, int Y) {
 // The free-move step already tracks the mouse whether or not a button is held.
 void TDeDUV::CreatingDrag(TShiftState, int, int) {}
 
-void TDeDUV::CreatingRelease(TMouseButton Button, TShiftState Shift, int /*X*/, int /*Y*/) {
+void TDeDUV::CreatingRelease(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    // A link line's preview stores its route in the line, so its point count says nothing
+    // about how many presses it has had: the press that began the shape is remembered.
+    const bool pressStartedShape = std::exchange(FPressStartedShape, false);
     if (Button != mbLeft) return;
+    if (TMyShape* started = ShapeUnderConstruction();
+        started && pressStartedShape && IsTwoPointKind(started) && IsDrawingDrag(started, FDownPoint, X, Y)) {
+        // The press that started the shape was dragged: the release is also the press of the
+        // second click, at the release point (FCurPoint), with its snapping, constraint and
+        // link highlight. The preview drawn by the drag is the one that second click would
+        // have found on the surface.
+        CreatingPress(Button, Shift);
+    }
     SnapPoint(FCurPoint.X, FCurPoint.Y);
     TMyShape* shape = ShapeUnderConstruction();
     if (!shape) return;
