@@ -31,6 +31,9 @@ class TMyLinkLine;
 class TMyLineLinkLine;
 struct TTestAccess;
 
+// Where AlignSelection lines the boxes up: an edge or the middle of the selection's bounds.
+enum class TAlign { Left, Centre, Right, Top, Middle, Bottom };
+
 struct LayerRec {
     std::string Name;
     int Id = 0;
@@ -162,6 +165,23 @@ public:
     void ClearSelectionAndRepaint();
     bool SelectShapeByNo(int AShapeNo, bool AExclusive);
     void BringToFront(TMyShape* AShape, bool ARecord);
+    // ---- Arranging (Arrange.cpp) ----
+    // The mirror of BringToFront: the shape sinks below every top-level shape beneath it.
+    void SendToBack(TMyShape* AShape, bool ARecord);
+    // Each selected top-level shape, with its members as one block, passes the next unselected
+    // top-level shape above (below) it whose box overlaps its own, or the next one when none
+    // overlaps, looking no further than the next selected shape (selected shapes keep their
+    // order among themselves); one journal action for the whole selection. False when
+    // nothing moved.
+    bool BringForwardOneStep(bool ARecord = true);
+    bool SendBackwardOneStep(bool ARecord = true);
+    // Lines the selected shapes' boxes up on the edge or middle of the selection's bounds;
+    // link lines follow the shapes they are attached to, locked shapes stay (their boxes
+    // still count). False when fewer than two boxes take part or none can move.
+    bool AlignSelection(TAlign AAlign);
+    // Equal gaps between the boxes along one axis, the first and last (by centre) fixed.
+    // False with fewer than three boxes or nothing that can move.
+    bool DistributeSelection(bool Horizontal);
     void SwapShapes(TMyShape* A, TMyShape* B);
     void FlipShapeHorz(TMyShape* AShape);
     void FlipShapeVert(TMyShape* AShape);
@@ -621,6 +641,7 @@ private:
     // Moves the list's entries by the map (see TShapeList::Remap); a shape being drawn follows
     // too, and pointers the control keeps to shapes that leave are cleared before they go.
     void RemapShapes(const std::vector<int>& NewPositionOf);
+    bool StepSelection(bool Forward);
     void SetLabel(TLabel*& Field, TLabel* v);
 
     // The shape being drawn with the mouse: not in the list until its completing release;

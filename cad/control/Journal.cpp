@@ -62,7 +62,8 @@ bool TDeDUV::CopiesForAction(const std::vector<TMyShape*>& AShapes, const std::s
     if (AAction == "ACT_ADD") {
         for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it)
             if (*it) complete = complete && RecordShapeCopy(*it, Entries, AAction);
-    } else if (AAction == "ACT_CHANGE" || AAction == "ACT_DELETE") {
+    } else if (AAction == "ACT_CHANGE" || AAction == "ACT_DELETE" || AAction == "ACT_ALIGN" ||
+               AAction == "ACT_DISTRIBUTE") {
         for (auto it = AShapes.rbegin(); it != AShapes.rend(); ++it)
             if (*it) complete = complete && RecordTree(*it, Entries, AAction);
     } else if (AAction == "ACT_UNGROUP") {
