@@ -47,8 +47,9 @@ void TDeDUV::SendToBack(TMyShape* AShape, bool ARecord) {
             RemapShapes(moved);
         }
     }
-    Invalidate();
+    // Recorded before the repaint is asked for: the host may change the drawing when it is.
     if (ARecord) RecordAction({AShape}, "ACT_SENDTOBACK");
+    Invalidate();
 }
 
 bool TDeDUV::BringForwardOneStep(bool ARecord) {

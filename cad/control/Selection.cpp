@@ -60,8 +60,9 @@ void TDeDUV::BringToFront(TMyShape* AShape, bool ARecord) {
             if (FShapes[static_cast<size_t>(i)]->FParent == -1) slots.push_back(i);
         if (slots.size() > 1) RotateSlotsToFront(slots);
     }
-    Invalidate();
+    // Recorded before the repaint is asked for: the host may change the drawing when it is.
     if (ARecord) RecordAction({AShape}, "ACT_BRINGTOFRONT");
+    Invalidate();
 }
 
 void TDeDUV::RotateSlotsToFront(const std::vector<int>& Slots) {
