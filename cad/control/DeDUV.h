@@ -6,17 +6,22 @@
 #pragma once
 
 #include <cmath>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
 #include "cad/MyTypes.h"
 #include "cad/control/DrawingSettings.h"
 #include "cad/control/GridObject.h"
+#include "cad/control/LayerRec.h"
 #include "cad/control/ShapeIndex.h"
 #include "cad/control/ShapeList.h"
+#include "cad/control/UndoHistory.h"
 #include "cad/shapes/MyShape.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Event.h"
@@ -33,12 +38,6 @@ struct TTestAccess;
 
 // Where AlignSelection lines the boxes up: an edge or the middle of the selection's bounds.
 enum class TAlign { Left, Centre, Right, Top, Middle, Bottom };
-
-struct LayerRec {
-    std::string Name;
-    int Id = 0;
-    bool Visible = true;
-};
 
 struct TSavedShape {
     int ActionNo = 0;
@@ -201,6 +200,38 @@ public:
     bool RecordAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction);
     void ClearJournal();
     const std::vector<TSavedShape>& Journal() const { return FJournal; }
+
+    // ---- Undo and redo (Undo.cpp) ----
+    // Every operation that changes the drawing through the control (adding, moving, resizing,
+    // rotating, flipping, restacking, arranging, deleting, grouping, pasting, editing a text)
+    // is one step. Undo puts the drawing back as it was before the newest step done, Redo as
+    // it was after the oldest step undone: shapes and their fields, list positions, layers,
+    // groups, link-line attachments and routes. The selection becomes the shapes the step
+    // concerned. A new step drops what could be redone; at most UndoRedoSize steps are kept
+    // (0 keeps none). False, and nothing changed, when there is nothing to undo (redo) or the
+    // drawing was changed around the control so that the step no longer fits it (the history
+    // is then dropped).
+    bool Undo();
+    bool Redo();
+    bool CanUndo() const;
+    bool CanRedo() const;
+    // "Undo Move", "Redo Delete": for menus; empty when there is nothing to undo (redo).
+    std::string UndoActionName() const;
+    std::string RedoActionName() const;
+    void ClearUndoHistory();
+    // Called whenever what Undo or Redo would do, or their names, change.
+    TNotifyEvent OnUndoRedoChange;
+
+    // ---- Editing the selection (Editing.cpp) ----
+    // Each is one undo step; False when it changed nothing.
+    void SelectAll();                       // every top-level shape of a visible layer
+    bool DeleteSelection();                 // the selected shapes with their members
+    bool NudgeSelection(int dx, int dy);    // control pixels; link lines follow
+    // A TMyGroup (ACombine: a TMyCombine) of the selected top-level shapes, on top of the
+    // topmost of them; False with fewer than two.
+    bool GroupSelection(bool ACombine);
+    // The selected groups give up their direct members, which become selected.
+    bool UngroupSelection();
 
     // ---- Link lines and junctions (Connectors.cpp) ----
     // Attaches end WhichEnd (0 start, 1 finish) of Line to the link point under Pt (screen), or
@@ -507,6 +538,7 @@ protected:
 
 private:
     friend class TShapeList;   // calls ShapeListChanged
+    friend class TUndoStepScope;
     friend struct TTestAccess;
     // Called by the shape list after every change of its entries.
     void ShapeListChanged();
@@ -532,6 +564,42 @@ private:
     int FNextLayerId = 0;
     bool FBusy = false;
     std::vector<TSavedShape> FJournal;
+
+    // ---- The step being made and the history (Undo.cpp) ----
+    struct TUndoCapture {
+        int Depth = 0;
+        bool Implicit = false;   // opened by a journal action outside any operation's scope
+        bool Recorded = false;   // a journal action was recorded: the step is kept
+        bool Broken = false;     // a shape changed whose earlier state was not taken
+        std::string Label;
+        TUndoSide Before;
+        std::unordered_map<const TMyShape*, size_t> Captured;   // shape in the list -> its entry in Before
+        std::unordered_set<const TMyShape*> Added;              // appended during the step
+        // Current list position -> position when the step began (-1: added since); empty
+        // while the list has only grown at its end.
+        std::vector<int> OriginOf;
+        std::vector<int> Concerned;
+    };
+    std::unique_ptr<TUndoCapture> FCapture;
+    std::deque<TUndoStep> FUndoSteps;
+    size_t FUndoDone = 0;      // steps [0, FUndoDone) can be undone, the rest redone
+    int FUndoMisses = 0;       // steps dropped because a change could not be taken back
+    bool FReplaying = false;   // Undo or Redo is putting a side back
+    void BeginUndoStep(const char* Label);
+    void EndUndoStep();
+    void FinishImplicitStep() const;
+    void FinishUndoStep();
+    void TakeCounters(TUndoSide& Side) const;
+    // Before S changes in a way Changed() does not report (relations), or before an action
+    // that will change it: its state is taken once per step.
+    void WillChange(TMyShape* S);
+    void WillChangeWithRelated(const std::vector<TMyShape*>& Shapes);
+    void NoteAppended(TMyShape* S);
+    void NoteRemap(const std::vector<int>& NewPositionOf);
+    void NoteChanged(TMyShape* S);
+    bool PutSideBack(size_t StepAt, bool Forward);
+    void DropUndoHistory();
+    void UndoHistoryChanged();
     TMyShapeNo FDrawList;
     TMyShape* FCurrentShape = nullptr;
     bool FModified = false;
