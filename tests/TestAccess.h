@@ -24,6 +24,11 @@ struct TTestAccess {
     static TPoint CurPoint(const TDeDUV& c) { return c.FCurPoint; }
     static int HighlightHotIndex(const TDeDUV& c) { return c.FHighlightHotIndex; }
     static TShapeList& ShapeList(TDeDUV& c) { return c.FShapes; }
+    // The undo history: steps kept, steps that can be undone, steps dropped for a change
+    // that could not be taken back.
+    static size_t UndoSteps(const TDeDUV& c) { return c.FUndoSteps.size(); }
+    static size_t UndoDone(const TDeDUV& c) { return c.FUndoDone; }
+    static int UndoMisses(const TDeDUV& c) { return c.FUndoMisses; }
 
     // ---- Shape fields ----
 

@@ -33,6 +33,7 @@ bool Overlap(const TBox& A, const TBox& B) { return A.l <= B.r && B.l <= A.r && 
 // The top-level positions from the bottom up to the shape's own turn round by one: the shape
 // takes the first and each of the others the one after its own; members between stay.
 void TDeDUV::SendToBack(TMyShape* AShape, bool ARecord) {
+    const TUndoStepScope step(*this, "Send to Back");
     if (!AShape) return;
     if (ShapeAt(AShape->FIndex) == AShape) {
         std::vector<int> slots;
@@ -53,12 +54,14 @@ void TDeDUV::SendToBack(TMyShape* AShape, bool ARecord) {
 }
 
 bool TDeDUV::BringForwardOneStep(bool ARecord) {
+    const TUndoStepScope step(*this, "Bring Forward");
     const bool moved = StepSelection(true);
     if (ARecord && moved) RecordAction(TArrMyShape(FSelection), "ACT_BRINGTOFRONTBYSTEP");
     return moved;
 }
 
 bool TDeDUV::SendBackwardOneStep(bool ARecord) {
+    const TUndoStepScope step(*this, "Send Backward");
     const bool moved = StepSelection(false);
     if (ARecord && moved) RecordAction(TArrMyShape(FSelection), "ACT_SENDTOBACKBYSTEP");
     return moved;
@@ -131,6 +134,7 @@ struct TPlaced {
 }  // namespace
 
 bool TDeDUV::AlignSelection(TAlign AAlign) {
+    const TUndoStepScope step(*this, "Align");
     std::vector<TPlaced> placed;
     for (TMyShape* s : FSelection)
         if (InShapeList(s) && !s->IsLinkLine()) placed.push_back({s, BoxOf(*s)});
@@ -163,6 +167,7 @@ bool TDeDUV::AlignSelection(TAlign AAlign) {
 }
 
 bool TDeDUV::DistributeSelection(bool Horizontal) {
+    const TUndoStepScope step(*this, "Distribute");
     std::vector<TPlaced> placed;
     for (TMyShape* s : FSelection)
         if (InShapeList(s) && !s->IsLinkLine()) placed.push_back({s, BoxOf(*s)});

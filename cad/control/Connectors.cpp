@@ -52,6 +52,7 @@ void EndAtJunction(TMyLinkLine& Line, int SegIndex, const TMyPoint& Pt, TMyShape
 
 void TDeDUV::AttachLinkLineEnd(TMyLinkLine* Line, int WhichEnd, const TMyPoint& Pt) {
     if (!Line) return;
+    ShapeWillChange(Line);
     int& shapeField = WhichEnd == 0 ? Line->FStartShape : Line->FEndShape;
     int& linkField = WhichEnd == 0 ? Line->FStartLink : Line->FEndLink;
     const int otherEnd = WhichEnd == 0 ? Line->FEndShape : Line->FStartShape;

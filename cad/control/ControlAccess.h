@@ -3,6 +3,7 @@
 // beside the published properties. Only the control's sources include it.
 #pragma once
 
+#include "cad/control/DeDUV.h"
 #include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/MyShape.h"
@@ -26,6 +27,7 @@ struct TControlAccess {
     static void AddLinkLine(TMyShape& S, int Line) { S.AddLinkLine(Line); }
     static void RemoveLinkLine(TMyShape* S, int Line) { TMyShape::RemoveLinkLine(S, Line); }
     static void SetEnd(TMyLinkLine& L, int Shape, int Link) {
+        if (L.FCAD) L.FCAD->ShapeWillChange(&L);
         L.FEndShape = Shape;
         L.FEndLink = Link;
     }

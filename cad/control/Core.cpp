@@ -257,6 +257,7 @@ bool TDeDUV::SetZoom(double v) {
 void TDeDUV::ShapeChanged(TMyShape* AShape) {
     if (!AShape) return;
     if (FShapeIndex) FShapeIndex->ShapeChanged(*AShape);
+    NoteChanged(AShape);
     // A link line is never an obstacle of the router; anything else may be one or be in one.
     if (!AShape->IsLinkLine()) ++FObstacleRevision;
 }
@@ -277,9 +278,11 @@ TMyShape* TDeDUV::ShapeAt(int AIndex) const {
     return FShapes.At(AIndex);
 }
 
-void TDeDUV::RemapShapes(const std::vector<int>& NewPositionOf) {
+void TDeDUV::RemapShapes(const std::vector<int>& NewPositionOf,
+                         std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted) {
     std::vector<std::unique_ptr<TMyShape>> gone;
-    if (!FShapes.Remap(NewPositionOf, FShapeUnderConstruction.get(), gone)) return;
+    NoteRemap(NewPositionOf);
+    if (!FShapes.Remap(NewPositionOf, FShapeUnderConstruction.get(), gone, std::move(Inserted))) return;
     // Forgotten before they are freed (when gone goes out of scope).
     for (const auto& g : gone) {
         TMyShape* p = g.get();
@@ -348,6 +351,7 @@ static bool PointCountFits(TDrawTool ATool, size_t n) {
 
 int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& AName,
                            const std::vector<TMyPoint>& APoints, Extended AAngle, const std::string& AInfo) {
+    const TUndoStepScope step(*this, "Add");
     if (!PointCountFits(ATool, APoints.size())) return -1;
     // A NaN or infinite number places nothing anywhere: refused like a wrong point count.
     const auto finite = [](const TMyPoint& p) { return std::isfinite(p.x) && std::isfinite(p.y); };
@@ -405,6 +409,7 @@ bool TDeDUV::AppendShape(TMyShape* AShape, bool AKeepLayer, bool AKeepNumber) {
     // cannot write shape numbers, so the control gives them.
     if (!AKeepNumber) AShape->FShapeNo = FNextShapeNo++;
     FShapes.Append(std::unique_ptr<TMyShape>(AShape));
+    NoteAppended(AShape);
     return true;
 }
 

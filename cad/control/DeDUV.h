@@ -114,6 +114,9 @@ public:
     // ShapeListChanged, which the shape list itself calls whenever its entries change.
     void ShapeChanged(TMyShape* AShape);
     TShapeIndex& ShapeIndex() { return *FShapeIndex; }
+    // Before a change that Changed() does not report (a shape's relations: its link-line
+    // list, a link line's ends), so that the undo step being made takes the shape as it was.
+    void ShapeWillChange(TMyShape* AShape);
 
     // ---- Shape list ----
     // The shapes in stacking order, for reading; only the control's operations change it.
@@ -585,19 +588,23 @@ private:
     size_t FUndoDone = 0;      // steps [0, FUndoDone) can be undone, the rest redone
     int FUndoMisses = 0;       // steps dropped because a change could not be taken back
     bool FReplaying = false;   // Undo or Redo is putting a side back
+    std::uint64_t FUndoGeneration = 0;   // advanced whenever the history changes
     void BeginUndoStep(const char* Label);
     void EndUndoStep();
     void FinishImplicitStep() const;
     void FinishUndoStep();
     void TakeCounters(TUndoSide& Side) const;
-    // Before S changes in a way Changed() does not report (relations), or before an action
-    // that will change it: its state is taken once per step.
-    void WillChange(TMyShape* S);
+    void NoteRecordedAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction);
     void WillChangeWithRelated(const std::vector<TMyShape*>& Shapes);
     void NoteAppended(TMyShape* S);
     void NoteRemap(const std::vector<int>& NewPositionOf);
     void NoteChanged(TMyShape* S);
-    bool PutSideBack(size_t StepAt, bool Forward);
+    static void CopyWholeShape(TMyShape& To, const TMyShape& From);
+    std::unique_ptr<TMyShape> SnapshotOf(const TMyShape& S);
+    bool SideFits(const TUndoSide& Side) const;
+    bool ReplayStep(bool Forward);
+    std::vector<THeldShape> PutSideBack(const TUndoStep& Step, bool Forward);
+    void TrimUndoHistory();
     void DropUndoHistory();
     void UndoHistoryChanged();
     TMyShapeNo FDrawList;
@@ -708,7 +715,8 @@ private:
     void RotateSlotsToFront(const std::vector<int>& Slots);
     // Moves the list's entries by the map (see TShapeList::Remap); a shape being drawn follows
     // too, and pointers the control keeps to shapes that leave are cleared before they go.
-    void RemapShapes(const std::vector<int>& NewPositionOf);
+    void RemapShapes(const std::vector<int>& NewPositionOf,
+                     std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted = {});
     bool StepSelection(bool Forward);
     void SetLabel(TLabel*& Field, TLabel* v);
 

@@ -20,6 +20,7 @@ void CollectForDeletion(TDeDUV& cad, TMyShape& shape, std::vector<char>& leaving
 }  // namespace
 
 bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
+    const TUndoStepScope step(*this, "Delete");
     TMyShape* s = FindShapeByNo(AShapeNo);
     if (!s || s->FLocked) return false;
     FireEvent(OnShapeDeleted, s);
@@ -43,7 +44,41 @@ bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
     return true;
 }
 
+// The host hears of every shape first (and may change the drawing then); what is still
+// there and unlocked afterwards goes in one change of the list.
+bool TDeDUV::DeleteSelection() {
+    const TUndoStepScope step(*this, "Delete");
+    std::vector<THeldShape> held;
+    for (TMyShape* s : FSelection)
+        if (!s->FLocked) held.push_back(Hold(s));
+    if (held.empty()) return false;
+    if (OnShapeDeleted)
+        for (const THeldShape& h : held)
+            if (TMyShape* s = Refind(h)) FireEvent(OnShapeDeleted, s);
+    std::vector<char> leaving(static_cast<size_t>(ShapeCount()), 0);
+    bool any = false;
+    for (const THeldShape& h : held) {
+        TMyShape* s = Refind(h);
+        if (!s || s->FLocked || leaving[static_cast<size_t>(s->FIndex)]) continue;
+        RecordAction({s}, "ACT_DELETE");
+        CollectForDeletion(*this, *s, leaving);
+        any = true;
+    }
+    if (!any) return false;
+    std::vector<int> newPositionOf(leaving.size(), -1);
+    int next = 0;
+    for (size_t i = 0; i < leaving.size(); ++i)
+        if (!leaving[i]) newPositionOf[i] = next++;
+    RemapShapes(newPositionOf);
+    ClearSelection();
+    if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;
+    FModified = true;
+    Invalidate();
+    return true;
+}
+
 bool TDeDUV::DeleteLayer(int ALayerId) {
+    const TUndoStepScope step(*this, "Delete Layer");
     bool result = true;
     ClearSelection();
     FCurrentShape = nullptr;

@@ -768,6 +768,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
 
 // Nothing here can fail: the old drawing goes, the new one takes its place.
 void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
+    DropUndoHistory();   // the history belongs to the drawing that goes
     ClearSelection();
     // A shape being drawn belongs to the drawing that goes: a link line's start names a list
     // position of it.

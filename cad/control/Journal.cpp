@@ -13,6 +13,9 @@ void TDeDUV::SetUndoRedoSize(unsigned char v) {
     if (v == FUndoRedoSize) return;
     FUndoRedoSize = v;
     TrimJournal(v);
+    const size_t had = FUndoSteps.size();
+    TrimUndoHistory();
+    if (FUndoSteps.size() != had) UndoHistoryChanged();
 }
 
 void TDeDUV::ClearJournal() { FJournal.clear(); }
@@ -78,6 +81,7 @@ bool TDeDUV::CopiesForAction(const std::vector<TMyShape*>& AShapes, const std::s
 
 bool TDeDUV::RecordAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction) {
     if (FUndoRedoSize == 0) return false;
+    NoteRecordedAction(AShapes, AAction);
     // The copies are made first: an action is kept whole or not at all, and a copy that
     // cannot be made costs no older action its place.
     std::vector<TSavedShape> entries;

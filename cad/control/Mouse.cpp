@@ -98,7 +98,26 @@ void ResizeGroup(TDeDUV& Cad, TMyShape* G, const TMyPoint& FromPt, const TMyPoin
 
 // ---------------------------------------------------------------- common skeleton
 
+namespace {
+
+// The words a menu shows for what a press or release in this state may do.
+const char* StepLabelOf(unsigned char Action) {
+    switch (Action) {
+        case maCreating: return "Draw";
+        case maResizing: return "Resize";
+        case maDragging: return "Move";
+        case maMovingInfo: return "Move Label";
+        case maRotating: return "Rotate";
+        case maAddingPoint: return "Add Point";
+        case maRemovingPoint: return "Remove Point";
+        default: return "Change";
+    }
+}
+
+}  // namespace
+
 void TDeDUV::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
+    const TUndoStepScope step(*this, StepLabelOf(FMouseAction));
     TGraphicControl::MouseDown(Button, Shift, X, Y);
     if (FMouseAction == maNone || Button != mbLeft) return;
     FDownPoint = FCurPoint = {X, Y};
@@ -133,6 +152,7 @@ void TDeDUV::MouseMove(TShiftState Shift, int X, int Y) {
 // did not take), except a click on a member of a selected group.
 void TDeDUV::MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) {
     if (FMouseIsDown) {
+        const TUndoStepScope step(*this, StepLabelOf(FMouseAction));
         FCurPoint = {X, Y};
         if (FSelectedChild) {
             if (FCurPoint == FDownPoint) {

@@ -53,6 +53,7 @@ bool TDeDUV::SelectShapeByNo(int AShapeNo, bool AExclusive) {
 // in one pass: the top-level positions from its own up turn round by one, the shape takes
 // the last and each of the others the one before its own; members between stay.
 void TDeDUV::BringToFront(TMyShape* AShape, bool ARecord) {
+    const TUndoStepScope step(*this, "Bring to Front");
     if (!AShape) return;
     if (ShapeAt(AShape->FIndex) == AShape) {
         std::vector<int> slots{AShape->FIndex};
@@ -94,12 +95,14 @@ void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
 }
 
 void TDeDUV::FlipShapeHorz(TMyShape* AShape) {
+    const TUndoStepScope step(*this, "Flip");
     if (!AShape || AShape->IsLinkLine()) return;
     RecordAction({AShape}, "ACT_CHANGE");
     FlipTree(AShape, true);
 }
 
 void TDeDUV::FlipShapeVert(TMyShape* AShape) {
+    const TUndoStepScope step(*this, "Flip");
     if (!AShape || AShape->IsLinkLine()) return;
     RecordAction({AShape}, "ACT_CHANGE");
     FlipTree(AShape, false);

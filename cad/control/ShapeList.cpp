@@ -47,17 +47,25 @@ std::vector<std::unique_ptr<TMyShape>> TShapeList::TakeAll() {
 }
 
 bool TShapeList::Remap(const std::vector<int>& NewPositionOf, TMyShape* Follower,
-                       std::vector<std::unique_ptr<TMyShape>>& Removed) {
+                       std::vector<std::unique_ptr<TMyShape>>& Removed,
+                       std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted) {
     const size_t n = FItems.size();
     if (NewPositionOf.size() != n) return false;
-    // The kept positions must fill 0 .. kept - 1, each once.
-    const size_t kept = static_cast<size_t>(std::count_if(NewPositionOf.begin(), NewPositionOf.end(), [](int v) { return v >= 0; }));
+    for (const auto& [at, shape] : Inserted)
+        if (!shape) return false;
+    // The kept and inserted positions must fill 0 .. kept + inserted - 1, each once.
+    const size_t kept = static_cast<size_t>(std::count_if(NewPositionOf.begin(), NewPositionOf.end(), [](int v) { return v >= 0; })) +
+                        Inserted.size();
     std::vector<char> taken(kept, 0);
-    for (int v : NewPositionOf) {
-        if (v < 0) continue;
-        if (static_cast<size_t>(v) >= kept || taken[static_cast<size_t>(v)]) return false;
+    const auto take = [&taken, kept](int v) {
+        if (v < 0 || static_cast<size_t>(v) >= kept || taken[static_cast<size_t>(v)]) return false;
         taken[static_cast<size_t>(v)] = 1;
-    }
+        return true;
+    };
+    for (int v : NewPositionOf)
+        if (v >= 0 && !take(v)) return false;
+    for (const auto& [at, shape] : Inserted)
+        if (!take(at)) return false;
 
     // Relations first, while each shape still stands where the map says it stood.
     for (const auto& s : FItems) s->RemapPositions(NewPositionOf);
@@ -69,6 +77,7 @@ bool TShapeList::Remap(const std::vector<int>& NewPositionOf, TMyShape* Follower
         if (to < 0) Removed.push_back(std::move(FItems[i]));
         else moved[static_cast<size_t>(to)] = std::move(FItems[i]);
     }
+    for (auto& [at, shape] : Inserted) moved[static_cast<size_t>(at)] = std::move(shape);
     FItems.swap(moved);
     Renumber(0);
     FOwner.ShapeListChanged();

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <iterator>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "cad/MyTypes.h"
@@ -71,8 +72,11 @@ public:
     // and Follower (a shape outside the list that refers to it, such as one being drawn),
     // rewrites the positions it holds. The shapes that left are handed back, for the caller
     // to forget before they are freed. False, and nothing changed, for a map that is not one.
+    // Inserted shapes take the given positions among the kept ones (kept and inserted then
+    // fill 0 up to their count); their own positions are already those of the new list.
     bool Remap(const std::vector<int>& NewPositionOf, TMyShape* Follower,
-               std::vector<std::unique_ptr<TMyShape>>& Removed);
+               std::vector<std::unique_ptr<TMyShape>>& Removed,
+               std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted = {});
 
 private:
     void Renumber(size_t From);

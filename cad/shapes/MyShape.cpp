@@ -443,11 +443,13 @@ void TMyShape::ScaleInFrame(const TMyPoint& Origin, const TMyPoint& Centre, doub
 // ---------------------------------------------------------------- relations
 
 void TMyShape::AddLinkLine(int Index) {
+    if (FCAD) FCAD->ShapeWillChange(this);
     if (std::find(FLinkLines.begin(), FLinkLines.end(), Index) == FLinkLines.end()) FLinkLines.push_back(Index);
 }
 
 void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
     if (!Shape || Index < 0) return;
+    if (Shape->FCAD) Shape->FCAD->ShapeWillChange(Shape);
     auto& l = Shape->FLinkLines;
     auto it = std::find(l.rbegin(), l.rend(), Index);
     if (it != l.rend()) l.erase(std::next(it).base());
