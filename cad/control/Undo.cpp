@@ -405,10 +405,14 @@ bool TDeDUV::ReplayStep(bool Forward) {
     ClearSelection();
     FCurrentShape = nullptr;
     const TUndoStep& step = FUndoSteps[at];
-    const std::unordered_set<int> concerned(step.Concerned.begin(), step.Concerned.end());
-    if (!concerned.empty())
-        for (TMyShape* s : FShapes)
-            if (concerned.count(s->FShapeNo) && IsShown(s)) AddToSelection(s);
+    const TUndoSide& now = Forward ? step.After : step.Before;
+    std::unordered_map<int, int> placed;   // shape number -> position, for the step's shapes
+    for (const TUndoShape& e : now.Shapes) placed.emplace(e.ShapeNo, e.Position);
+    for (int no : step.Concerned) {
+        const auto it = placed.find(no);
+        TMyShape* s = it == placed.end() ? nullptr : ShapeAt(it->second);
+        if (s && s->FShapeNo == no && IsShown(s)) AddToSelection(s);
+    }
     Invalidate();
     UndoHistoryChanged();
     if (OnShapeAdded)
