@@ -102,14 +102,15 @@ void TDeDUV::PasteCopies(std::vector<std::unique_ptr<TMyShape>>& Copies, int Ste
     std::vector<THeldShape> tops;
     for (std::unique_ptr<TMyShape>& c : Copies) {
         c->RemapPositions(appendedAt);
-        // The shape's own move: a link line's would let go of its shapes, which move with it.
-        c->TMyShape::MoveBy(dx, dy);
-        // Named as a drawn shape is; a caption that showed the old name shows the new one.
-        const bool captionIsName = c->Caption() == c->Name();
-        c->SetName("Shape" + std::to_string(FNextShapeNo));
-        if (captionIsName) c->SetCaption(c->Name());
         TMyShape* shape = c.get();
         AppendShape(c.release(), false, false);   // a new number, the current layer, on top
+        // Changed only once in the list, where the step being made sees it as added. Named as
+        // a drawn shape is; a caption that showed the old name shows the new one.
+        const bool captionIsName = shape->Caption() == shape->Name();
+        shape->SetName("Shape" + std::to_string(shape->FShapeNo));
+        if (captionIsName) shape->SetCaption(shape->Name());
+        // The shape's own move: a link line's would let go of its shapes, which move with it.
+        shape->TMyShape::MoveBy(dx, dy);
         if (shape->FParent == -1) tops.push_back(Hold(shape));
     }
     FModified = true;
