@@ -29,6 +29,8 @@
 #include "toolkit/GraphicsObjects.h"
 #include "toolkit/Label.h"
 
+class QIODevice;
+
 namespace dduv {
 
 class TFullTextStream;
@@ -235,6 +237,38 @@ public:
     bool GroupSelection(bool ACombine);
     // The selected groups give up their direct members, which become selected.
     bool UngroupSelection();
+
+    // ---- Clipboard (Clipboard.cpp) ----
+    // The clipboard holds copied shapes as drawing-file bytes under this MIME type, beside a
+    // PNG and an SVG of them for other programs.
+    static constexpr const char* kClipboardMimeType = "application/x-dduv-drawing";
+    // The selected top-level shapes with all their members, and every link line whose two ends
+    // are attached to shapes copied, in their stacking order, as a drawing file holding only
+    // them (with this drawing's settings and layers): relations name positions in it, and an
+    // end attached to a shape left out is free. Empty when nothing is selected, or when a
+    // shape could not be read back from what is written.
+    std::string SelectionBytes();
+    // Copies of the shapes of Bytes (a drawing file, as SelectionBytes makes) put on top of the
+    // stack on the current layer, members with their groups and link lines attached to the
+    // copies, with new numbers and names. Each paste of the same bytes again lies one grid step
+    // (control pixels, 10 on an axis without grid spacing) further right and down than the
+    // last: the first paste one step, the next two; other bytes, or CopySelection, start over.
+    // OnShapeAdded fires for each top-level copy, and those still in the drawing afterwards are
+    // one "ACT_ADD" action and the selection. One undo step. False, with nothing changed
+    // (shapes, counters, selection, journal, history), for bytes that are not a whole drawing
+    // file the loader accepts, for one without shapes and when there is no layer.
+    bool PasteBytes(const std::string& Bytes);
+    // The selection onto the system clipboard: SelectionBytes under kClipboardMimeType, a PNG
+    // ("image/png") and an SVG ("image/svg+xml") of it as the exports draw it. False when
+    // nothing is selected or there is no clipboard (no GUI application).
+    bool CopySelection();
+    // CopySelection, then DeleteSelection, as one undo step; False unless both did something.
+    bool CutSelection();
+    // PasteBytes of the drawing the clipboard holds; False when it holds none.
+    bool PasteFromClipboard();
+    // Copies of the selection one grid step right and down, as a paste that leaves the clipboard
+    // alone; they become the selection, so a repeated duplicate steps further. One undo step.
+    bool DuplicateSelection();
 
     // ---- Link lines and junctions (Connectors.cpp) ----
     // Attaches end WhichEnd (0 start, 1 finish) of Line to the link point under Pt (screen), or
@@ -674,6 +708,27 @@ private:
     void CheckBeforeSaving(const TFullTextStream& Written, std::int64_t SettingsAt);
     std::unique_ptr<TMyShape> ReadDrawingShape(TFullTextStream& S, bool Checked);
     void ReplaceDrawing(TDrawingParts& Parts);
+    // Reads and checks the whole drawing of Size bytes into Parts without touching this one;
+    // raises EDrawingError. Returns how many bytes the drawing took.
+    std::int64_t ReadDrawing(const std::uint8_t* Bytes, std::int64_t Size, TDrawingParts& Parts);
+    // The shapes of a drawing file that is all of Bytes, read and checked as loading does;
+    // False for anything the loader refuses.
+    bool ReadDrawingShapes(const std::string& Bytes, std::vector<std::unique_ptr<TMyShape>>& Shapes);
+    // The container's opening with a shape count of Count; returns where the settings start.
+    std::int64_t WriteDrawingHeader(TFullTextStream& S, int Count);
+    // A whole drawing file of this drawing's settings and layers and of Shapes alone.
+    std::string DrawingBytesOf(const std::vector<std::unique_ptr<TMyShape>>& Shapes);
+    // A copy outside the list holding what a drawing file keeps of Shape; nil if unreadable.
+    std::unique_ptr<TMyShape> CopyShapeExactly(TMyShape& Shape);
+
+    // Clipboard (Clipboard.cpp): the bytes last pasted and how many times in a row.
+    std::string FPastedBytes;
+    int FPasteCount = 0;
+    // SelectionBytes, with the shapes a paste of it reads in Read.
+    std::string SelectionPayload(std::vector<std::unique_ptr<TMyShape>>& Read);
+    // Appends Copies (their relations naming positions among themselves) Steps grid steps
+    // off, tells the host, records and selects them.
+    void PasteCopies(std::vector<std::unique_ptr<TMyShape>>& Copies, int Steps);
 
     // Painting steps shared with the exports: the top-level shapes whose painting meets R, and
     // drawing the listed ones (FDrawList) with Origin at the canvas's top-left corner, with or
@@ -698,6 +753,14 @@ private:
     // only the selection is asked for and nothing visible is selected.
     bool OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const;
     void DrawOutput(TCanvas& Canvas, const TRect& Area, const TMyShapeNo& Tops, bool Background);
+    // A PNG's scene and picture size, checked (under a TOutputZoom), then the picture written
+    // to Out; Target names the output in messages.
+    struct TPngPlan;
+    TExportResult PlanPNG(bool SelectedOnly, int DotsPerInch, TPngPlan& Plan);
+    TExportResult WritePNG(const TPngPlan& Plan, QIODevice& Out, const std::string& Target);
+    TExportResult WriteSVG(const TRect& Area, const TMyShapeNo& Tops, QIODevice& Out, const std::string& Target);
+    // The selection as a PNG at the screen's resolution and as an SVG, in memory.
+    TExportResult SelectionPictures(std::string& Png, std::string& Svg);
     void PrintPage(TCanvas& Canvas);
 
     void ApplyPageSize();              // control size from the page size, under FBusy

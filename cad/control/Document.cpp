@@ -393,6 +393,7 @@ struct TDrawingShapes {
 
 // A drawing read from a file, complete and checked, before it replaces the control's own.
 struct TDeDUV::TDrawingParts {
+    std::string Tag;   // the shape format the shapes were read in
     TDrawingSettings Settings;
     TDrawingLayers Layers;
     TDrawingShapes Shapes;
@@ -523,28 +524,34 @@ void CheckShapesToSave(const TShapeList& Shapes, int NextShapeNo, const std::vec
 
 }  // namespace
 
-// Every shape entry, each with its length before it and its checksum after it.
-void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
-    for (TMyShape* shape : FShapes) {
-        const std::int64_t entryAt = S.Position();
-        WriteInt32(S, 0);
-        WriteText32(S, shape->ClassName());
-        const std::int64_t lengthAt = S.Position();
-        WriteInt32(S, 0);
-        S.BeginRecord();
-        shape->SaveToStream(S);
-        PatchLength(S, lengthAt);
-        WriteInt32(S, static_cast<std::int32_t>(S.FullTexts().size()));
-        for (const auto& [ordinal, text] : S.FullTexts()) {
-            WriteInt32(S, ordinal);
-            WriteText32(S, text);
-        }
-        WriteInt32(S, shape->Font().Height());
-        WriteByte(S, ShapeStateOf(*shape));
-        WriteShapeExtras(S, *shape);
-        PatchLength(S, entryAt);
-        WriteCrc(S, entryAt);
+namespace {
+
+// One shape entry, with its length before it and its checksum after it.
+void WriteShapeEntry(TFullTextStream& S, TMyShape& Shape) {
+    const std::int64_t entryAt = S.Position();
+    WriteInt32(S, 0);
+    WriteText32(S, Shape.ClassName());
+    const std::int64_t lengthAt = S.Position();
+    WriteInt32(S, 0);
+    S.BeginRecord();
+    Shape.SaveToStream(S);
+    PatchLength(S, lengthAt);
+    WriteInt32(S, static_cast<std::int32_t>(S.FullTexts().size()));
+    for (const auto& [ordinal, text] : S.FullTexts()) {
+        WriteInt32(S, ordinal);
+        WriteText32(S, text);
     }
+    WriteInt32(S, Shape.Font().Height());
+    WriteByte(S, ShapeStateOf(Shape));
+    WriteShapeExtras(S, Shape);
+    PatchLength(S, entryAt);
+    WriteCrc(S, entryAt);
+}
+
+}  // namespace
+
+void TDeDUV::WriteDrawingShapes(TFullTextStream& S) {
+    for (TMyShape* shape : FShapes) WriteShapeEntry(S, *shape);
 }
 
 // One shape entry: the class name, the record and the full texts that follow it (read first,
@@ -610,27 +617,34 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S, bool Chec
 
 // ---------------------------------------------------------------- saving
 
+// The container's opening: magic, version and the checksummed header (shape format tag,
+// settings, layers, counters and a shape count of Count). Returns where the settings start.
+std::int64_t TDeDUV::WriteDrawingHeader(TFullTextStream& S, int Count) {
+    S.WriteBuffer(kMagic, sizeof kMagic);
+    WriteInt32(S, kContainerVersion);
+    const std::int64_t headerLengthAt = S.Position();
+    WriteInt32(S, 0);
+    WriteText32(S, FVersion);
+    const std::int64_t settingsAt = S.Position();
+    WriteDrawingSettings(S, FSettings);
+    WriteInt32(S, LayerCount());
+    for (const LayerRec& r : FLayers) {
+        WriteInt32(S, r.Id);
+        WriteText32(S, r.Name);
+        WriteByte(S, r.Visible);
+    }
+    WriteInt32(S, FCurrentLayer);
+    WriteInt32(S, FNextLayerId);
+    WriteInt32(S, FNextShapeNo);
+    WriteInt32(S, Count);
+    PatchLength(S, headerLengthAt);
+    WriteCrc(S, 0);
+    return settingsAt;
+}
+
 void TDeDUV::SaveToStream(TStream& Stream) {
     TFullTextStream s(static_cast<std::int64_t>(ShapeCount()) * 320 + 4096);   // a plain shape entry is about 260 bytes
-    s.WriteBuffer(kMagic, sizeof kMagic);
-    WriteInt32(s, kContainerVersion);
-    const std::int64_t headerLengthAt = s.Position();
-    WriteInt32(s, 0);
-    WriteText32(s, FVersion);
-    const std::int64_t settingsAt = s.Position();
-    WriteDrawingSettings(s, FSettings);
-    WriteInt32(s, LayerCount());
-    for (const LayerRec& r : FLayers) {
-        WriteInt32(s, r.Id);
-        WriteText32(s, r.Name);
-        WriteByte(s, r.Visible);
-    }
-    WriteInt32(s, FCurrentLayer);
-    WriteInt32(s, FNextLayerId);
-    WriteInt32(s, FNextShapeNo);
-    WriteInt32(s, ShapeCount());
-    PatchLength(s, headerLengthAt);
-    WriteCrc(s, 0);
+    const std::int64_t settingsAt = WriteDrawingHeader(s, ShapeCount());
     CheckBeforeSaving(s, settingsAt);
     WriteDrawingShapes(s);
     s.WriteBuffer(kEndMark, sizeof kEndMark);
@@ -642,6 +656,36 @@ void TDeDUV::SaveToStream(TStream& Stream) {
         return;
     }
     Stream.WriteBuffer(s.Memory(), s.Size());
+}
+
+// A drawing of this control's settings and layers whose shapes are Shapes (which hold their
+// list positions among themselves): the container SaveToStream writes, in memory.
+std::string TDeDUV::DrawingBytesOf(const std::vector<std::unique_ptr<TMyShape>>& Shapes) {
+    TFullTextStream s(static_cast<std::int64_t>(Shapes.size()) * 320 + 4096);
+    WriteDrawingHeader(s, static_cast<int>(Shapes.size()));
+    for (const auto& shape : Shapes) WriteShapeEntry(s, *shape);
+    s.WriteBuffer(kEndMark, sizeof kEndMark);
+    return std::string(reinterpret_cast<const char*>(s.Memory()), static_cast<size_t>(s.Size()));
+}
+
+// A copy of Shape outside the list, made by writing its entry and reading it back as the
+// loader does, so that it holds exactly what a drawing file keeps of it (relations too).
+// Nil for a shape the loader would refuse.
+std::unique_ptr<TMyShape> TDeDUV::CopyShapeExactly(TMyShape& Shape) {
+    TFullTextStream written(1024);
+    WriteShapeEntry(written, Shape);
+    TFullTextStream s(written.Memory(), written.Size());
+    const std::string readVersion = FReadVersion;
+    const TFlagHold keepStyles = HoldMemberStyles();
+    FReadVersion = FVersion;   // the tag the entry was written in
+    std::unique_ptr<TMyShape> copy;
+    try {
+        copy = ReadDrawingShape(s, true);
+    } catch (const TReadFailure&) {
+    } catch (const std::exception&) {
+    }
+    FReadVersion = readVersion;
+    return copy;
 }
 
 // What the loader would refuse is not saved: the settings and layers just written are read
@@ -683,7 +727,27 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         Stream.ReadBuffer(copy.data(), size);
         bytes = copy.data();
     }
-    TFullTextStream s(bytes, size);
+    TDrawingParts parts;
+    const std::int64_t read = ReadDrawing(bytes, size, parts);
+    ReplaceDrawing(parts);
+    Stream.SetPosition(start + read);
+}
+
+bool TDeDUV::ReadDrawingShapes(const std::string& Bytes, std::vector<std::unique_ptr<TMyShape>>& Shapes) {
+    try {
+        TDrawingParts parts;
+        const auto size = static_cast<std::int64_t>(Bytes.size());
+        // Bytes after the drawing's end mark are no part of it: such bytes are not a drawing.
+        if (ReadDrawing(reinterpret_cast<const std::uint8_t*>(Bytes.data()), size, parts) != size) return false;
+        Shapes = std::move(parts.Shapes.Shapes);
+        return true;
+    } catch (const std::exception&) {
+        return false;
+    }
+}
+
+std::int64_t TDeDUV::ReadDrawing(const std::uint8_t* Bytes, std::int64_t Size, TDrawingParts& Parts) {
+    TFullTextStream s(Bytes, Size);
 
     // Shapes read with the file's tag and pass no style on to members while they are read;
     // both come back as they were whatever happens.
@@ -691,17 +755,15 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         TDeDUV& C;
         std::string ReadVersion = C.FReadVersion;
         bool KeepMemberStyles = C.FKeepMemberStyles;
-        bool Loaded = false;
         ~Restore() {
-            if (!Loaded) C.FReadVersion = ReadVersion;
+            C.FReadVersion = ReadVersion;
             C.FKeepMemberStyles = KeepMemberStyles;
         }
     } restore{*this};
 
-    TDrawingParts parts;
-    TDrawingSettings& settings = parts.Settings;
-    TDrawingLayers& layers = parts.Layers;
-    TDrawingShapes& shapes = parts.Shapes;
+    TDrawingSettings& settings = Parts.Settings;
+    TDrawingLayers& layers = Parts.Layers;
+    TDrawingShapes& shapes = Parts.Shapes;
     std::string context = "the file header";
     int shapeAt = -1;   // the shape being read: its part is named only when something fails
     try {
@@ -727,6 +789,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
         ReadLayers(s, layers);
         context = "the shapes";
         FReadVersion = tag;
+        Parts.Tag = tag;
         FKeepMemberStyles = true;
         shapes.NextShapeNo = ReadInt32(s);
         const std::int32_t n = ReadCount(s, 16);
@@ -761,9 +824,7 @@ void TDeDUV::LoadFromStream(TStream& Stream) {
                             s.Position());
     }
 
-    restore.Loaded = true;
-    ReplaceDrawing(parts);
-    Stream.SetPosition(start + s.Position());
+    return s.Position();
 }
 
 // Nothing here can fail: the old drawing goes, the new one takes its place.
@@ -778,6 +839,7 @@ void TDeDUV::ReplaceDrawing(TDrawingParts& Parts) {
     FShapeUnderMouse = nullptr;
     ClearHotHighlight();
     ClearJournal();
+    FReadVersion = Parts.Tag;
     FShapes.Replace(std::move(Parts.Shapes.Shapes));
     FNextShapeNo = Parts.Shapes.NextShapeNo;
     FLayers = std::move(Parts.Layers.Layers);

@@ -198,35 +198,68 @@ TExportResult TDeDUV::ExportToFile(const std::string& FileName, bool SelectedOnl
                   "\": the file name must end in .png, .svg or .pdf");
 }
 
-TExportResult TDeDUV::ExportPNG(const std::string& FileName, bool SelectedOnly, int DotsPerInch) {
+struct TDeDUV::TPngPlan {
+    TRect Area;
+    TMyShapeNo Tops;
+    int Dpi = 0;
+    double Scale = 1;
+    int Width = 0, Height = 0;
+};
+
+TExportResult TDeDUV::PlanPNG(bool SelectedOnly, int DotsPerInch, TPngPlan& Plan) {
     const int ppi = Screen().PixelsPerInch();
-    const int dpi = DotsPerInch == 0 ? ppi : DotsPerInch;
-    if (dpi < 1 || dpi > MaxDotsPerInch)
+    Plan.Dpi = DotsPerInch == 0 ? ppi : DotsPerInch;
+    if (Plan.Dpi < 1 || Plan.Dpi > MaxDotsPerInch)
         return Failed("The resolution must be 1 to " + std::to_string(MaxDotsPerInch) + " dots per inch");
+    if (!OutputScene(SelectedOnly, Plan.Area, Plan.Tops)) return Failed("No shapes are selected");
+    Plan.Scale = static_cast<double>(Plan.Dpi) / ppi;
+    const long long w = std::llround(Plan.Area.Width() * Plan.Scale), h = std::llround(Plan.Area.Height() * Plan.Scale);
+    if (w < 1 || h < 1 || w > MaxExportSide || h > MaxExportSide || w * h > MaxExportPixels)
+        return Failed("The picture would be " + std::to_string(w) + " x " + std::to_string(h) +
+                      " pixels: choose a lower resolution");
+    Plan.Width = static_cast<int>(w);
+    Plan.Height = static_cast<int>(h);
+    return TExportResult{true, {}};
+}
+
+TExportResult TDeDUV::WritePNG(const TPngPlan& Plan, QIODevice& Out, const std::string& Target) {
+    TBitmap picture(Plan.Width, Plan.Height, pf32bit);
+    {
+        TCanvas canvas(picture, Plan.Scale);
+        DrawOutput(canvas, Plan.Area, Plan.Tops, true);
+    }
+    QImage image = picture.Image();
+    // Dots per metre, so viewers show the picture at the chosen resolution.
+    image.setDotsPerMeterX(RoundToInt(Plan.Dpi / 0.0254L));
+    image.setDotsPerMeterY(RoundToInt(Plan.Dpi / 0.0254L));
+    QImageWriter writer(&Out, "png");
+    if (!writer.write(image)) return Failed("Cannot write " + Target + ": " + writer.errorString().toStdString());
+    return TExportResult{true, {}};
+}
+
+TExportResult TDeDUV::WriteSVG(const TRect& Area, const TMyShapeNo& Tops, QIODevice& Out, const std::string& Target) {
+    TXmlCharFilter filtered(Out);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&filtered);
+    svg.setSize(QSize(Area.Width(), Area.Height()));
+    svg.setViewBox(QRect(0, 0, Area.Width(), Area.Height()));
+    svg.setResolution(Screen().PixelsPerInch());   // width and height in real units
+    svg.setTitle(QString::fromStdString(Name()));
+    {
+        TCanvas canvas(svg, 1.0);
+        if (!canvas.Ready()) return Failed("Cannot write " + Target + ": the SVG could not be started");
+        DrawOutput(canvas, Area, Tops, true);
+    }
+    if (!filtered.Finish()) return Failed("Cannot write " + Target + ": the SVG could not be finished");
+    return TExportResult{true, {}};
+}
+
+TExportResult TDeDUV::ExportPNG(const std::string& FileName, bool SelectedOnly, int DotsPerInch) {
     return Guarded([&]() -> TExportResult {
         const TOutputZoom zoom(*this);
-        TRect area;
-        TMyShapeNo tops;
-        if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
-        const double scale = static_cast<double>(dpi) / ppi;
-        const long long w = std::llround(area.Width() * scale), h = std::llround(area.Height() * scale);
-        if (w < 1 || h < 1 || w > MaxExportSide || h > MaxExportSide || w * h > MaxExportPixels)
-            return Failed("The picture would be " + std::to_string(w) + " x " + std::to_string(h) +
-                          " pixels: choose a lower resolution");
-        return WriteBesideTarget(FileName, [&](QIODevice& Out) -> TExportResult {
-            TBitmap picture(static_cast<int>(w), static_cast<int>(h), pf32bit);
-            {
-                TCanvas canvas(picture, scale);
-                DrawOutput(canvas, area, tops, true);
-            }
-            QImage image = picture.Image();
-            // Dots per metre, so viewers show the picture at the chosen resolution.
-            image.setDotsPerMeterX(RoundToInt(dpi / 0.0254L));
-            image.setDotsPerMeterY(RoundToInt(dpi / 0.0254L));
-            QImageWriter writer(&Out, "png");
-            if (!writer.write(image)) return Failed("Cannot write " + FileName + ": " + writer.errorString().toStdString());
-            return TExportResult{true, {}};
-        });
+        TPngPlan plan;
+        if (TExportResult planned = PlanPNG(SelectedOnly, DotsPerInch, plan); !planned) return planned;
+        return WriteBesideTarget(FileName, [&](QIODevice& Out) { return WritePNG(plan, Out, FileName); });
     });
 }
 
@@ -236,22 +269,25 @@ TExportResult TDeDUV::ExportSVG(const std::string& FileName, bool SelectedOnly) 
         TRect area;
         TMyShapeNo tops;
         if (!OutputScene(SelectedOnly, area, tops)) return Failed("No shapes are selected");
-        return WriteBesideTarget(FileName, [&](QIODevice& Out) -> TExportResult {
-            TXmlCharFilter filtered(Out);
-            QSvgGenerator svg;
-            svg.setOutputDevice(&filtered);
-            svg.setSize(QSize(area.Width(), area.Height()));
-            svg.setViewBox(QRect(0, 0, area.Width(), area.Height()));
-            svg.setResolution(Screen().PixelsPerInch());   // width and height in real units
-            svg.setTitle(QString::fromStdString(Name()));
-            {
-                TCanvas canvas(svg, 1.0);
-                if (!canvas.Ready()) return Failed("Cannot write " + FileName + ": the SVG could not be started");
-                DrawOutput(canvas, area, tops, true);
-            }
-            if (!filtered.Finish()) return Failed("Cannot write " + FileName + ": the SVG could not be finished");
-            return TExportResult{true, {}};
-        });
+        return WriteBesideTarget(FileName, [&](QIODevice& Out) { return WriteSVG(area, tops, Out, FileName); });
+    });
+}
+
+// The clipboard's pictures: drawn as the selection's exports draw them, kept in memory.
+TExportResult TDeDUV::SelectionPictures(std::string& Png, std::string& Svg) {
+    return Guarded([&]() -> TExportResult {
+        const TOutputZoom zoom(*this);
+        TPngPlan plan;
+        if (TExportResult planned = PlanPNG(true, 0, plan); !planned) return planned;
+        const std::string target = "the clipboard";
+        QBuffer png, svg;
+        png.open(QIODevice::WriteOnly);
+        svg.open(QIODevice::WriteOnly);
+        if (TExportResult drawn = WritePNG(plan, png, target); !drawn) return drawn;
+        if (TExportResult drawn = WriteSVG(plan.Area, plan.Tops, svg, target); !drawn) return drawn;
+        Png.assign(png.data().constData(), static_cast<size_t>(png.data().size()));
+        Svg.assign(svg.data().constData(), static_cast<size_t>(svg.data().size()));
+        return TExportResult{true, {}};
     });
 }
 

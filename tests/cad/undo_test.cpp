@@ -506,7 +506,9 @@ TEST_P(UndoSessionTest, UndoingEverythingGivesTheStartAndRedoingEverythingTheEnd
         ASSERT_TRUE(cad.Undo());
         ASSERT_EQ(Describe(Bytes()), Describe(states[k - 1]));
         ASSERT_EQ(Bytes(), states[k - 1]);
-        if (k % 10 == 0) ASSERT_NO_FATAL_FAILURE(CheckHover());
+        if (k % 10 == 0) {
+            ASSERT_NO_FATAL_FAILURE(CheckHover());
+        }
     }
     EXPECT_FALSE(cad.CanUndo());
     for (size_t k = 1; k < states.size(); ++k) {
@@ -514,7 +516,9 @@ TEST_P(UndoSessionTest, UndoingEverythingGivesTheStartAndRedoingEverythingTheEnd
         ASSERT_TRUE(cad.Redo());
         ASSERT_EQ(Describe(Bytes()), Describe(states[k]));
         ASSERT_EQ(Bytes(), states[k]);
-        if (k % 10 == 0) ASSERT_NO_FATAL_FAILURE(CheckHover());
+        if (k % 10 == 0) {
+            ASSERT_NO_FATAL_FAILURE(CheckHover());
+        }
     }
     EXPECT_FALSE(cad.CanRedo());
 }
