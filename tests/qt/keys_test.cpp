@@ -249,6 +249,27 @@ TEST(KeysTest, ActionsAreEnabledAsTheDrawingAllows) {
     EXPECT_FALSE(view.Enabled(TEditAction::Delete)) << "a disabled control takes no commands";
 }
 
+// The widget listens to the undo history beside the host's own handler, and stops once it is
+// gone while the control lives on.
+TEST(KeysTest, UndoHistoryEventsReachTheHostAndTheWidgetWhileItLives) {
+    TDeDUV cad;
+    int hostCalls = 0;
+    cad.OnUndoRedoChange = [&hostCalls](TObject*) { ++hostCalls; };
+    auto widget = std::make_unique<TControlWidget>(&cad);
+    cad.AddShapeByCode(&cad, SpRectangle, "A", {{10, 10}, {60, 10}, {60, 40}, {10, 40}}, 0, "");
+    cad.AddShapeByCode(&cad, SpRectangle, "B", {{90, 10}, {140, 10}, {140, 40}, {90, 40}}, 0, "");
+    cad.SelectShapeByNo(cad.ShapeAt(0)->ShapeNo(), false);
+    ASSERT_EQ(cad.SelectedCount(), 2);
+    const int before = hostCalls;
+    FireEvent(cad.OnUndoRedoChange, static_cast<TObject*>(&cad));
+    EXPECT_EQ(hostCalls, before + 1);
+    EXPECT_TRUE(widget->Action(TEditAction::Group)->isEnabled()) << "the widget followed the event";
+
+    widget.reset();
+    FireEvent(cad.OnUndoRedoChange, static_cast<TObject*>(&cad));
+    EXPECT_EQ(hostCalls, before + 2);
+}
+
 TEST(KeysTest, KeyHandlingSwitchedOffLeavesEveryKeyToTheParent) {
     TView view;
     int copies = 0;
