@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -33,27 +34,14 @@ namespace dduv {
 namespace {
 
 // Deleting, nudging and grouping the selection, and undo, arrive with the control's editing
-// work; where the control does not do them yet, the tests that need them are skipped.
-bool SelectionEditingLanded() {
-    TDeDUV probe;
-    const int no = probe.AddShapeByCode(&probe, SpRectangle, "", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, "");
-    probe.SelectShapeByNo(no, true);
-    return probe.NudgeSelection(1, 0);
-}
-
-bool GroupingLanded() {
+// work; where the control does not do them yet, the tests that need them are skipped. Op runs
+// on a control with two rectangles selected and says whether it did something.
+bool Landed(const std::function<bool(TDeDUV&)>& Op) {
     TDeDUV probe;
     for (float x : {0.0F, 20.0F})
         probe.AddShapeByCode(&probe, SpRectangle, "", {{x, 0}, {x + 10, 0}, {x + 10, 10}, {x, 10}}, 0, "");
     probe.SelectShapeByNo(probe.ShapeAt(0)->ShapeNo(), false);
-    return probe.SelectedCount() == 2 && probe.GroupSelection(false);
-}
-
-bool UndoLanded() {
-    TDeDUV probe;
-    const int no = probe.AddShapeByCode(&probe, SpRectangle, "", {{0, 0}, {10, 0}, {10, 10}, {0, 10}}, 0, "");
-    probe.SelectShapeByNo(no, true);
-    return probe.NudgeSelection(1, 0) && probe.CanUndo();
+    return probe.SelectedCount() == 2 && Op(probe);
 }
 
 // A control shown by a widget, with mouse and key input sent to the widget.
@@ -307,7 +295,8 @@ TEST(KeysTest, ArrowsGoOnToTheParentWithNothingSelected) {
 }
 
 TEST(KeysTest, DeleteAndBackspaceDeleteTheSelection) {
-    if (!SelectionEditingLanded()) GTEST_SKIP() << "the control does not delete the selection yet";
+    if (!Landed([](TDeDUV& c) { return c.DeleteSelection(); }))
+        GTEST_SKIP() << "the control does not delete the selection yet";
     TView view;
     view.Box(100, 100, "A");
     view.Box(300, 100, "B");
@@ -321,7 +310,8 @@ TEST(KeysTest, DeleteAndBackspaceDeleteTheSelection) {
 }
 
 TEST(KeysTest, ArrowsNudgeByAPixelAndWithShiftByAGridStep) {
-    if (!SelectionEditingLanded()) GTEST_SKIP() << "the control does not nudge the selection yet";
+    if (!Landed([](TDeDUV& c) { return c.NudgeSelection(1, 0); }))
+        GTEST_SKIP() << "the control does not nudge the selection yet";
     TView view;
     view.cad.GridOperation().SetGridWidth(15);
     view.cad.GridOperation().SetGridHeight(25);
@@ -345,7 +335,8 @@ TEST(KeysTest, ArrowsNudgeByAPixelAndWithShiftByAGridStep) {
 }
 
 TEST(KeysTest, CtrlGGroupsAndCtrlShiftGUngroups) {
-    if (!GroupingLanded()) GTEST_SKIP() << "the control does not group yet";
+    if (!Landed([](TDeDUV& c) { return c.GroupSelection(false) && c.UngroupSelection(); }))
+        GTEST_SKIP() << "the control does not group yet";
     TView view;
     view.Box(100, 100, "A");
     view.Box(300, 100, "B");
@@ -362,7 +353,8 @@ TEST(KeysTest, CtrlGGroupsAndCtrlShiftGUngroups) {
 }
 
 TEST(KeysTest, UndoAndRedoKeysFollowTheHistoryAndNameTheStep) {
-    if (!UndoLanded()) GTEST_SKIP() << "the control has no undo yet";
+    if (!Landed([](TDeDUV& c) { return c.NudgeSelection(1, 0) && c.Undo(); }))
+        GTEST_SKIP() << "the control has no undo yet";
     TView view;
     TMyShape* box = view.Box(100, 100, "Box");
     const int no = box->ShapeNo();
