@@ -30,6 +30,12 @@ public:
     virtual void ShowHint(const TPoint& At, const std::string& Text) = 0;   // empty text hides
     // Opens the string list editor on Lines; true when the user accepted (Lines then updated).
     virtual bool EditStrings(TStrings& Lines, const std::string& Caption) = 0;
+    // Asks the user for a picture file to open; true, with its name in FileName, when one
+    // was chosen. A host without a file dialog chooses nothing.
+    virtual bool ChoosePictureFile(std::string& FileName) {
+        (void)FileName;
+        return false;
+    }
     virtual void SizeChanged() = 0;                    // the control's Width or Height changed
     // The control is being destroyed and will not be reached through this host again; a host
     // that keeps a pointer to it drops it here (either may be destroyed first).

@@ -376,6 +376,18 @@ public:
     // With Shift held, P (control pixels) is pulled onto the axis through Start for lines and
     // onto the square on Start for the rectangle family; other kinds are left as they are.
     void ConstrainCreate(TShiftState Shift, TMyShape* Shape, TPoint& P, const TPoint& Start);
+    // Abandons the mouse step in progress: a shape being drawn (by clicks or by a drag) is
+    // dropped, a move, resize, rotation or rubber band is left with the drawing as it was,
+    // and the surface is repainted so that no preview stays on it. True when something was
+    // abandoned, False when no step was in progress.
+    bool CancelToolStep();
+    // Opens the string list editor on the lines of the text box AShapeNo; accepted with
+    // changed lines, they replace the box's as one step. False when the shape is no text box,
+    // there is no host, the user cancelled or left the lines as they were.
+    bool EditTextLines(int AShapeNo);
+    // Asks the host for a picture file and gives it to the image AShapeNo as one step. False
+    // when the shape is no image, the host chose nothing or the file could not be read.
+    bool ChangePicture(int AShapeNo);
 
     // ---- Drawing files (Document.cpp) ----
     // The whole drawing: the settings a drawing needs (page, zoom, unit, ratio, grid, background,
@@ -696,6 +708,9 @@ private:
     void CreatingRelease(TMouseButton Button, TShiftState Shift, int X, int Y);
     void PointEditingPress(TShiftState Shift);
     void PointEditingRelease(TShiftState Shift, int X, int Y);
+    // A double click in a selecting state on the body of a selected text box or image opens
+    // its editor (Tools.cpp); True when it did and the press was taken.
+    bool DoubleClickEdit();
     // The shape under construction while FCurrentShape still refers to it, else nullptr.
     TMyShape* ShapeUnderConstruction() const;
     void CompleteShapeUnderConstruction();

@@ -126,7 +126,12 @@ void TDeDUV::MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {
     switch (FMouseAction) {
         case maCreating: CreatingPress(Button, Shift); break;
         case maSelecting:
-        case maRotateSelecting: SelectingPress(Shift); break;
+        case maRotateSelecting:
+            SelectingPress(Shift);
+            // The second press of a double click on a selected shape's body would start a
+            // move; on a text box or an image it opens the shape's editor instead.
+            if ((Shift & ssDouble) && FMouseAction == maDragging) DoubleClickEdit();
+            break;
         case maRemovingPoint:
         case maAddingPoint: PointEditingPress(Shift); break;
         default: break;   // a transient state has no press of its own

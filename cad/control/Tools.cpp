@@ -17,11 +17,13 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLine.h"
 #include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/MyLinkPoint.h"
 #include "cad/shapes/MyText.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/SysUtils.h"
 
 namespace dduv {
 
@@ -264,6 +266,104 @@ void TDeDUV::ConstrainCreate(TShiftState Shift, TMyShape* Shape, TPoint& P, cons
     const long long dx = static_cast<long long>(P.X) - Start.X, dy = static_cast<long long>(P.Y) - Start.Y;
     if (std::llabs(dy) < std::llabs(dx)) P.X = SaturatedInt(Start.X + SignedMagnitude(dx, dy));
     else P.Y = SaturatedInt(Start.Y + SignedMagnitude(dy, dx));
+}
+
+// ---------------------------------------------------------------- abandoning a step
+
+bool TDeDUV::CancelToolStep() {
+    // A shape being drawn is outside the list and has recorded nothing yet: dropping it is
+    // all it takes to leave the drawing as it was.
+    const bool drawing = ShapeUnderConstruction() != nullptr;
+    if (!drawing && !FMouseIsDown) return false;
+    DropShapeUnderConstruction();
+    FPressStartedShape = false;
+    FLinkShapeIndex = FLinkPointIndex = -1;
+    FLinkHighlightArea = TRect{};
+    ClearHotHighlight();
+    // Moves, resizes and rotations apply their change only at the release, so abandoning the
+    // press leaves the shapes untouched; the repaint below wipes every XOR preview, the
+    // link-point highlight and the rubber band alike (drawing them again to erase them would
+    // need the exact figure last drawn, which a routed link line no longer holds).
+    AbandonMouseStep();
+    ShowValue("");
+    Update();
+    return true;
+}
+
+// ---------------------------------------------------------------- editing by double click
+
+bool TDeDUV::DoubleClickEdit() {
+    TCanvas& canvas = Canvas();
+    TMyShape* target = nullptr;
+    for (TMyShape* s : FSelection) {
+        if (IsShown(s) && HitTestShape(canvas, s, FDownPoint)) {
+            target = s;
+            break;
+        }
+    }
+    const bool isText = dynamic_cast<TMyText*>(target) != nullptr;
+    if (!isText && dynamic_cast<TMyImage*>(target) == nullptr) return false;
+    // The press began a move: it is dropped before the editor runs, so that the release that
+    // follows (perhaps while the editor is open) moves nothing.
+    FMouseAction = FSavedMouseAction;
+    FMouseIsDown = false;
+    FSelectedChild = nullptr;
+    ReleaseMouse();
+    const int no = target->ShapeNo();
+    if (isText) EditTextLines(no);
+    else ChangePicture(no);
+    return true;
+}
+
+bool TDeDUV::EditTextLines(int AShapeNo) {
+    TControlHost* host = Host();
+    auto* text = dynamic_cast<TMyText*>(FindShapeByNo(AShapeNo));
+    if (!text || !host) return false;
+    TStringList lines;
+    lines.Assign(text->Lines());
+    if (!host->EditStrings(lines, kStringListEditorCaption)) return false;
+    // The editor ran the host's event loop: the box may have gone or changed meanwhile.
+    text = dynamic_cast<TMyText*>(FindShapeByNo(AShapeNo));
+    if (!text) return false;
+    bool same = lines.Count() == text->Lines().Count();
+    for (int i = 0; same && i < lines.Count(); ++i) same = lines.Get(i) == text->Lines().Get(i);
+    if (same) return false;
+    {
+        TUndoStepScope step(*this, "Edit Text");
+        RecordAction({text}, "ACT_CHANGE");
+        text->Lines().Assign(lines);
+        text->Changed();
+        FModified = true;
+    }
+    Invalidate();
+    return true;
+}
+
+bool TDeDUV::ChangePicture(int AShapeNo) {
+    TControlHost* host = Host();
+    if (!host || !dynamic_cast<TMyImage*>(FindShapeByNo(AShapeNo))) return false;
+    std::string fileName;
+    if (!host->ChoosePictureFile(fileName)) return false;
+    // Read before anything is recorded: a file that cannot be read changes nothing.
+    TBitmap picture;
+    try {
+        picture.LoadFromImageFile(fileName);
+    } catch (const Exception&) {
+        return false;
+    }
+    if (picture.Empty()) return false;
+    // The file dialog ran the host's event loop: the image is found again.
+    auto* image = dynamic_cast<TMyImage*>(FindShapeByNo(AShapeNo));
+    if (!image) return false;
+    {
+        TUndoStepScope step(*this, "Change Picture");
+        RecordAction({image}, "ACT_CHANGE");
+        image->SetBitmap(picture);   // the box takes the picture's size
+        RerouteLinkLinesOf(image);
+        FModified = true;
+    }
+    Invalidate();
+    return true;
 }
 
 // ---------------------------------------------------------------- point editing

@@ -1,17 +1,26 @@
 #include "ControlWidget.h"
 
+#include <QAction>
 #include <QCursor>
+#include <QFileDialog>
 #include <QGuiApplication>
+#include <QImageReader>
+#include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
 
 #include "../Canvas.h"
 #include "../Strings.h"
+#include "cad/control/DeDUV.h"
 
 namespace dduv {
 
@@ -40,6 +49,63 @@ bool ButtonOf(Qt::MouseButton B, TMouseButton& Out) {
     case Qt::MiddleButton: Out = mbMiddle; return true;
     default: return false;   // extra buttons have no toolkit meaning
     }
+}
+
+// One notch of the wheel (120 eighths of a degree) with Ctrl multiplies the zoom by this;
+// the wheel zooms no further out or in than the bounds below.
+constexpr double kWheelZoomStep = 1.2;
+constexpr double kMinWheelZoom = 0.1;
+constexpr double kMaxWheelZoom = 10.0;
+
+// An action's text and keys: a standard sequence (by the platform's rules: Redo has two,
+// Delete more than one) or, where Qt has none, one of our own.
+struct TActionSpec {
+    const char* Text;
+    QKeySequence::StandardKey Standard = QKeySequence::UnknownKey;
+    QKeyCombination Own{};
+};
+
+TActionSpec SpecOf(TEditAction A) {
+    switch (A) {
+    case TEditAction::Undo: return {"Undo", QKeySequence::Undo};
+    case TEditAction::Redo: return {"Redo", QKeySequence::Redo};
+    case TEditAction::Cut: return {"Cut", QKeySequence::Cut};
+    case TEditAction::Copy: return {"Copy", QKeySequence::Copy};
+    case TEditAction::Paste: return {"Paste", QKeySequence::Paste};
+    case TEditAction::Delete: return {"Delete", QKeySequence::Delete};
+    case TEditAction::SelectAll: return {"Select All", QKeySequence::SelectAll};
+    case TEditAction::Duplicate: return {"Duplicate", QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_D};
+    case TEditAction::Group: return {"Group", QKeySequence::UnknownKey, Qt::CTRL | Qt::Key_G};
+    case TEditAction::Ungroup: return {"Ungroup", QKeySequence::UnknownKey, Qt::CTRL | Qt::SHIFT | Qt::Key_G};
+    }
+    return {""};
+}
+
+constexpr TEditAction kAllActions[] = {TEditAction::Undo,      TEditAction::Redo,  TEditAction::Cut,
+                                       TEditAction::Copy,      TEditAction::Paste, TEditAction::Delete,
+                                       TEditAction::SelectAll, TEditAction::Duplicate, TEditAction::Group,
+                                       TEditAction::Ungroup};
+
+// Our own combinations win over a standard binding that would take them (some platforms also
+// bind Ctrl+D to Delete).
+bool IsOwnCombination(QKeyCombination K) {
+    for (TEditAction A : kAllActions)
+        if (SpecOf(A).Standard == QKeySequence::UnknownKey && SpecOf(A).Own == K) return true;
+    return false;
+}
+
+QList<QKeySequence> KeysOf(TEditAction A) {
+    const TActionSpec spec = SpecOf(A);
+    if (spec.Standard == QKeySequence::UnknownKey) return {QKeySequence(spec.Own)};
+    QList<QKeySequence> keys = QKeySequence::keyBindings(spec.Standard);
+    keys.removeIf([](const QKeySequence& K) { return K.count() == 1 && IsOwnCombination(K[0]); });
+    return keys;
+}
+
+// The key and its modifiers, without the keypad flag (arrows and Delete on the keypad act as
+// the others do).
+QKeyCombination Combination(const QKeyEvent* e) {
+    return QKeyCombination(e->modifiers() & ~Qt::KeypadModifier, static_cast<Qt::Key>(e->key()));
 }
 
 }  // namespace
@@ -77,15 +143,40 @@ TControlWidget::TControlWidget(TGraphicControl* Control, QWidget* Parent)
     // The surface covers every pixel of the widget, so Qt need not clear the background first.
     setAttribute(Qt::WA_OpaquePaintEvent);
     setMouseTracking(true);
+    // Keys reach the control once the widget has the focus, which a click gives it.
+    setFocusPolicy(Qt::StrongFocus);
+    for (TEditAction A : kAllActions) {
+        const TActionSpec spec = SpecOf(A);
+        auto* action = new QAction(QString::fromLatin1(spec.Text), this);
+        action->setShortcuts(KeysOf(A));
+        QObject::connect(action, &QAction::triggered, this, [this, A] { RunAction(A); });
+        FActions[static_cast<size_t>(A)] = action;
+    }
     if (FControl) {
         FControl->SetHost(this);
+        FCad = dynamic_cast<TDeDUV*>(FControl);
+        if (FCad) {
+            CopyCommand = [this] { return FCad && FCad->CopySelection(); };
+            CutCommand = [this] { return FCad && FCad->CutSelection(); };
+            PasteCommand = [this] { return FCad && FCad->PasteFromClipboard(); };
+            DuplicateCommand = [this] { return FCad && FCad->DuplicateSelection(); };
+        }
         SizeChanged();
         setCursor(QCursor(CursorShapeOf(FControl->Cursor())));
     }
+    ListenToUndoHistory();
+    UpdateActions();
 }
 
 TControlWidget::~TControlWidget() {
+    *FSelf = nullptr;
     if (FControl && FControl->Host() == this) FControl->SetHost(nullptr);
+}
+
+void TControlWidget::ControlDestroyed() {
+    FControl = nullptr;
+    FCad = nullptr;
+    UpdateActions();
 }
 
 // ---- painting --------------------------------------------------------------------------------
@@ -128,6 +219,9 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     // Paint may have covered more than this event shows (an area marked before the widget
     // existed, or while it was hidden): that part still has to reach the screen.
     if (!Painted.IsEmpty() && !Contains(ToTRect(Area), Painted)) update(ToQRect(Painted));
+    // Every change of the drawing or the selection repaints, so the actions follow it here
+    // too, also for changes the host made by code.
+    UpdateActions();
 }
 
 void TControlWidget::SizeChanged() {
@@ -186,6 +280,7 @@ void TControlWidget::mousePressEvent(QMouseEvent* e) {
     const TPoint P = EventPos(e);
     if (B == mbLeft) FLeftPressed = true;
     FControl->DoMouseDown(B, ShiftOf(e), P.X, P.Y);
+    UpdateActions();
 }
 
 void TControlWidget::mouseMoveEvent(QMouseEvent* e) {
@@ -205,7 +300,9 @@ void TControlWidget::mouseReleaseEvent(QMouseEvent* e) {
         FLeftPressed = false;
         if (PtInRect(FControl->ClientRect(), P)) FControl->DoClick();
     }
-    FControl->DoMouseUp(B, ShiftOf(e), P.X, P.Y);
+    // The click's handler may have destroyed the control.
+    if (FControl) FControl->DoMouseUp(B, ShiftOf(e), P.X, P.Y);
+    UpdateActions();
 }
 
 void TControlWidget::mouseDoubleClickEvent(QMouseEvent* e) {
@@ -260,6 +357,174 @@ bool TControlWidget::EditStrings(TStrings& Lines, const std::string& Caption) {
     // installs another one.
     const auto editor = StringsEditor;
     return editor ? editor(this, Lines, Caption) : false;
+}
+
+bool TControlWidget::ChoosePictureFile(std::string& FileName) {
+    const auto chooser = PictureChooser;
+    if (chooser) return chooser(this, FileName);
+    QStringList patterns;
+    for (const QByteArray& format : QImageReader::supportedImageFormats())
+        patterns << QStringLiteral("*.") + QString::fromLatin1(format);
+    const QString filter = QStringLiteral("Pictures (%1);;All files (*)").arg(patterns.join(QLatin1Char(' ')));
+    const QString chosen = QFileDialog::getOpenFileName(this, QStringLiteral("Open Picture"), QString(), filter);
+    if (chosen.isEmpty()) return false;
+    FileName = chosen.toStdString();
+    return true;
+}
+
+// ---- editing commands --------------------------------------------------------------------------
+
+void TControlWidget::ListenToUndoHistory() {
+    FSelf = std::make_shared<TControlWidget*>(this);
+    if (!FCad) return;
+    // The handler outlives the widget when the control does: it then only calls the host's.
+    std::weak_ptr<TControlWidget*> self = FSelf;
+    auto before = FCad->OnUndoRedoChange;
+    FCad->OnUndoRedoChange = [self, before](TObject* Sender) {
+        if (before) before(Sender);
+        if (auto widget = self.lock(); widget && *widget) (*widget)->UpdateActions();
+    };
+}
+
+void TControlWidget::UpdateActions() {
+    TDeDUV* cad = FCad && FControl && FControl->Enabled() ? FCad : nullptr;
+    const bool selected = cad && cad->SelectedCount() > 0;
+    bool groupSelected = false;
+    if (cad)
+        for (const TMyShape* s : cad->Selection()) groupSelected = groupSelected || !s->Children().empty();
+    auto set = [this](TEditAction A, bool Enabled) { Action(A)->setEnabled(Enabled); };
+    set(TEditAction::Undo, cad && cad->CanUndo());
+    set(TEditAction::Redo, cad && cad->CanRedo());
+    set(TEditAction::Cut, selected && CutCommand);
+    set(TEditAction::Copy, selected && CopyCommand);
+    set(TEditAction::Paste, cad && PasteCommand);
+    set(TEditAction::Delete, selected);
+    set(TEditAction::SelectAll, cad && cad->ShapeCount() > 0);
+    set(TEditAction::Duplicate, selected && DuplicateCommand);
+    set(TEditAction::Group, cad && cad->SelectedCount() >= 2);
+    set(TEditAction::Ungroup, groupSelected);
+    const std::string undo = cad ? cad->UndoActionName() : std::string();
+    const std::string redo = cad ? cad->RedoActionName() : std::string();
+    Action(TEditAction::Undo)->setText(undo.empty() ? QStringLiteral("Undo") : QString::fromStdString(undo));
+    Action(TEditAction::Redo)->setText(redo.empty() ? QStringLiteral("Redo") : QString::fromStdString(redo));
+}
+
+bool TControlWidget::RunAction(TEditAction A) {
+    UpdateActions();
+    if (!FCad || !Action(A)->isEnabled()) return false;
+    // Commands are called through copies, as events are: one may replace the function.
+    auto run = [](const std::function<bool()>& Command) {
+        const auto copy = Command;
+        return copy ? copy() : false;
+    };
+    bool done = false;
+    switch (A) {
+    case TEditAction::Undo: done = FCad->Undo(); break;
+    case TEditAction::Redo: done = FCad->Redo(); break;
+    case TEditAction::Cut: done = run(CutCommand); break;
+    case TEditAction::Copy: done = run(CopyCommand); break;
+    case TEditAction::Paste: done = run(PasteCommand); break;
+    case TEditAction::Delete: done = FCad->DeleteSelection(); break;
+    case TEditAction::SelectAll:
+        FCad->SelectAll();
+        FCad->Invalidate();   // the handles of the new selection
+        done = true;
+        break;
+    case TEditAction::Duplicate: done = run(DuplicateCommand); break;
+    case TEditAction::Group: done = FCad->GroupSelection(false); break;
+    case TEditAction::Ungroup: done = FCad->UngroupSelection(); break;
+    }
+    UpdateActions();
+    return done;
+}
+
+bool TControlWidget::HandleKey(const QKeyEvent* e, bool Run) {
+    if (!FKeyHandling || !FCad || !FControl->Enabled()) return false;
+    const QKeyCombination key = Combination(e);
+    for (TEditAction A : kAllActions) {
+        if (!KeysOf(A).contains(QKeySequence(key))) continue;
+        if (Run) RunAction(A);
+        return true;
+    }
+    if (key == QKeyCombination(Qt::Key_Backspace)) {
+        if (Run) RunAction(TEditAction::Delete);
+        return true;
+    }
+    if (key == QKeyCombination(Qt::Key_Escape)) {
+        // Escape first abandons what the mouse is doing; with nothing to abandon it drops the
+        // selection; with no selection either the key goes on (a dialog may close on it).
+        if (!Run) return FCad->IsCreatingShape() || FCad->MouseIsDown() || FCad->SelectedCount() > 0;
+        if (FCad->CancelToolStep()) return true;
+        if (FCad->SelectedCount() == 0) return false;
+        FCad->ClearSelectionAndRepaint();
+        return true;
+    }
+    const Qt::KeyboardModifiers mods = key.keyboardModifiers();
+    int dx = 0, dy = 0;
+    switch (key.key()) {
+    case Qt::Key_Left: dx = -1; break;
+    case Qt::Key_Right: dx = 1; break;
+    case Qt::Key_Up: dy = -1; break;
+    case Qt::Key_Down: dy = 1; break;
+    default: return false;
+    }
+    if (mods != Qt::NoModifier && mods != Qt::ShiftModifier) return false;
+    // With nothing selected the arrows go on to the parent, which may scroll.
+    if (FCad->SelectedCount() == 0) return false;
+    if (mods == Qt::ShiftModifier) {
+        // One grid step: the grid's spacing is kept in control pixels.
+        const TGridObject& grid = FCad->GridOperation();
+        dx *= std::max(1, static_cast<int>(grid.GridWidth()));
+        dy *= std::max(1, static_cast<int>(grid.GridHeight()));
+    }
+    if (Run) FCad->NudgeSelection(dx, dy);
+    return true;
+}
+
+bool TControlWidget::event(QEvent* e) {
+    // A key the widget acts on is not taken by a shortcut of the window first (a host's menu
+    // holding the same actions, say): the widget runs the command itself, once.
+    if (e->type() == QEvent::ShortcutOverride && HandleKey(static_cast<QKeyEvent*>(e), false)) {
+        e->accept();
+        return true;
+    }
+    return QWidget::event(e);
+}
+
+void TControlWidget::keyPressEvent(QKeyEvent* e) {
+    if (!HandleKey(e, true)) return QWidget::keyPressEvent(e);
+    e->accept();
+    UpdateActions();
+}
+
+void TControlWidget::wheelEvent(QWheelEvent* e) {
+    // Without Ctrl the wheel belongs to whatever scrolls the widget: ignored, the event goes
+    // on to the parent (a QScrollArea's viewport).
+    if (!FCad || !(e->modifiers() & Qt::ControlModifier)) return e->ignore();
+    e->accept();
+    const int delta = e->angleDelta().y();
+    if (delta == 0) return;
+    ZoomAt(e->position(), FCad->Zoom() * std::pow(kWheelZoomStep, delta / 120.0));
+}
+
+bool TControlWidget::ZoomAt(const QPointF& At, double AZoom) {
+    if (!FCad) return false;
+    const double before = FCad->Zoom();
+    AZoom = std::clamp(AZoom, std::min(before, kMinWheelZoom), std::max(before, kMaxWheelZoom));
+    auto* area = qobject_cast<QScrollArea*>(parentWidget() ? parentWidget()->parentWidget() : nullptr);
+    if (area && area->widget() != this) area = nullptr;
+    const QPointF inView = area ? mapTo(area->viewport(), At) : At;
+    if (!FCad->SetZoom(AZoom)) return false;
+    if (!area) return true;
+    // A control pixel is the drawing's point times the zoom: the point under the cursor is
+    // now at At scaled by the change. The widget, resized by the zoom, is scrolled so that
+    // this point comes back under the cursor; the bars' ranges follow the widget's new size.
+    const QPointF moved = At * (FCad->Zoom() / before);
+    QScrollBar* h = area->horizontalScrollBar();
+    QScrollBar* v = area->verticalScrollBar();
+    h->setValue(h->value() + static_cast<int>(std::lround(pos().x() + moved.x() - inView.x())));
+    v->setValue(v->value() + static_cast<int>(std::lround(pos().y() + moved.y() - inView.y())));
+    return true;
 }
 
 }  // namespace dduv
