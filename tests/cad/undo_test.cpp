@@ -13,6 +13,7 @@
 #include "cad/control/DeDUV.h"
 #include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyLinkLine.h"
+#include "toolkit/Strings.h"
 #include "toolkit/Stream.h"
 
 using namespace dduv;
@@ -139,6 +140,11 @@ INSTANTIATE_TEST_SUITE_P(
                       t.Select({s[2]});
                       t.Drag({200, 380}, {220, 420});
                   }},
+        TStepCase{"DuplicateConnectedBoxes", "Duplicate",
+                  [](UndoTest& t, auto& s) {
+                      t.Select({s[0], s[1]});
+                      ASSERT_TRUE(t.cad.DuplicateSelection());
+                  }},
         TStepCase{"FlipGroup", "Flip", [](UndoTest&, auto& s) { s[3]->SetIsFlipHorz(true); }},
         TStepCase{"Nudge", "Move",
                   [](UndoTest& t, auto& s) {
@@ -208,6 +214,40 @@ INSTANTIATE_TEST_SUITE_P(
                       t.Drag(t.LinkPointOf(s[2], 1), {static_cast<int>((p0.x + p1.x) / 2), static_cast<int>((p0.y + p1.y) / 2)});
                   }}),
     [](const ::testing::TestParamInfo<TStepCase>& info) { return std::string(info.param.Name); });
+
+// A host whose string list editor writes new lines, as a user pressing OK would.
+class TEditingHost : public TControlHost {
+public:
+    void InvalidateRect(const TRect&) override {}
+    void ShowSurface(const TRect&) override {}
+    void SetCursor(TCursor) override {}
+    void ConfineCursor(const TRect*) override {}
+    TPoint CursorPos() override { return {}; }
+    void ShowHint(const TPoint&, const std::string&) override {}
+    bool EditStrings(TStrings& Lines, const std::string&) override {
+        Lines.Clear();
+        Lines.Add("edited");
+        Lines.Add("twice");
+        return true;
+    }
+    void SizeChanged() override {}
+};
+
+TEST_F(UndoTest, EditingATextsLinesIsOneStep) {
+    TEditingHost host;
+    cad.SetHost(&host);
+    const int no = cad.AddShapeByCode(&cad, SpText, "", {{50, 50}, {200, 50}, {200, 120}, {50, 120}}, 0, "before");
+    const auto before = Bytes();
+    ASSERT_TRUE(cad.EditTextLines(no));
+    const auto after = Bytes();
+    ASSERT_NE(before, after);
+    EXPECT_EQ(cad.UndoActionName(), "Undo Edit Text");
+    ASSERT_TRUE(cad.Undo());
+    EXPECT_EQ(Bytes(), before);
+    ASSERT_TRUE(cad.Redo());
+    EXPECT_EQ(Bytes(), after);
+    cad.SetHost(nullptr);
+}
 
 // ---------------------------------------------------------------- the history itself
 
@@ -367,7 +407,7 @@ protected:
     // One random edit; its name.
     std::string RandomStep() {
         cad.SetShapeTool(SpSelecting);
-        const int kind = cad.ShapeCount() < 4 ? Uni(0, 1) : Uni(0, 14);
+        const int kind = cad.ShapeCount() < 4 ? Uni(0, 1) : Uni(0, 15);
         const int x = Uni(20, 700), y = Uni(20, 500);
         switch (kind) {
             case 0: {
@@ -472,10 +512,16 @@ protected:
                 Drag(LinkPointOf(a, 0), {static_cast<int>((p0.x + p1.x) / 2), static_cast<int>((p0.y + p1.y) / 2)});
                 return "split";
             }
-            default: {
+            case 14: {
                 Select({AnyTop(), AnyTop()});
                 cad.NudgeSelection(Uni(-3, 3), Uni(-3, 3));
                 return "nudge";
+            }
+            default: {
+                Select({AnyTop(), AnyTop()});
+                if (Uni(0, 1)) cad.DuplicateSelection();
+                else cad.PasteBytes(cad.SelectionBytes());
+                return "paste";
             }
         }
     }
