@@ -4,6 +4,7 @@
 // scan of every shape throughout.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <random>
 #include <string>
@@ -249,6 +250,48 @@ TEST_F(UndoTest, EditingATextsLinesIsOneStep) {
     cad.SetHost(nullptr);
 }
 
+TEST_F(UndoTest, GroupingKeepsTheRelationsAndTheLookAndUngroupingGivesTheMembersBack) {
+    TMyShape* a = Rect(50, 50, 40, 40);
+    TMyShape* other = Rect(300, 300, 40, 40);   // stays above a, below b
+    TMyShape* b = Rect(150, 50, 40, 40);
+    TMyShape* c = Rect(250, 50, 40, 40);
+    Select({a, c});
+    ASSERT_TRUE(cad.GroupSelection(false));
+    TMyShape* inner = cad.Selection().front();
+    EXPECT_EQ(inner->ClassName(), "TMyGroup");
+    EXPECT_EQ(inner->Index(), c->Index() + 1) << "just above its topmost member";
+    EXPECT_EQ(inner->Children(), (TMyShapeNo{a->Index(), c->Index()}));
+    EXPECT_EQ(a->Parent(), inner->Index());
+    EXPECT_EQ(c->Parent(), inner->Index());
+    EXPECT_EQ(cad.Journal().back().Action, "ACT_GROUP");
+    EXPECT_LT(other->Index(), inner->Index());
+    // Boxes: the group spans its members.
+    TMyPoint tl, br;
+    inner->GetTopLeft(tl);
+    inner->GetBottomRight(br);
+    EXPECT_EQ(tl, (TMyPoint{50, 50}));
+    EXPECT_EQ(br, (TMyPoint{290, 90}));
+
+    // A combine of the group and b: groups nest.
+    Select({inner, b});
+    ASSERT_TRUE(cad.GroupSelection(true));
+    TMyShape* outer = cad.Selection().front();
+    EXPECT_EQ(outer->ClassName(), "TMyCombine");
+    EXPECT_EQ(inner->Parent(), outer->Index());
+    EXPECT_EQ(cad.TopGroupOf(a), outer);
+
+    Select({outer});
+    ASSERT_TRUE(cad.UngroupSelection());
+    EXPECT_EQ(cad.ShapeCount(), 5);
+    EXPECT_EQ(inner->Parent(), -1);
+    EXPECT_EQ(b->Parent(), -1);
+    EXPECT_EQ(a->Parent(), inner->Index()) << "one level only";
+    EXPECT_EQ(cad.SelectedCount(), 2);
+    EXPECT_EQ(cad.Journal().back().Action, "ACT_UNGROUP");
+    Select({a});
+    EXPECT_FALSE(cad.GroupSelection(false)) << "one shape (its group) is no group";
+}
+
 // ---------------------------------------------------------------- the history itself
 
 TEST_F(UndoTest, ANewStepDropsTheRedoSideAndTheBoundHoldsBothSides) {
@@ -402,6 +445,15 @@ protected:
             const TPoint p{Uni(0, 799), Uni(0, 599)};
             cad.DoMouseMove(0, p.X, p.Y);
             ASSERT_EQ(cad.ShapeUnderMouse(), ScanTopmost(cad, p)) << "hover at " << p.X << "," << p.Y;
+            // Picking: every shape a press there would hit is among the index's candidates.
+            TMyShapeNo candidates;
+            cad.ShapeIndex().ShapesAt(p, candidates);
+            for (int i = 0; i < cad.ShapeCount(); ++i) {
+                TMyShape* t = cad.ShapeAt(i);
+                if (t->InGroup() || !cad.HitTestShape(cad.Canvas(), t, p)) continue;
+                ASSERT_TRUE(std::binary_search(candidates.begin(), candidates.end(), i)) << "a press at " << p.X << ","
+                                                                                         << p.Y << " hits shape " << i;
+            }
         }
     }
     // One random edit; its name.
