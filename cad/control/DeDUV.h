@@ -38,6 +38,10 @@ class TMyLinkLine;
 class TMyLineLinkLine;
 struct TTestAccess;
 
+// How the control renders: Classic (aliased, XOR previews; the default) or Smooth
+// (antialiased, previews drawn over the cached frame).
+enum class TRenderMode { Classic, Smooth };
+
 // Where AlignSelection lines the boxes up: an edge or the middle of the selection's bounds.
 enum class TAlign { Left, Centre, Right, Top, Middle, Bottom };
 
@@ -340,6 +344,8 @@ public:
     double UnitFactor() const;                          // inches -> TheUNIT
 
     // ---- Painting ----
+    TRenderMode RenderMode() const { return FRenderMode; }
+    void SetRenderMode(TRenderMode AMode);
     void PaintRect(const TRect& R);
     void FillBackground(TBitmap& ABitmap);
     void DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY);
@@ -820,6 +826,7 @@ private:
     unsigned char FSnapPixels = 4;
     bool FSnapShape = false;
     unsigned char FUndoRedoSize = 10;
+    TRenderMode FRenderMode = TRenderMode::Classic;
     std::string FVersion;
 };
 

@@ -42,6 +42,12 @@ void TilesOver(int Offset, int Size, int Extent, int Last, int& First, int& Fina
 
 // ---------------------------------------------------------------- entry
 
+void TDeDUV::SetRenderMode(TRenderMode AMode) {
+    if (AMode == FRenderMode) return;
+    FRenderMode = AMode;
+    Invalidate();
+}
+
 void TDeDUV::Paint() {
     if (FBusy) return;   // a paint asked for from inside a paint draws nothing
     const TFlagHold busy(FBusy);   // cleared even when a shape's drawing throws
