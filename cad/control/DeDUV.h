@@ -799,6 +799,8 @@ private:
     void RotateSlotsToFront(const std::vector<int>& Slots);
     // Moves the list's entries by the map (see TShapeList::Remap); a shape being drawn follows
     // too, and pointers the control keeps to shapes that leave are cleared before they go.
+    // Takes the shapes at the marked positions out of the list (Deletion.cpp).
+    void RemoveListed(const std::vector<char>& Leaving);
     void RemapShapes(const std::vector<int>& NewPositionOf,
                      std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted = {});
     bool StepSelection(bool Forward);

@@ -32,16 +32,21 @@ bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
 
     std::vector<char> leaving(static_cast<size_t>(ShapeCount()), 0);
     CollectForDeletion(*this, *s, leaving);
-    // The shapes that stay close up in their order; every reference to one that leaves
-    // (a link line's end, a member entry, a group) goes with it.
-    std::vector<int> newPositionOf(leaving.size(), -1);
+    RemoveListed(leaving);
+    return true;
+}
+
+// The shapes that stay close up in their order; every reference to one that leaves (a link
+// line's end, a member entry, a group) goes with it. The selection is emptied; a shape being
+// drawn stays.
+void TDeDUV::RemoveListed(const std::vector<char>& Leaving) {
+    std::vector<int> newPositionOf(Leaving.size(), -1);
     int next = 0;
-    for (size_t i = 0; i < leaving.size(); ++i)
-        if (!leaving[i]) newPositionOf[i] = next++;
+    for (size_t i = 0; i < Leaving.size(); ++i)
+        if (!Leaving[i]) newPositionOf[i] = next++;
     RemapShapes(newPositionOf);
     ClearSelection();
-    if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;   // a shape being drawn stays
-    return true;
+    if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;
 }
 
 // The host hears of every shape first (and may change the drawing then); what is still
@@ -65,13 +70,7 @@ bool TDeDUV::DeleteSelection() {
         any = true;
     }
     if (!any) return false;
-    std::vector<int> newPositionOf(leaving.size(), -1);
-    int next = 0;
-    for (size_t i = 0; i < leaving.size(); ++i)
-        if (!leaving[i]) newPositionOf[i] = next++;
-    RemapShapes(newPositionOf);
-    ClearSelection();
-    if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;
+    RemoveListed(leaving);
     FModified = true;
     Invalidate();
     return true;

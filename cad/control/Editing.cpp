@@ -115,8 +115,7 @@ bool TDeDUV::UngroupSelection() {
         if (IsGroupKind(s) && !s->FLocked) groups.push_back(s);
     if (groups.empty()) return false;
     std::vector<int> freed;   // shape numbers of the former members
-    std::vector<int> newPositionOf(static_cast<size_t>(ShapeCount()));
-    std::iota(newPositionOf.begin(), newPositionOf.end(), 0);
+    std::vector<char> leaving(static_cast<size_t>(ShapeCount()), 0);
     for (TMyShape* g : groups) {
         RecordAction({g}, "ACT_UNGROUP");
         for (int m : g->FChildren) {
@@ -129,13 +128,9 @@ bool TDeDUV::UngroupSelection() {
         }
         ShapeWillChange(g);
         g->FChildren.clear();
-        newPositionOf[static_cast<size_t>(g->FIndex)] = -1;
+        leaving[static_cast<size_t>(g->FIndex)] = 1;
     }
-    int next = 0;
-    for (int& v : newPositionOf)
-        if (v >= 0) v = next++;
-    RemapShapes(newPositionOf);
-    ClearSelection();
+    RemoveListed(leaving);
     for (int no : freed)
         if (TMyShape* s = FindShapeByNo(no)) AddToSelection(s);
     FModified = true;
