@@ -182,6 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
                       t.Drag(t.LinkPointOf(s[0], 3), t.LinkPointOf(member, 0));
                       t.cad.SetShapeTool(SpSelecting);
                       const int steps = static_cast<int>(TTestAccess::UndoDone(t.cad));
+                      const int groupNo = s[3]->ShapeNo();
                       t.Select({s[3]});
                       ASSERT_TRUE(t.cad.DeleteSelection());
                       // Both the line and the deletion are steps: take the line back out of the count.
@@ -192,7 +193,10 @@ INSTANTIATE_TEST_SUITE_P(
                       ASSERT_TRUE(t.cad.Redo());
                       ASSERT_TRUE(t.cad.Undo());
                       ASSERT_TRUE(t.cad.Undo());
-                      // Back at the start: do it again as the step under test, in one go.
+                      // Back at the start: do it again as the step under test, in one go. The
+                      // group was made again when its deletion was undone: found by number.
+                      s[3] = t.cad.FindShapeByNo(groupNo);
+                      ASSERT_NE(s[3], nullptr);
                       t.Select({s[3]});
                       ASSERT_TRUE(t.cad.DeleteSelection());
                   }},
