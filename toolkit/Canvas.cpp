@@ -254,6 +254,7 @@ struct TCanvas::Impl {
     bool FontApplied = false;
     QPainter::CompositionMode AppliedMode = QPainter::CompositionMode_SourceOver;
     bool TransformIdentity = false;
+    bool Antialiased = false;
 
     // Qt objects made from the canvas settings, rebuilt when the settings change.
     bool PenBuilt = false;
@@ -319,6 +320,7 @@ struct TCanvas::Impl {
     // Puts the painter into a known state and forgets what was applied.
     void ResetState() {
         Painter.setRenderHint(QPainter::Antialiasing, false);
+        Antialiased = false;
         Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         Painter.setRenderHint(QPainter::TextAntialiasing, true);
         Painter.setBackgroundMode(Qt::TransparentMode);
@@ -346,6 +348,12 @@ struct TCanvas::Impl {
         if (Mode == AppliedMode) return;
         Painter.setCompositionMode(Mode);
         AppliedMode = Mode;
+    }
+
+    void UseAntialiasing(bool On) {
+        if (On == Antialiased) return;
+        Painter.setRenderHint(QPainter::Antialiasing, On);
+        Antialiased = On;
     }
 
     // Canvas units to device pixels.
@@ -542,10 +550,19 @@ struct TCanvas::Impl {
     TPenStyle CurrentPenStyle() const { return GeometricPen ? GeometricPen->Style : Owner.FPen.Style(); }
 
     // Ready to draw a figure in the pen mode; false when there is nothing to draw on.
+    // A smooth canvas antialiases figures in the copy mode only: a raster operation applied
+    // to partly covered pixels would not undo itself when the figure is drawn again.
     bool BeginFigure() {
         if (Owner.FPen.Mode() == pmNop || !Begin()) return false;
         UseMode(RasterOpOf(Owner.FPen.Mode()));
+        UseAntialiasing(Owner.FSmooth && Owner.FPen.Mode() == pmCopy);
         return true;
+    }
+
+    // Plain fills and pictures cover whole pixels in either mode (their edges lie on pixel
+    // edges at scale 1, and pictures drawn side by side must leave no seam at any scale).
+    void BeginPlain() {
+        UseAntialiasing(false);
     }
 
     // Draws a figure with the brush when Fill and the pen when Stroke (each if visible).
@@ -563,6 +580,21 @@ struct TCanvas::Impl {
         else
             UseNoPen();
         UseIdentity();
+        if (!Stroke || !Antialiased || CurrentPenKey().Width % 2 == 0) {
+            Draw();
+            return;
+        }
+        // An antialiased stroke of odd width along integer points would cover half pixels
+        // on either side; half a pixel right and down it covers the pixels the aliased pen
+        // covers. The fill stays where it is (hatches keep their anchoring).
+        if (Fill) {
+            UseNoPen();
+            Draw();
+            UseNoBrush();
+            UsePen(CurrentPenKey());
+        }
+        Painter.setTransform(QTransform::fromTranslate(0.5, 0.5) * BaseTransform());
+        TransformIdentity = false;
         Draw();
     }
 
@@ -575,7 +607,8 @@ struct TCanvas::Impl {
     // The canvas's own pen is one pixel wide and no geometric pen replaces it. Its lines are
     // set pixel by pixel, start included and end left out whichever way they run (Qt's flat
     // caps leave out the end that comes last from left to right instead).
-    bool ThinLines() const { return PixelExact() && !GeometricPen && Owner.FPen.Width() <= 1; }
+    // Antialiased lines are left to the paint engine.
+    bool ThinLines() const { return PixelExact() && !GeometricPen && Owner.FPen.Width() <= 1 && !Antialiased; }
 
     // Adds the pixels of the line A-B without B to Runs, merging neighbours along a row or a
     // column; Phase walks the dash pattern in pixels and goes on from line to line.
@@ -1073,6 +1106,7 @@ void TCanvas::FillRect(const TRect& AR) {
     const TRect R = OnTarget(AR);
     if (R.IsEmpty() || !d.BrushVisible() || !d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.BeginPlain();
     d.UseIdentity();
     d.Painter.fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), d.CurrentBrush());
 }
@@ -1082,6 +1116,7 @@ void TCanvas::FrameRect(const TRect& AR) {
     const TRect R = OnTarget(AR);
     if (R.IsEmpty() || !d.BrushVisible() || !d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.BeginPlain();
     d.UseIdentity();
     const QBrush& brush = d.CurrentBrush();
     const int w = R.Width(), h = R.Height();
@@ -1121,6 +1156,7 @@ void TCanvas::CopyRect(const TRect& Dest, TBitmap& Source, const TRect& SourceRe
     Impl& d = *FImpl;
     if (Source.Empty() || !d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_Source);
+    d.BeginPlain();
     d.UseIdentity();
     // Copying within the target reads from a snapshot, so the copy never sees its own output.
     const QImage& image = *Source.FImage;
@@ -1142,10 +1178,12 @@ void TCanvas::StretchDraw(const TRect& AR, const TBitmap& Graphic) {
     const TRect all{0, 0, Graphic.Width(), Graphic.Height()};
     if (Graphic.Transparent()) {
         d.UseMode(QPainter::CompositionMode_SourceOver);
+        d.BeginPlain();
         StretchImage(d.Painter, R, MaskedImage(Graphic), all);
         return;
     }
     d.UseMode(QPainter::CompositionMode_Source);
+    d.BeginPlain();
     const QImage& image = *Graphic.FImage;
     StretchImage(d.Painter, R, &Graphic == FTarget ? image.copy() : image, all);
 }
@@ -1167,6 +1205,7 @@ void TCanvas::SetPixel(int AX, int AY, TColor C) {
         Impl& d = *FImpl;
         if (!d.Begin()) return;
         d.UseMode(QPainter::CompositionMode_SourceOver);
+        d.BeginPlain();
         d.UseIdentity();
         d.Painter.fillRect(QRectF(X, Y, 1, 1), QtColorOf(C));
         return;
@@ -1201,6 +1240,7 @@ void TCanvas::TextOut(int AX, int AY, const std::string& Text) {
     }
     if (!d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.UseAntialiasing(FSmooth);
     d.Painter.setTransform(turn * d.BaseTransform());
     d.TransformIdentity = false;
     if (FBkMode == bkOpaque && FBrush.Style() == bsSolid)
@@ -1377,6 +1417,7 @@ void TCanvas::FillRgn(const TRegion& Region) {
     const QRegion region = Region.RegionWithin(bounds.translated(FOrigin.X, FOrigin.Y)).translated(-FOrigin.X, -FOrigin.Y);
     if (region.isEmpty()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.BeginPlain();
     d.UseBrush();
     d.UseNoPen();
     d.UseIdentity();
@@ -1391,6 +1432,7 @@ void TCanvas::FrameRgn(const TRegion& Region, int W, int H) {
                             .translated(-FOrigin.X, -FOrigin.Y);
     const QRegion inner = all.translated(W, 0) & all.translated(-W, 0) & all.translated(0, H) & all.translated(0, -H) & all;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.BeginPlain();
     d.UseIdentity();
     const QBrush& brush = d.CurrentBrush();
     for (const QRect& r : all.subtracted(inner)) d.Painter.fillRect(r, brush);

@@ -82,6 +82,9 @@ protected:
         return {};
     }
 
+    // The randomized session below; the tests run it in each rendering mode.
+    void RandomEdits();
+
     TDeDUV cad;
 };
 
@@ -187,7 +190,7 @@ TEST_F(ShapeIndexTest, ChangesToJournalCopiesLeaveTheIndexAlone) {
 // which other lines a paint draws), and every edit but those that make relations
 // must leave each group, member, link-line end and link point naming the same shapes, less
 // those deleted.
-TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExact) {
+void ShapeIndexTest::RandomEdits() {
     std::mt19937 rng(20261215);
     auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto coord = [&](int lo, int hi) { return static_cast<float>(uni(lo * 4, hi * 4)) / 4; };
@@ -379,6 +382,15 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
             ASSERT_EQ(PartialDiffers(full, R), "");
         }
     }
+}
+
+TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExact) { RandomEdits(); }
+
+// Antialiased edges reach past the pixels a shape's extent holds: a partial repaint must
+// still draw every shape whose fringe meets the area.
+TEST_F(ShapeIndexTest, RandomEditsKeepPartialRepaintsExactInSmoothMode) {
+    cad.SetRenderMode(TRenderMode::Smooth);
+    RandomEdits();
 }
 
 // ---------------------------------------------------------------- bringing to front
