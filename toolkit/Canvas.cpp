@@ -322,6 +322,9 @@ struct TCanvas::Impl {
         Painter.setRenderHint(QPainter::Antialiasing, false);
         Antialiased = false;
         Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // Hatches are laid in device pixels unless told otherwise: on a bitmap with several
+        // pixels to each canvas unit they are scaled with it, to keep their look.
+        Painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, DenseBitmap());
         Painter.setRenderHint(QPainter::TextAntialiasing, true);
         Painter.setBackgroundMode(Qt::TransparentMode);
         Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -356,12 +359,18 @@ struct TCanvas::Impl {
         Antialiased = On;
     }
 
+    // A bitmap at a device pixel ratio other than 1: strokes are placed as on a plain one.
+    bool DenseBitmap() const { return Owner.FTarget && Owner.FTarget->FImage->devicePixelRatio() != 1.0; }
+
     // Canvas units to device pixels.
     QTransform BaseTransform() const { return QTransform::fromScale(Owner.FScale, Owner.FScale); }
 
     // Whether canvas units are the target's own pixels: only then are lines set and regions
     // filled pixel by pixel.
-    bool PixelExact() const { return Owner.FTarget && Owner.FScale == 1.0; }
+    // A bitmap at a device pixel ratio other than 1 has more pixels than canvas units.
+    bool PixelExact() const {
+        return Owner.FTarget && Owner.FScale == 1.0 && Owner.FTarget->FImage->devicePixelRatio() == 1.0;
+    }
 
     // Everything but text draws in canvas units, unrotated.
     void UseIdentity() {
@@ -515,7 +524,9 @@ struct TCanvas::Impl {
 
     // The target's area in canvas units.
     QRect ImageRect() const {
-        const QSize pixels = Owner.FTarget ? Owner.FTarget->FImage->size()
+        // A bitmap's own size: at a device pixel ratio its painters draw in those units.
+        const QSize pixels = Owner.FTarget ? (Owner.FTarget->FImage->isNull() ? QSize(0, 0)
+                                                                              : QSize(Owner.FTarget->FWidth, Owner.FTarget->FHeight))
                                            : QSize(Owner.FDevice->width(), Owner.FDevice->height());
         if (Owner.FScale == 1.0) return QRect(QPoint(0, 0), pixels);
         return QRect(0, 0, static_cast<int>(std::ceil(pixels.width() / Owner.FScale)),
@@ -580,13 +591,14 @@ struct TCanvas::Impl {
         else
             UseNoPen();
         UseIdentity();
-        if (!Stroke || !Antialiased || CurrentPenKey().Width % 2 == 0) {
+        if (!Stroke || !(Antialiased || DenseBitmap()) || CurrentPenKey().Width % 2 == 0) {
             Draw();
             return;
         }
-        // An antialiased stroke of odd width along integer points would cover half pixels
-        // on either side; half a pixel right and down it covers the pixels the aliased pen
-        // covers. The fill stays where it is (hatches keep their anchoring).
+        // A stroke of odd width along integer points, antialiased or on a bitmap with several
+        // pixels to each canvas unit, would cover half units on either side; half a unit right
+        // and down it covers the units the aliased pen covers on a plain bitmap. The fill
+        // stays where it is (hatches keep their anchoring).
         if (Fill) {
             UseNoPen();
             Draw();
@@ -1141,7 +1153,13 @@ void StretchImage(QPainter& P, const TRect& Dest, const QImage& Source, const TR
     const bool mirrorH = (Dest.Width() < 0) != (SourceRect.Width() < 0);
     const bool mirrorV = (Dest.Height() < 0) != (SourceRect.Height() < 0);
     const QRect dst = NormalQRect(Dest);
-    const QRect src = NormalQRect(SourceRect);
+    QRect src = NormalQRect(SourceRect);
+    // The source area is given in the bitmap's pixels; a picture at a device pixel ratio
+    // has that many device pixels to each.
+    if (const double r = Source.devicePixelRatio(); r != 1.0)
+        src = QRect(QPoint(static_cast<int>(std::floor(src.left() * r)), static_cast<int>(std::floor(src.top() * r))),
+                    QPoint(static_cast<int>(std::ceil((src.right() + 1) * r)) - 1,
+                           static_cast<int>(std::ceil((src.bottom() + 1) * r)) - 1));
     if (dst.isEmpty() || src.isEmpty()) return;
     if (!mirrorH && !mirrorV) {
         P.drawImage(dst, Source, src);

@@ -68,6 +68,8 @@ void TDeDUV::Paint() {
 void TDeDUV::PaintRect(const TRect& R) {
     // 32-bit pixels: the surface has the same layout, so the final copy is a plain blit.
     if (FBuffer->PixelFormat() != pf32bit) FBuffer->SetPixelFormat(pf32bit);
+    // At the surface's density, so that the copy to it stays a plain blit.
+    FBuffer->SetDevicePixelRatio(DevicePixelRatio());
     FBuffer->SetSize(Width(), Height());   // kept from paint to paint while the size stays
     TCanvas& canvas = FBuffer->Canvas();
     canvas.SetSmooth(FRenderMode == TRenderMode::Smooth);

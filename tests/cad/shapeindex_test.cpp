@@ -73,8 +73,10 @@ protected:
         cad.Update();
         const QImage& now = cad.Surface().Image();
         if (now.size() != Full.size()) return "the surface changed size";
-        for (int y = std::max(0, R.Top); y < std::min(Full.height(), R.Bottom); ++y)
-            for (int x = std::max(0, R.Left); x < std::min(Full.width(), R.Right); ++x)
+        // Surface pixels: at a device pixel ratio, that many to each control pixel of R.
+        const int k = static_cast<int>(cad.DevicePixelRatio());
+        for (int y = std::max(0, R.Top * k); y < std::min(Full.height(), R.Bottom * k); ++y)
+            for (int x = std::max(0, R.Left * k); x < std::min(Full.width(), R.Right * k); ++x)
                 if (now.pixel(x, y) != Full.pixel(x, y))
                     return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") of (" + std::to_string(R.Left) +
                            "," + std::to_string(R.Top) + ")-(" + std::to_string(R.Right) + "," +
@@ -389,6 +391,15 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
 // Antialiased edges reach past the pixels a shape's extent holds: a partial repaint must
 // still draw every shape whose fringe meets the area.
 TEST_F(ShapeIndexTest, RandomEditsKeepPartialRepaintsExactInSmoothMode) {
+    cad.SetRenderMode(TRenderMode::Smooth);
+    RandomEdits();
+}
+
+// On a surface of twice the density the clip and the copy of the area are scaled: still
+// the full repaint's pixels, in either mode.
+TEST_F(ShapeIndexTest, RandomEditsKeepPartialRepaintsExactAtDevicePixelRatioTwo) {
+    cad.SetDevicePixelRatio(2);
+    RandomEdits();
     cad.SetRenderMode(TRenderMode::Smooth);
     RandomEdits();
 }

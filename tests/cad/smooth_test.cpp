@@ -77,30 +77,61 @@ protected:
 };
 
 // The sample drawing holds every kind (with a gradient, a picture, arrowheads, labels and
-// a hatch added here) and must look as the golden picture does.
-TEST(SmoothGolden, SampleDrawingMatchesItsGoldenPicture) {
-    TDeDUV cad;
-    cad.SetBounds(0, 0, 700, 420);
-    BuildDrawing(cad);
-    cad.SetZoom(1);
-    cad.FindShapeByName("Tri")->Brush().SetStyle(bsDiagCross);
-    cad.FindShapeByName("Tri")->Brush().SetColor(0x806000);
-    cad.FindShapeByName("Tri")->Pen().SetWidth(3);
-    cad.ClearSelection();
-    cad.SetRenderMode(TRenderMode::Smooth);
-    const QImage painted = Paint(cad);
-    const std::filesystem::path golden = GoldenPath("smooth_sample_ratio1.png");
-    if (std::getenv("DDUV_WRITE_GOLDEN")) {
-        ASSERT_TRUE(painted.save(QString::fromStdString(golden.string())));
-        GTEST_SKIP() << "wrote " << golden;
+// a hatch added here) and must look as the golden pictures do, on a surface of one and of
+// two pixels to each control pixel.
+TEST(SmoothGolden, SampleDrawingMatchesItsGoldenPictures) {
+    for (int ratio : {1, 2}) {
+        SCOPED_TRACE(ratio);
+        TDeDUV cad;
+        cad.SetBounds(0, 0, 700, 420);
+        BuildDrawing(cad);
+        cad.SetZoom(1);
+        cad.FindShapeByName("Tri")->Brush().SetStyle(bsDiagCross);
+        cad.FindShapeByName("Tri")->Brush().SetColor(0x806000);
+        cad.FindShapeByName("Tri")->Pen().SetWidth(3);
+        cad.ClearSelection();
+        cad.SetDevicePixelRatio(ratio);
+        cad.SetRenderMode(TRenderMode::Smooth);
+        const QImage painted = Paint(cad);
+        ASSERT_EQ(painted.size(), QSize(cad.Width() * ratio, cad.Height() * ratio));
+        const std::filesystem::path golden = GoldenPath("smooth_sample_ratio" + std::to_string(ratio) + ".png");
+        if (std::getenv("DDUV_WRITE_GOLDEN")) {
+            QImage plain = painted;
+            plain.setDevicePixelRatio(1);
+            ASSERT_TRUE(plain.save(QString::fromStdString(golden.string())));
+            continue;
+        }
+        const QImage expected = QImage(QString::fromStdString(golden.string())).convertToFormat(QImage::Format_RGB32);
+        ASSERT_FALSE(expected.isNull()) << "missing " << golden;
+        ASSERT_EQ(expected.size(), painted.size());
+        EXPECT_LE(DifferingPixels(painted, expected, kChannelTolerance), kDifferingPixels);
+        // The classic painting of the same drawing is far from it: the comparison can tell.
+        cad.SetRenderMode(TRenderMode::Classic);
+        EXPECT_GT(DifferingPixels(Paint(cad), expected, 0), kDifferingPixels);
     }
-    const QImage expected = QImage(QString::fromStdString(golden.string())).convertToFormat(QImage::Format_RGB32);
-    ASSERT_FALSE(expected.isNull()) << "missing " << golden;
-    ASSERT_EQ(expected.size(), painted.size());
-    EXPECT_LE(DifferingPixels(painted, expected, kChannelTolerance), kDifferingPixels);
-    // The classic painting of the same drawing is far from it: the comparison can tell.
-    cad.SetRenderMode(TRenderMode::Classic);
-    EXPECT_GT(DifferingPixels(Paint(cad), expected, 0), kDifferingPixels);
+}
+
+// In classic mode a surface at ratio 2 shows upright figures, fills, grid points and the
+// selection's handles as the ratio 1 surface does, each pixel doubled: sizes stay logical.
+TEST_F(Smooth, ClassicAtRatioTwoDoublesEveryPixelOfUprightFigures) {
+    cad.GridOperation().SetGridType(gPixel);
+    cad.GridOperation().SetGridShow(true);
+    cad.Brush().SetColor(clBlue);
+    int width = 1;
+    for (int x : {10, 60, 110}) {
+        const int no = cad.AddShapeByCode(&cad, SpRectangle, "", {{float(x), 20}, {float(x + 40), 20}, {float(x + 40), 90}, {float(x), 90}}, 0, "");
+        cad.FindShapeByNo(no)->Pen().SetWidth(width++);
+        cad.FindShapeByNo(no)->Brush().SetStyle(x == 60 ? bsCross : bsSolid);
+    }
+    cad.SelectShapeByNo(cad.ShapeAt(0)->ShapeNo(), true);
+    const QImage one = Paint(cad);
+    cad.SetDevicePixelRatio(2);
+    const QImage two = Paint(cad);
+    ASSERT_EQ(two.size(), one.size() * 2);
+    long long differing = 0;
+    for (int y = 0; y < two.height(); ++y)
+        for (int x = 0; x < two.width(); ++x) differing += two.pixel(x, y) != one.pixel(x / 2, y / 2);
+    EXPECT_EQ(differing, 0);
 }
 
 // Slanted lines, curves, ellipses and arrowheads get antialiased edges in smooth mode only.
