@@ -11,6 +11,7 @@
 #include <QImageReader>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 #include <limits>
 #include <vector>
@@ -218,7 +219,11 @@ void TBitmap::SetSize(int w, int h) {
     h = std::max(0, h);
     if (w == FWidth && h == FHeight) return;
     QImage image;
-    if (w > 0 && h > 0) {
+    if (w > 0 && h > 0 && FDeviceRatio != 1.0) {
+        // The pixels kept are device pixels; a surface at a ratio is repainted anyway.
+        image = WhiteImage(DeviceSide(w), DeviceSide(h), FPixelFormat);
+        image.setDevicePixelRatio(FDeviceRatio);
+    } else if (w > 0 && h > 0) {
         image = WhiteImage(w, h, FPixelFormat);
         if (!FImage->isNull()) {
             const auto rowBytes = static_cast<size_t>(std::min(w, FWidth)) * BytesPerPixel(FPixelFormat);
@@ -227,6 +232,22 @@ void TBitmap::SetSize(int w, int h) {
         }
     }
     Replace(std::move(image), w, h, FPixelFormat);
+}
+
+int TBitmap::DeviceSide(int Side) const {
+    return static_cast<int>(std::min<double>(std::ceil(Side * FDeviceRatio), MaxBitmapSide + 1.0));
+}
+
+void TBitmap::SetDevicePixelRatio(double Ratio) {
+    if (!(Ratio > 0) || !std::isfinite(Ratio)) Ratio = 1.0;
+    if (Ratio == FDeviceRatio) return;
+    FDeviceRatio = Ratio;
+    QImage image;
+    if (FWidth > 0 && FHeight > 0) {
+        image = WhiteImage(DeviceSide(FWidth), DeviceSide(FHeight), FPixelFormat);
+        image.setDevicePixelRatio(FDeviceRatio);
+    }
+    Replace(std::move(image), FWidth, FHeight, FPixelFormat);
 }
 
 void TBitmap::SetPixelFormat(TPixelFormat v) {
@@ -248,7 +269,7 @@ void TBitmap::EndPainting() {
 
 bool TBitmap::SwapPixels(TBitmap& Other) {
     if (&Other == this || FWidth != Other.FWidth || FHeight != Other.FHeight || FPixelFormat != Other.FPixelFormat ||
-        FImage->format() != Other.FImage->format())
+        FDeviceRatio != Other.FDeviceRatio || FImage->format() != Other.FImage->format())
         return false;
     EndPainting();
     Other.EndPainting();
@@ -258,6 +279,8 @@ bool TBitmap::SwapPixels(TBitmap& Other) {
 
 void TBitmap::Replace(QImage&& NewImage, int W, int H, TPixelFormat Format) {
     EndPainting();
+    // A picture read or converted into the bitmap comes at ratio 1.
+    if (!NewImage.isNull()) FDeviceRatio = NewImage.devicePixelRatio();
     *FImage = std::move(NewImage);
     FWidth = W;
     FHeight = H;
@@ -267,12 +290,12 @@ void TBitmap::Replace(QImage&& NewImage, int W, int H, TPixelFormat Format) {
 // ---- pixels ----
 
 std::uint8_t* TBitmap::ScanLine(int Row) {
-    if (Row < 0 || Row >= FHeight || FImage->isNull()) throw EInvalidOperation("Scan line index out of range");
+    if (Row < 0 || Row >= FImage->height() || FImage->isNull()) throw EInvalidOperation("Scan line index out of range");
     return FImage->scanLine(Row);
 }
 
 const std::uint8_t* TBitmap::ScanLine(int Row) const {
-    if (Row < 0 || Row >= FHeight || FImage->isNull()) throw EInvalidOperation("Scan line index out of range");
+    if (Row < 0 || Row >= FImage->height() || FImage->isNull()) throw EInvalidOperation("Scan line index out of range");
     return FImage->constScanLine(Row);
 }
 
@@ -291,7 +314,7 @@ const QImage& TBitmap::Image() const { return *FImage; }
 TColor TBitmap::TransparentColor() const {
     if (FTransparentMode == tmFixed) return FTransparentColor;
     if (FImage->isNull()) return clDefault;
-    return PixelOf(*FImage, 0, FHeight - 1);
+    return PixelOf(*FImage, 0, FImage->height() - 1);
 }
 
 void TBitmap::Assign(const TPersistent& Source) {
@@ -301,6 +324,7 @@ void TBitmap::Assign(const TPersistent& Source) {
         return;
     }
     if (src == this) return;
+    FDeviceRatio = src->FDeviceRatio;
     Replace(src->FImage->copy(), src->FWidth, src->FHeight, src->FPixelFormat);
     FTransparent = src->FTransparent;
     FTransparentMode = src->FTransparentMode;

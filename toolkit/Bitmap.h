@@ -38,6 +38,12 @@ public:
     void SetSize(int w, int h);
     bool Empty() const;              // no pixels
     TPixelFormat PixelFormat() const { return FPixelFormat; }
+    // Device pixels per bitmap pixel, for a surface shown on a high-density screen: the image
+    // then holds Width x Ratio by Height x Ratio pixels (rounded up) and painters on it draw
+    // in bitmap pixels scaled by the ratio. Scan lines and Image() are device pixels. 1
+    // unless set; changing it leaves a white bitmap of the same size.
+    double DevicePixelRatio() const { return FDeviceRatio; }
+    void SetDevicePixelRatio(double Ratio);
     void SetPixelFormat(TPixelFormat v);   // pfDevice and below 24 bits are kept as 32-bit pixels
 
     // Row r (0 at the top): 3 bytes per pixel B,G,R for pf24bit, 4 bytes B,G,R,x for pf32bit.
@@ -80,6 +86,7 @@ public:
 private:
     friend class TCanvas;             // paints into FImage without ending its own painter
     void Reformat();
+    int DeviceSide(int Side) const;   // device pixels of Side bitmap pixels at the ratio
     void EndPainting();               // before FImage is replaced, resized or handed out for painting
     void Replace(QImage&& NewImage, int W, int H, TPixelFormat Format);
     std::unique_ptr<QImage> FImage;
@@ -87,6 +94,7 @@ private:
     int FHeight = 0;
     std::unique_ptr<TCanvas> FCanvas;
     TPixelFormat FPixelFormat = pf24bit;
+    double FDeviceRatio = 1.0;
     bool FTransparent = false;
     TTransparentMode FTransparentMode = tmAuto;
     TColor FTransparentColor = clDefault;

@@ -254,6 +254,7 @@ struct TCanvas::Impl {
     bool FontApplied = false;
     QPainter::CompositionMode AppliedMode = QPainter::CompositionMode_SourceOver;
     bool TransformIdentity = false;
+    bool Antialiased = false;
 
     // Qt objects made from the canvas settings, rebuilt when the settings change.
     bool PenBuilt = false;
@@ -319,7 +320,11 @@ struct TCanvas::Impl {
     // Puts the painter into a known state and forgets what was applied.
     void ResetState() {
         Painter.setRenderHint(QPainter::Antialiasing, false);
+        Antialiased = false;
         Painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+        // Hatches are laid in device pixels unless told otherwise: on a bitmap with several
+        // pixels to each canvas unit they are scaled with it, to keep their look.
+        Painter.setRenderHint(QPainter::NonCosmeticBrushPatterns, DenseBitmap());
         Painter.setRenderHint(QPainter::TextAntialiasing, true);
         Painter.setBackgroundMode(Qt::TransparentMode);
         Painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
@@ -348,12 +353,24 @@ struct TCanvas::Impl {
         AppliedMode = Mode;
     }
 
+    void UseAntialiasing(bool On) {
+        if (On == Antialiased) return;
+        Painter.setRenderHint(QPainter::Antialiasing, On);
+        Antialiased = On;
+    }
+
+    // A bitmap at a device pixel ratio other than 1: strokes are placed as on a plain one.
+    bool DenseBitmap() const { return Owner.FTarget && Owner.FTarget->FImage->devicePixelRatio() != 1.0; }
+
     // Canvas units to device pixels.
     QTransform BaseTransform() const { return QTransform::fromScale(Owner.FScale, Owner.FScale); }
 
     // Whether canvas units are the target's own pixels: only then are lines set and regions
     // filled pixel by pixel.
-    bool PixelExact() const { return Owner.FTarget && Owner.FScale == 1.0; }
+    // A bitmap at a device pixel ratio other than 1 has more pixels than canvas units.
+    bool PixelExact() const {
+        return Owner.FTarget && Owner.FScale == 1.0 && Owner.FTarget->FImage->devicePixelRatio() == 1.0;
+    }
 
     // Everything but text draws in canvas units, unrotated.
     void UseIdentity() {
@@ -507,7 +524,9 @@ struct TCanvas::Impl {
 
     // The target's area in canvas units.
     QRect ImageRect() const {
-        const QSize pixels = Owner.FTarget ? Owner.FTarget->FImage->size()
+        // A bitmap's own size: at a device pixel ratio its painters draw in those units.
+        const QSize pixels = Owner.FTarget ? (Owner.FTarget->FImage->isNull() ? QSize(0, 0)
+                                                                              : QSize(Owner.FTarget->FWidth, Owner.FTarget->FHeight))
                                            : QSize(Owner.FDevice->width(), Owner.FDevice->height());
         if (Owner.FScale == 1.0) return QRect(QPoint(0, 0), pixels);
         return QRect(0, 0, static_cast<int>(std::ceil(pixels.width() / Owner.FScale)),
@@ -542,10 +561,19 @@ struct TCanvas::Impl {
     TPenStyle CurrentPenStyle() const { return GeometricPen ? GeometricPen->Style : Owner.FPen.Style(); }
 
     // Ready to draw a figure in the pen mode; false when there is nothing to draw on.
+    // A smooth canvas antialiases figures in the copy mode only: a raster operation applied
+    // to partly covered pixels would not undo itself when the figure is drawn again.
     bool BeginFigure() {
         if (Owner.FPen.Mode() == pmNop || !Begin()) return false;
         UseMode(RasterOpOf(Owner.FPen.Mode()));
+        UseAntialiasing(Owner.FSmooth && Owner.FPen.Mode() == pmCopy);
         return true;
+    }
+
+    // Plain fills and pictures cover whole pixels in either mode (their edges lie on pixel
+    // edges at scale 1, and pictures drawn side by side must leave no seam at any scale).
+    void BeginPlain() {
+        UseAntialiasing(false);
     }
 
     // Draws a figure with the brush when Fill and the pen when Stroke (each if visible).
@@ -563,6 +591,22 @@ struct TCanvas::Impl {
         else
             UseNoPen();
         UseIdentity();
+        if (!Stroke || !(Antialiased || DenseBitmap()) || CurrentPenKey().Width % 2 == 0) {
+            Draw();
+            return;
+        }
+        // A stroke of odd width along integer points, antialiased or on a bitmap with several
+        // pixels to each canvas unit, would cover half units on either side; half a unit right
+        // and down it covers the units the aliased pen covers on a plain bitmap. The fill
+        // stays where it is (hatches keep their anchoring).
+        if (Fill) {
+            UseNoPen();
+            Draw();
+            UseNoBrush();
+            UsePen(CurrentPenKey());
+        }
+        Painter.setTransform(QTransform::fromTranslate(0.5, 0.5) * BaseTransform());
+        TransformIdentity = false;
         Draw();
     }
 
@@ -575,7 +619,8 @@ struct TCanvas::Impl {
     // The canvas's own pen is one pixel wide and no geometric pen replaces it. Its lines are
     // set pixel by pixel, start included and end left out whichever way they run (Qt's flat
     // caps leave out the end that comes last from left to right instead).
-    bool ThinLines() const { return PixelExact() && !GeometricPen && Owner.FPen.Width() <= 1; }
+    // Antialiased lines are left to the paint engine.
+    bool ThinLines() const { return PixelExact() && !GeometricPen && Owner.FPen.Width() <= 1 && !Antialiased; }
 
     // Adds the pixels of the line A-B without B to Runs, merging neighbours along a row or a
     // column; Phase walks the dash pattern in pixels and goes on from line to line.
@@ -1073,6 +1118,7 @@ void TCanvas::FillRect(const TRect& AR) {
     const TRect R = OnTarget(AR);
     if (R.IsEmpty() || !d.BrushVisible() || !d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.BeginPlain();
     d.UseIdentity();
     d.Painter.fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), d.CurrentBrush());
 }
@@ -1082,6 +1128,7 @@ void TCanvas::FrameRect(const TRect& AR) {
     const TRect R = OnTarget(AR);
     if (R.IsEmpty() || !d.BrushVisible() || !d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.BeginPlain();
     d.UseIdentity();
     const QBrush& brush = d.CurrentBrush();
     const int w = R.Width(), h = R.Height();
@@ -1106,7 +1153,13 @@ void StretchImage(QPainter& P, const TRect& Dest, const QImage& Source, const TR
     const bool mirrorH = (Dest.Width() < 0) != (SourceRect.Width() < 0);
     const bool mirrorV = (Dest.Height() < 0) != (SourceRect.Height() < 0);
     const QRect dst = NormalQRect(Dest);
-    const QRect src = NormalQRect(SourceRect);
+    QRect src = NormalQRect(SourceRect);
+    // The source area is given in the bitmap's pixels; a picture at a device pixel ratio
+    // has that many device pixels to each.
+    if (const double r = Source.devicePixelRatio(); r != 1.0)
+        src = QRect(QPoint(static_cast<int>(std::floor(src.left() * r)), static_cast<int>(std::floor(src.top() * r))),
+                    QPoint(static_cast<int>(std::ceil((src.right() + 1) * r)) - 1,
+                           static_cast<int>(std::ceil((src.bottom() + 1) * r)) - 1));
     if (dst.isEmpty() || src.isEmpty()) return;
     if (!mirrorH && !mirrorV) {
         P.drawImage(dst, Source, src);
@@ -1121,6 +1174,7 @@ void TCanvas::CopyRect(const TRect& Dest, TBitmap& Source, const TRect& SourceRe
     Impl& d = *FImpl;
     if (Source.Empty() || !d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_Source);
+    d.BeginPlain();
     d.UseIdentity();
     // Copying within the target reads from a snapshot, so the copy never sees its own output.
     const QImage& image = *Source.FImage;
@@ -1142,10 +1196,12 @@ void TCanvas::StretchDraw(const TRect& AR, const TBitmap& Graphic) {
     const TRect all{0, 0, Graphic.Width(), Graphic.Height()};
     if (Graphic.Transparent()) {
         d.UseMode(QPainter::CompositionMode_SourceOver);
+        d.BeginPlain();
         StretchImage(d.Painter, R, MaskedImage(Graphic), all);
         return;
     }
     d.UseMode(QPainter::CompositionMode_Source);
+    d.BeginPlain();
     const QImage& image = *Graphic.FImage;
     StretchImage(d.Painter, R, &Graphic == FTarget ? image.copy() : image, all);
 }
@@ -1167,6 +1223,7 @@ void TCanvas::SetPixel(int AX, int AY, TColor C) {
         Impl& d = *FImpl;
         if (!d.Begin()) return;
         d.UseMode(QPainter::CompositionMode_SourceOver);
+        d.BeginPlain();
         d.UseIdentity();
         d.Painter.fillRect(QRectF(X, Y, 1, 1), QtColorOf(C));
         return;
@@ -1201,6 +1258,7 @@ void TCanvas::TextOut(int AX, int AY, const std::string& Text) {
     }
     if (!d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.UseAntialiasing(FSmooth);
     d.Painter.setTransform(turn * d.BaseTransform());
     d.TransformIdentity = false;
     if (FBkMode == bkOpaque && FBrush.Style() == bsSolid)
@@ -1377,6 +1435,7 @@ void TCanvas::FillRgn(const TRegion& Region) {
     const QRegion region = Region.RegionWithin(bounds.translated(FOrigin.X, FOrigin.Y)).translated(-FOrigin.X, -FOrigin.Y);
     if (region.isEmpty()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.BeginPlain();
     d.UseBrush();
     d.UseNoPen();
     d.UseIdentity();
@@ -1391,6 +1450,7 @@ void TCanvas::FrameRgn(const TRegion& Region, int W, int H) {
                             .translated(-FOrigin.X, -FOrigin.Y);
     const QRegion inner = all.translated(W, 0) & all.translated(-W, 0) & all.translated(0, H) & all.translated(0, -H) & all;
     d.UseMode(QPainter::CompositionMode_SourceOver);
+    d.BeginPlain();
     d.UseIdentity();
     const QBrush& brush = d.CurrentBrush();
     for (const QRect& r : all.subtracted(inner)) d.Painter.fillRect(r, brush);

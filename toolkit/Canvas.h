@@ -62,6 +62,14 @@ public:
     bool HasBitmap() const { return FTarget != nullptr; }
     double Scale() const { return FScale; }
 
+    // Smooth drawing: figures, lines, curves and hatched fills drawn in the copy pen mode
+    // are antialiased, and strokes of an odd width are centred on the pixels right and
+    // below their points (where the aliased pens put them), so straight edges stay crisp.
+    // Raster operations, pictures, rectangle and region fills stay aliased whatever it is.
+    // Off unless set.
+    bool Smooth() const { return FSmooth; }
+    void SetSmooth(bool On) { FSmooth = On; }
+
     // The canvas point drawn at the target's top-left corner, (0, 0) unless set. Every
     // coordinate the canvas takes or gives back (figures, text, pictures, pixels, clips,
     // regions, paths, the pen position) is a canvas point, placed on the target less the
@@ -162,6 +170,7 @@ private:
     TPoint FOrigin{0, 0};
     TPoint FPenPos;   // on the target
     TBkMode FBkMode = bkOpaque;
+    bool FSmooth = false;
     std::unique_ptr<Impl> FImpl;
 };
 

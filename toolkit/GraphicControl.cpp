@@ -45,6 +45,13 @@ void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     Resize();
 }
 
+void TGraphicControl::SetDevicePixelRatio(double Ratio) {
+    const double before = FSurface->DevicePixelRatio();
+    FSurface->SetDevicePixelRatio(Ratio);   // a blank surface at the new density
+    if (FSurface->DevicePixelRatio() == before) return;
+    Invalidate();
+}
+
 void TGraphicControl::Invalidate() { InvalidateRect(ClientRect()); }
 
 void TGraphicControl::InvalidateRect(const TRect& R) {

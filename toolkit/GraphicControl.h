@@ -72,6 +72,12 @@ public:
     // Runs Paint with the canvas clipped to the pending area, if any. Hosts and tests call it.
     void Update();
     void ShowSurface(const TRect& R);           // host copy without Paint (after XOR previews)
+    // Device pixels per control pixel of the surface, for a high-density screen: the surface
+    // holds Width x Ratio by Height x Ratio pixels and everything is painted at that density,
+    // while positions, sizes, mouse coordinates, handles and tolerances stay in control
+    // pixels. 1 unless set (the Qt host sets its screen's); a change repaints everything.
+    double DevicePixelRatio() const { return FSurface->DevicePixelRatio(); }
+    void SetDevicePixelRatio(double Ratio);
 
     // Host.
     void SetHost(TControlHost* H) { FHost = H; }

@@ -9,9 +9,12 @@
 // The same drawing with plain QPainter calls into a QImage gives the floor of Qt's
 // rasterizer on one thread, and the whole run is repeated at 100,000 shapes first.
 //
-// Usage: paint_bench [shapes] [frames] [full|partial] [large]. The last two lines printed
-// are "partial ratio R" and "ratio R" with R = ours / peer for the partial and the full
-// repaint at [shapes] (10,000). Naming one kind of repaint runs only that one on both sides
+// Smooth mode's full repaint is measured as well, against the scene rendered with
+// antialiasing on.
+//
+// Usage: paint_bench [shapes] [frames] [full|partial] [large]. The last three lines printed
+// are "smooth ratio R", "partial ratio R" and "ratio R" with R = ours / peer for the
+// smooth full repaint, the partial and the full repaint at [shapes] (10,000). Naming one kind of repaint runs only that one on both sides
 // (for profiling); [large] 0 skips the large drawing.
 #include <QApplication>
 #include <QGraphicsLineItem>
@@ -112,22 +115,17 @@ struct Ratios {
     double Full = 0, Partial = 0;
 };
 
-Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
-    const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
-    const TRect partial{kWidth / 2 - kPartial / 2, kHeight / 2 - kPartial / 2, kWidth / 2 + kPartial / 2,
-                        kHeight / 2 + kPartial / 2};
-
-    // ---- ours ----
+// The drawing in the control, on a 1920 x 1080 page.
+void FillControl(TDeDUV& Cad, const std::vector<ShapeSpec>& Drawing) {
     // At 127 pixels per inch a millimetre is exactly 5 pixels, so the page size the control
     // keeps in whole millimetres holds it at exactly 1920 x 1080.
     Screen().SetPixelsPerInch(127);
-    TDeDUV cad;
-    cad.SetUndoRedoSize(0);
-    cad.SetBounds(0, 0, kWidth, kHeight);
-    cad.GridOperation().SetGridShow(false);
-    for (const ShapeSpec& s : drawing) {
-        const int no = cad.AddShapeByCode(&cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "");
-        TMyShape* shape = no >= 0 ? cad.ShapeAt(cad.ShapeCount() - 1) : nullptr;
+    Cad.SetUndoRedoSize(0);
+    Cad.SetBounds(0, 0, kWidth, kHeight);
+    Cad.GridOperation().SetGridShow(false);
+    for (const ShapeSpec& s : Drawing) {
+        const int no = Cad.AddShapeByCode(&Cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "");
+        TMyShape* shape = no >= 0 ? Cad.ShapeAt(Cad.ShapeCount() - 1) : nullptr;
         if (!shape) {
             std::fprintf(stderr, "AddShapeByCode refused a shape\n");
             std::exit(1);
@@ -136,12 +134,40 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
         shape->Pen().SetWidth(s.PenWidth);
         shape->Brush().SetColor(s.BrushColor);
     }
-    cad.ClearSelection();
-    cad.Update();
-    if (cad.Width() != kWidth || cad.Height() != kHeight) {
-        std::fprintf(stderr, "control is %d x %d\n", cad.Width(), cad.Height());
+    Cad.ClearSelection();
+    Cad.Update();
+    if (Cad.Width() != kWidth || Cad.Height() != kHeight) {
+        std::fprintf(stderr, "control is %d x %d\n", Cad.Width(), Cad.Height());
         std::exit(1);
     }
+}
+
+// The same geometry as scene items with equal pens and brushes.
+void FillScene(QGraphicsScene& Scene, const std::vector<ShapeSpec>& Drawing) {
+    for (const ShapeSpec& s : Drawing) {
+        const QPen pen(QtColor(s.PenColor), s.PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+        if (s.Polygon) {
+            QPolygonF poly;
+            for (const TMyPoint& p : s.Points) poly << QPointF(p.x, p.y);
+            poly << poly.front();
+            auto* item = Scene.addPolygon(poly, pen, QBrush(QtColor(s.BrushColor)));
+            item->setFlag(QGraphicsItem::ItemIsSelectable, false);
+        } else {
+            Scene.addLine(QLineF(s.Points[0].x, s.Points[0].y, s.Points[1].x, s.Points[1].y), pen);
+        }
+    }
+}
+
+Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
+    const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
+    const TRect partial{kWidth / 2 - kPartial / 2, kHeight / 2 - kPartial / 2, kWidth / 2 + kPartial / 2,
+                        kHeight / 2 + kPartial / 2};
+
+    // ---- ours ----
+    // At 127 pixels per inch a millimetre is exactly 5 pixels, so the page size the control
+    // keeps in whole millimetres holds it at exactly 1920 x 1080.
+    TDeDUV cad;
+    FillControl(cad, drawing);
     auto measure = [&](bool Run, int N, const std::function<void()>& Frame) { return Run ? MedianMs(N, Frame) : 0.0; };
     const double oursFull = measure(RunFull, Frames, [&] {
         cad.Invalidate();
@@ -155,18 +181,7 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
 
     // ---- peer ----
     QGraphicsScene scene(0, 0, kWidth, kHeight);
-    for (const ShapeSpec& s : drawing) {
-        const QPen pen(QtColor(s.PenColor), s.PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
-        if (s.Polygon) {
-            QPolygonF poly;
-            for (const TMyPoint& p : s.Points) poly << QPointF(p.x, p.y);
-            poly << poly.front();
-            auto* item = scene.addPolygon(poly, pen, QBrush(QtColor(s.BrushColor)));
-            item->setFlag(QGraphicsItem::ItemIsSelectable, false);
-        } else {
-            scene.addLine(QLineF(s.Points[0].x, s.Points[0].y, s.Points[1].x, s.Points[1].y), pen);
-        }
-    }
+    FillScene(scene, drawing);
     QImage image(kWidth, kHeight, QImage::Format_RGB32);
     const double peerFull = measure(RunFull, Frames, [&] {
         image.fill(Qt::white);
@@ -195,6 +210,31 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
     return {RunFull ? oursFull / peerFull : 0.0, RunPartial ? oursPartial / peerPartial : 0.0};
 }
 
+// The full repaint in smooth mode against the scene rendered with antialiasing on, the
+// render hints a Qt program drawing smoothly sets (antialiased figures and text); the
+// scene keeps its items and index from frame to frame as a view's scene does.
+double RunSmoothPaint(int Count, int Frames) {
+    const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
+    TDeDUV cad;
+    FillControl(cad, drawing);
+    cad.SetRenderMode(TRenderMode::Smooth);
+    const double ours = MedianMs(Frames, [&] {
+        cad.Invalidate();
+        cad.Update();
+    });
+    QGraphicsScene scene(0, 0, kWidth, kHeight);
+    FillScene(scene, drawing);
+    QImage image(kWidth, kHeight, QImage::Format_RGB32);
+    const double peer = MedianMs(Frames, [&] {
+        image.fill(Qt::white);
+        QPainter p(&image);
+        p.setRenderHints(QPainter::Antialiasing | QPainter::TextAntialiasing);
+        scene.render(&p, QRectF(0, 0, kWidth, kHeight), QRectF(0, 0, kWidth, kHeight));
+    });
+    std::printf("smooth full repaint at %d shapes   ours %8.2f ms   peer (antialiased) %8.2f ms\n", Count, ours, peer);
+    return ours / peer;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -208,6 +248,8 @@ int main(int argc, char** argv) {
     // The large drawing first: the last lines give the figures of the usual one.
     if (large > 0) RunPaint(large, std::max(3, frames / 5), runFull, runPartial);
     const Ratios r = RunPaint(count, frames, runFull, runPartial);
+    const double smooth = runFull ? RunSmoothPaint(count, frames) : 0.0;
+    if (runFull) std::printf("smooth ratio %.2f\n", smooth);
     if (runPartial) std::printf("partial ratio %.2f\n", r.Partial);
     if (runFull) std::printf("ratio %.2f\n", r.Full);
     return 0;

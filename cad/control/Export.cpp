@@ -168,6 +168,7 @@ bool TDeDUV::OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const
 }
 
 void TDeDUV::DrawOutput(TCanvas& Canvas, const TRect& Area, const TMyShapeNo& Tops, bool Background) {
+    Canvas.SetSmooth(FRenderMode == TRenderMode::Smooth);   // drawn as the screen draws it
     if (Background) {
         const TRect all{0, 0, Area.Width(), Area.Height()};
         Canvas.Brush().SetColor(FSettings.ColorOfBackGround);

@@ -11,7 +11,8 @@
 // clipping the shapes would be exact: wide strokes and round joins are computed in
 // floating point and scanned from the top of the clip, and either can move an edge pixel.
 // Only R of the buffer reaches the surface; what the shapes paint beyond it is never shown.
-// The shapes that take part are those whose extent, as the shape index holds it, meets R.
+// The shapes that take part are those whose extent, as the shape index holds it, meets R
+// (in smooth mode, R and the pixel around it, where antialiased edges may reach).
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -25,6 +26,9 @@
 namespace dduv {
 
 namespace {
+
+// How far, in pixels, antialiased edges may reach beyond a shape's measured extent.
+constexpr int kSmoothFringe = 1;
 
 // Division rounding toward minus infinity (Divisor > 0).
 int FloorDiv(int Value, int Divisor) {
@@ -64,8 +68,11 @@ void TDeDUV::Paint() {
 void TDeDUV::PaintRect(const TRect& R) {
     // 32-bit pixels: the surface has the same layout, so the final copy is a plain blit.
     if (FBuffer->PixelFormat() != pf32bit) FBuffer->SetPixelFormat(pf32bit);
+    // At the surface's density, so that the copy to it stays a plain blit.
+    FBuffer->SetDevicePixelRatio(DevicePixelRatio());
     FBuffer->SetSize(Width(), Height());   // kept from paint to paint while the size stays
     TCanvas& canvas = FBuffer->Canvas();
+    canvas.SetSmooth(FRenderMode == TRenderMode::Smooth);
     canvas.SetClipRect(R);
     FillBackground(*FBuffer);
     DrawBackgroundBitmap(*FBuffer, 0, 0);
@@ -227,7 +234,10 @@ bool BoundsLargerThan(const TRect& R, const TMyRect& B, Extended Zoom) {
 }  // namespace
 
 void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
-    ShapesTakingPart(R, FDrawList);
+    // Antialiased edges reach a pixel beyond the pixels a shape's extent holds: the shapes
+    // whose fringe meets R take part too.
+    const int fringe = FRenderMode == TRenderMode::Smooth ? kSmoothFringe : 0;
+    ShapesTakingPart(TRect{R.Left - fringe, R.Top - fringe, R.Right + fringe, R.Bottom + fringe}, FDrawList);
     DrawListedShapes(ACanvas, TPoint{0, 0}, true);
 }
 

@@ -73,14 +73,19 @@ protected:
         cad.Update();
         const QImage& now = cad.Surface().Image();
         if (now.size() != Full.size()) return "the surface changed size";
-        for (int y = std::max(0, R.Top); y < std::min(Full.height(), R.Bottom); ++y)
-            for (int x = std::max(0, R.Left); x < std::min(Full.width(), R.Right); ++x)
+        // Surface pixels: at a device pixel ratio, that many to each control pixel of R.
+        const int k = static_cast<int>(cad.DevicePixelRatio());
+        for (int y = std::max(0, R.Top * k); y < std::min(Full.height(), R.Bottom * k); ++y)
+            for (int x = std::max(0, R.Left * k); x < std::min(Full.width(), R.Right * k); ++x)
                 if (now.pixel(x, y) != Full.pixel(x, y))
                     return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ") of (" + std::to_string(R.Left) +
                            "," + std::to_string(R.Top) + ")-(" + std::to_string(R.Right) + "," +
                            std::to_string(R.Bottom) + ")";
         return {};
     }
+
+    // The randomized session below; the tests run it in each rendering mode.
+    void RandomEdits();
 
     TDeDUV cad;
 };
@@ -187,7 +192,7 @@ TEST_F(ShapeIndexTest, ChangesToJournalCopiesLeaveTheIndexAlone) {
 // which other lines a paint draws), and every edit but those that make relations
 // must leave each group, member, link-line end and link point naming the same shapes, less
 // those deleted.
-TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExact) {
+void ShapeIndexTest::RandomEdits() {
     std::mt19937 rng(20261215);
     auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto coord = [&](int lo, int hi) { return static_cast<float>(uni(lo * 4, hi * 4)) / 4; };
@@ -379,6 +384,24 @@ TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExa
             ASSERT_EQ(PartialDiffers(full, R), "");
         }
     }
+}
+
+TEST_F(ShapeIndexTest, RandomEditsKeepIndexAnswersRelationsAndPartialRepaintsExact) { RandomEdits(); }
+
+// Antialiased edges reach past the pixels a shape's extent holds: a partial repaint must
+// still draw every shape whose fringe meets the area.
+TEST_F(ShapeIndexTest, RandomEditsKeepPartialRepaintsExactInSmoothMode) {
+    cad.SetRenderMode(TRenderMode::Smooth);
+    RandomEdits();
+}
+
+// On a surface of twice the density the clip and the copy of the area are scaled: still
+// the full repaint's pixels, in either mode.
+TEST_F(ShapeIndexTest, RandomEditsKeepPartialRepaintsExactAtDevicePixelRatioTwo) {
+    cad.SetDevicePixelRatio(2);
+    RandomEdits();
+    cad.SetRenderMode(TRenderMode::Smooth);
+    RandomEdits();
 }
 
 // ---------------------------------------------------------------- bringing to front

@@ -161,6 +161,7 @@ TControlWidget::TControlWidget(TGraphicControl* Control, QWidget* Parent)
             PasteCommand = [this] { return FCad && FCad->PasteFromClipboard(); };
             DuplicateCommand = [this] { return FCad && FCad->DuplicateSelection(); };
         }
+        FControl->SetDevicePixelRatio(devicePixelRatioF());
         SizeChanged();
         setCursor(QCursor(CursorShapeOf(FControl->Cursor())));
     }
@@ -215,7 +216,13 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     if (FControl->Surface().Empty()) return;
     FControl->Canvas().Flush();   // the painter on the surface must hand over its pixels
     QPainter P(this);
-    P.drawImage(Area.topLeft(), FControl->Surface().Image(), Area);
+    // The surface may hold several pixels to each of the widget's: its area is scaled.
+    const double r = FControl->Surface().DevicePixelRatio();
+    if (r == 1.0)
+        P.drawImage(Area.topLeft(), FControl->Surface().Image(), Area);
+    else
+        P.drawImage(QRectF(Area), FControl->Surface().Image(),
+                    QRectF(Area.x() * r, Area.y() * r, Area.width() * r, Area.height() * r));
     // Paint may have covered more than this event shows (an area marked before the widget
     // existed, or while it was hidden): that part still has to reach the screen.
     if (!Painted.IsEmpty() && !Contains(ToTRect(Area), Painted)) update(ToQRect(Painted));
@@ -482,6 +489,19 @@ bool TControlWidget::HandleKey(const QKeyEvent* e, bool Run) {
 }
 
 bool TControlWidget::event(QEvent* e) {
+    // The surface follows the density of the screen the window is on: when the window is
+    // shown and whenever it moves to another screen.
+    switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::ScreenChangeInternal:
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+        case QEvent::DevicePixelRatioChange:
+#endif
+            if (FControl) FControl->SetDevicePixelRatio(devicePixelRatioF());
+            break;
+        default:
+            break;
+    }
     // A key the widget acts on is not taken by a shortcut of the window first (a host's menu
     // holding the same actions, say): the widget runs the command itself, once.
     if (e->type() == QEvent::ShortcutOverride && HandleKey(static_cast<QKeyEvent*>(e), false)) {
