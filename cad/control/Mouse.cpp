@@ -370,6 +370,14 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
                 SnapRect(MovedSelectionBounds(*this, FDownPoint, X, Y), X, Y);
             }
             xorStyle();
+            if (overlay) {
+                // The outlines lie within the selection's bounds, moved as the loop below moves them.
+                TPoint target{X, Y};
+                ConstrainDrag(FDownPoint, target);
+                TRect reach;
+                InflateRectBy(MovedSelectionBounds(*this, FDownPoint, target.X, target.Y), 4, reach);
+                FOverlay->Limit(reach);
+            }
             // Held by number: a handler may delete or add shapes, or change the selection.
             std::vector<THeldShape> dragged;
             for (TMyShape* s : FSelection) dragged.push_back(Hold(s));
@@ -655,10 +663,6 @@ void TDeDUV::SetSelectionPen() {
     c.Pen().SetMode(pmXor);
     c.Brush().SetStyle(bsClear);
 }
-
-}  // namespace dduv
-
-namespace dduv {
 
 // ---------------------------------------------------------------- the overlay
 

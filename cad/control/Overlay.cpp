@@ -89,12 +89,21 @@ TCanvas& TOverlay::Begin(int W, int H) {
         FLayerUsed = {};
     }
     TCanvas& c = *FCanvas;
+    c.ResetClipRect();
+    FSearched = FLayer.rect();
     c.Pen().SetColor(static_cast<TColor>(kSelectionRgb));
     c.Pen().SetStyle(psSolid);
     c.Pen().SetWidth(1);
     c.Pen().SetMode(pmCopy);
     c.Brush().SetStyle(bsClear);
     return c;
+}
+
+void TOverlay::Limit(const TRect& R) {
+    if (!FCanvas) return;
+    FCanvas->SetClipRect(R);
+    FSearched = QRect(R.Left * kFactor - 1, R.Top * kFactor - 1, R.Width() * kFactor, R.Height() * kFactor) &
+                FLayer.rect();
 }
 
 void TOverlay::Band(const TRect& R) {
@@ -127,7 +136,7 @@ TRect TOverlay::Present(TBitmap& Surface) {
     TRect extent{};
     if (FCanvas) {
         FCanvas->Painter();   // settles the layer's pixels
-        const QRect drawn = DrawnBounds(FLayer, FLayer.rect());
+        const QRect drawn = DrawnBounds(FLayer, FSearched);
         if (!drawn.isEmpty()) {
             FLayerUsed = drawn;
             extent = {ControlPixelOf(drawn.left()), ControlPixelOf(drawn.top()), ControlPixelOf(drawn.right()) + 1,

@@ -37,6 +37,10 @@ public:
     TCanvas& Begin(int W, int H);
     // The canvas Begin gave, to add to the same preview (nullptr before the first Begin).
     TCanvas* Layer() const { return FCanvas.get(); }
+    // Keeps this preview within R: what is drawn beyond it is left out, and only R is
+    // searched for what was drawn (a move's outline, whose reach is known, spares the search
+    // of the whole layer).
+    void Limit(const TRect& R);
     // A selection band over R: a translucent fill inside a solid border.
     void Band(const TRect& R);
     // Puts the frame back over the previous preview, lays the new one over the surface and
@@ -56,6 +60,7 @@ private:
     std::unique_ptr<TCanvas> FCanvas;   // draws on FLayer
     TRect FExtent{};                // on the surface, shown now
     QRect FLayerUsed;               // of FLayer, drawn since it was last cleared
+    QRect FSearched;                // of FLayer, where this preview may have drawn
     int FWidth = 0, FHeight = 0;
 };
 
