@@ -4,6 +4,7 @@
 #pragma once
 
 #include "cad/control/DeDUV.h"
+#include "cad/control/Overlay.h"
 #include "cad/shapes/MyImage.h"
 #include "cad/shapes/MyLinkLine.h"
 #include "cad/shapes/MyShape.h"
@@ -24,6 +25,8 @@ struct TTestAccess {
     static TPoint CurPoint(const TDeDUV& c) { return c.FCurPoint; }
     static int HighlightHotIndex(const TDeDUV& c) { return c.FHighlightHotIndex; }
     static TShapeList& ShapeList(TDeDUV& c) { return c.FShapes; }
+    // The surface area the smooth-mode preview shown last covers (empty: none).
+    static TRect OverlayExtent(const TDeDUV& c) { return c.FOverlay ? c.FOverlay->Extent() : TRect{}; }
     // The undo history: steps kept, steps that can be undone, steps dropped for a change
     // that could not be taken back.
     static size_t UndoSteps(const TDeDUV& c) { return c.FUndoSteps.size(); }

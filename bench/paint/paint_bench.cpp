@@ -10,12 +10,13 @@
 // rasterizer on one thread, and the whole run is repeated at 100,000 shapes first.
 //
 // Smooth mode's full repaint is measured as well, against the scene rendered with
-// antialiasing on.
+// antialiasing on, and smooth mode's preview step per mouse move against a full repaint.
 //
-// Usage: paint_bench [shapes] [frames] [full|partial] [large]. The last three lines printed
-// are "smooth ratio R", "partial ratio R" and "ratio R" with R = ours / peer for the
-// smooth full repaint, the partial and the full repaint at [shapes] (10,000). Naming one kind of repaint runs only that one on both sides
-// (for profiling); [large] 0 skips the large drawing.
+// Usage: paint_bench [shapes] [frames] [full|partial] [large]. The last lines printed are
+// "smooth ratio R", "partial ratio R", "preview ratio R" and "ratio R": R = ours / peer for
+// the smooth full repaint, the partial and the full repaint at [shapes] (10,000), and for the
+// preview a preview step over a full repaint of the drawing. Naming one kind of repaint runs
+// only that one on both sides (for profiling); [large] 0 skips the large drawing.
 #include <QApplication>
 #include <QGraphicsLineItem>
 #include <QGraphicsPolygonItem>
@@ -235,6 +236,55 @@ double RunSmoothPaint(int Count, int Frames) {
     return ours / peer;
 }
 
+// The smooth mode's preview: one shape of the drawing (a line) selected and dragged to and
+// fro, each mouse move putting the painted frame back under the last outline and drawing
+// the next one, against a full repaint of the same control. Returns move / repaint.
+double RunPreview(int Count, int Frames) {
+    const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
+    Screen().SetPixelsPerInch(127);
+    TDeDUV cad;
+    cad.SetUndoRedoSize(0);
+    cad.SetBounds(0, 0, kWidth, kHeight);
+    cad.GridOperation().SetGridShow(false);
+    cad.SetRenderMode(TRenderMode::Smooth);
+    int lineNo = -1;
+    TPoint grip{};
+    for (const ShapeSpec& s : drawing) {
+        const int no = cad.AddShapeByCode(&cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "");
+        if (no < 0) {
+            std::fprintf(stderr, "AddShapeByCode refused a shape\n");
+            std::exit(1);
+        }
+        if (lineNo < 0 && !s.Polygon) {
+            lineNo = cad.ShapeAt(cad.ShapeCount() - 1)->ShapeNo();
+            grip = {qRound((s.Points[0].x + s.Points[1].x) / 2), qRound((s.Points[0].y + s.Points[1].y) / 2)};
+        }
+    }
+    cad.SetSnap(false);
+    cad.SelectShapeByNo(lineNo, true);
+    cad.Update();
+    cad.DoMouseDown(mbLeft, ssLeft, grip.X, grip.Y);
+    if (!cad.MouseIsDown()) {
+        std::fprintf(stderr, "the press did not take the line\n");
+        std::exit(1);
+    }
+    int step = 0;
+    const double move = MedianMs(Frames * 20, [&] {
+        // Across the drawing and back, 40 pixels a move.
+        step = (step + 1) % 40;
+        const int dx = 40 * (step < 20 ? step : 40 - step);
+        cad.DoMouseMove(ssLeft, grip.X + dx, grip.Y + dx / 2);
+    });
+    cad.DoMouseUp(mbLeft, 0, grip.X, grip.Y);
+    const double full = MedianMs(Frames, [&] {
+        cad.Invalidate();
+        cad.Update();
+    });
+    std::printf("smooth preview: drag of one shape over %d shapes   per move %8.3f ms   full repaint %8.2f ms\n",
+                Count, move, full);
+    return move / full;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -251,6 +301,7 @@ int main(int argc, char** argv) {
     const double smooth = runFull ? RunSmoothPaint(count, frames) : 0.0;
     if (runFull) std::printf("smooth ratio %.2f\n", smooth);
     if (runPartial) std::printf("partial ratio %.2f\n", r.Partial);
+    std::printf("preview ratio %.3f\n", RunPreview(count, frames));
     if (runFull) std::printf("ratio %.2f\n", r.Full);
     return 0;
 }

@@ -74,6 +74,12 @@ bool TDeDUV::FindLinkPointAt(const TMyPoint& Pt, int& ShapeIndex, int& LinkIndex
 
 void TDeDUV::HighlightLinkPoint(TMyShape* AShape, int Link) {
     if (Link >= 0 && FHighlightShape == AShape && FHighlightHotIndex == Link) return;
+    if (OverlayPreviews()) {
+        // Drawn by the overlay with the preview of the step that looked the point up.
+        FHighlightShape = AShape && Link >= 0 ? AShape : nullptr;
+        FHighlightHotIndex = FHighlightShape ? Link : -1;
+        return;
+    }
     // The highlight is drawn in XOR: drawn again at the old place it goes.
     auto toggle = [this](TMyShape* s, int index) {
         TMyPoint z;

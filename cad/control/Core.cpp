@@ -5,6 +5,7 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/Overlay.h"
 #include "cad/control/ShapeTree.h"
 #include "cad/shapes/ShapeFactory.h"
 #include "toolkit/Environment.h"

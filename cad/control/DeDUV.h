@@ -36,6 +36,7 @@ namespace dduv {
 class TFullTextStream;
 class TMyLinkLine;
 class TMyLineLinkLine;
+class TOverlay;
 struct TTestAccess;
 
 // How the control renders: Classic (aliased, XOR previews; the default) or Smooth
@@ -592,6 +593,13 @@ protected:
     void CMMouseLeave() override;
 
 private:
+    // Smooth mode draws previews on an overlay over the last painted frame instead of in XOR.
+    // The overlay keeps its frame in surface pixels one to one: on a denser surface the
+    // previews stay the XOR ones (drawn aliased).
+    bool OverlayPreviews() const { return FRenderMode == TRenderMode::Smooth && DevicePixelRatio() == 1; }
+    TCanvas& BeginOverlayPreview();      // the emptied overlay layer, for the next preview
+    void PresentOverlayPreview();        // lays it and the link-point highlight over the frame, shows the change
+    void KeepPaintedFrame(const TRect& R);   // after a paint of R, for the overlay to restore from
     friend class TShapeList;   // calls ShapeListChanged
     friend class TUndoStepScope;
     friend struct TTestAccess;
@@ -829,6 +837,7 @@ private:
     bool FSnapShape = false;
     unsigned char FUndoRedoSize = 10;
     TRenderMode FRenderMode = TRenderMode::Classic;
+    std::unique_ptr<TOverlay> FOverlay;   // smooth mode's previews; made at first use
     std::string FVersion;
 };
 

@@ -5,15 +5,18 @@
 // rotating; plus hover tracking, cursor feedback and the XOR previews. The
 // creating and point-editing steps live in Tools.cpp.
 //
-// Previews are drawn on the control's surface in an XOR style, twice per move
-// (once at the old point, which erases, once at the new point), and the host is
-// asked to copy the surface; nothing is repainted while the button is held.
+// Classic previews are drawn on the control's surface in an XOR style, twice per
+// move (once at the old point, which erases, once at the new point), and the host
+// is asked to copy the surface; nothing is repainted while the button is held.
+// Smooth previews are drawn once per move on the overlay, which puts the painted
+// frame back under the previous one (Overlay.h).
 #include <algorithm>
 #include <cmath>
 
 #include "cad/Geometry.h"
 #include "cad/control/ControlAccess.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/Overlay.h"
 #include "cad/control/ShapeTree.h"
 #include "cad/shapes/MyGroup.h"
 #include "cad/shapes/MyLine.h"
@@ -314,7 +317,11 @@ void TDeDUV::TrackHoverShape(TMyShape* Shape, bool Entered, const TPoint& P) {
 }
 
 void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
-    TCanvas& canvas = Canvas();
+    const bool overlay = OverlayPreviews();
+    TCanvas& canvas = overlay ? BeginOverlayPreview() : Canvas();
+    // Classic previews erase the last one by drawing it again; the overlay restores it.
+    const bool erase = !overlay;
+    auto xorStyle = [&] { if (!overlay) SetXorStyle(canvas); };
     const TPoint old = FCurPoint;
     auto from = [this] { return XYModePoint(FDownPoint); };
     auto to = [this] { return XYModePoint(FCurPoint); };
@@ -323,12 +330,16 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
     switch (FMouseAction) {
         case maSelecting:
         case maRotateSelecting: {   // rubber band
-            SetSelectionPen();
             TRect was, now;
             RectFromPoints(FDownPoint, old, was);
-            canvas.Rectangle(was);
             FCurPoint = {X, Y};
             RectFromPoints(FDownPoint, FCurPoint, now);
+            if (overlay) {
+                FOverlay->Band(now);
+                break;
+            }
+            SetSelectionPen();
+            canvas.Rectangle(was);
             canvas.Rectangle(now);
             // Right and bottom edges are drawn inside the box: the box itself covers the band.
             shown = UnionRect(was, now);
@@ -337,8 +348,8 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
         case maResizing: {
             TMyShape* s = FCurrentShape;
             if (!s || s->Locked()) return;
-            SetXorStyle(canvas);
-            s->DrawResizing(canvas, FDownPoint, FCurPoint);
+            xorStyle();
+            if (erase) s->DrawResizing(canvas, FDownPoint, FCurPoint);
             FCurPoint = {X, Y};
             SnapPoint(FCurPoint.X, FCurPoint.Y);
             ConstrainResize(Shift, s, FCurPoint, FDownPoint);
@@ -358,7 +369,15 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
             if ((FSnap || FSnapShape) && (X != FDownPoint.X || Y != FDownPoint.Y)) {
                 SnapRect(MovedSelectionBounds(*this, FDownPoint, X, Y), X, Y);
             }
-            SetXorStyle(canvas);
+            xorStyle();
+            if (overlay) {
+                // The outlines lie within the selection's bounds, moved as the loop below moves them.
+                TPoint target{X, Y};
+                ConstrainDrag(FDownPoint, target);
+                TRect reach;
+                InflateRectBy(MovedSelectionBounds(*this, FDownPoint, target.X, target.Y), 4, reach);
+                FOverlay->Limit(reach);
+            }
             // Held by number: a handler may delete or add shapes, or change the selection.
             std::vector<THeldShape> dragged;
             for (TMyShape* s : FSelection) dragged.push_back(Hold(s));
@@ -367,7 +386,7 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
                 if (!s) return AbandonMouseStep();
                 FireEvent(OnShapeMouseDragging, s, from(), to());
                 if (!(s = Refind(held))) return AbandonMouseStep();
-                DrawDragTree(canvas, s, old, FDownPoint);
+                if (erase) DrawDragTree(canvas, s, old, FDownPoint);
                 FCurPoint = {X, Y};
                 ConstrainDrag(FDownPoint, FCurPoint);
                 DrawDragTree(canvas, s, FCurPoint, FDownPoint);
@@ -383,30 +402,31 @@ void TDeDUV::SelectingDrag(TShiftState Shift, int X, int Y) {
             };
             // The erase is drawn in the same style as the draw it undoes, whatever painted
             // on the canvas in between.
-            SetXorStyle(canvas);
-            s->DrawInfoHandle(canvas, handleAt(old));
+            xorStyle();
+            if (erase) s->DrawInfoHandle(canvas, handleAt(old));
             FCurPoint = {X, Y};
-            SetXorStyle(canvas);
+            xorStyle();
             s->DrawInfoHandle(canvas, handleAt(FCurPoint));
             break;
         }
         case maRotating: {
             TMyShape* s = FCurrentShape;
             if (!s) return;
-            SetXorStyle(canvas);
+            xorStyle();
             const THeldShape held = Hold(s);
             FireEvent(OnShapeMouseRotating, s, from(), to());
             if (!(s = Refind(held))) return AbandonMouseStep();
             TMyPoint c;
             TopGroupOf(s)->GetRotateCentreZoomed(c);
             const TMyPoint down = PointToMyPoint(FDownPoint);
-            DrawRotatingTree(canvas, s, RotationAngle(s, down, PointToMyPoint(old), c), c);
+            if (erase) DrawRotatingTree(canvas, s, RotationAngle(s, down, PointToMyPoint(old), c), c);
             FCurPoint = {X, Y};
             DrawRotatingTree(canvas, s, RotationAngle(s, down, PointToMyPoint(FCurPoint), c), c);
             break;
         }
         default: return;
     }
+    if (overlay) return PresentOverlayPreview();
     FLinkHighlightArea = TRect{};   // a link-point highlight drawn above lies within what is shown
     ShowSurface(shown);
 }
@@ -642,6 +662,30 @@ void TDeDUV::SetSelectionPen() {
     c.Pen().SetColor((FSettings.Pen.Color() + 0xFFFFFF) / 2);
     c.Pen().SetMode(pmXor);
     c.Brush().SetStyle(bsClear);
+}
+
+// ---------------------------------------------------------------- the overlay
+
+TCanvas& TDeDUV::BeginOverlayPreview() {
+    if (!FOverlay) FOverlay = std::make_unique<TOverlay>();
+    return FOverlay->Begin(Width(), Height());
+}
+
+void TDeDUV::PresentOverlayPreview() {
+    if (!FOverlay) return;
+    // The link point the preview would attach to is part of the same frame.
+    if (TCanvas* layer = FOverlay->Layer(); layer && FHighlightShape && FHighlightHotIndex >= 0) {
+        TMyPoint z;
+        FHighlightShape->GetZoomedLinkPoint(FHighlightHotIndex, z);
+        FHighlightShape->DrawLinkPointHighlight(*layer, z);
+    }
+    FLinkHighlightArea = TRect{};
+    ShowSurface(FOverlay->Present(Surface()));
+}
+
+void TDeDUV::KeepPaintedFrame(const TRect& R) {
+    if (!FOverlay) FOverlay = std::make_unique<TOverlay>();
+    FOverlay->Capture(Surface(), R);
 }
 
 }  // namespace dduv

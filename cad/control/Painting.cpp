@@ -63,6 +63,7 @@ void TDeDUV::Paint() {
     if (R != ClientRect() || !Surface().SwapPixels(*FBuffer)) screen.CopyRect(R, *FBuffer, R);
     DrawSelectionHotPoints();
     FireEvent(OnPaint, this);
+    if (OverlayPreviews()) KeepPaintedFrame(R);
 }
 
 void TDeDUV::PaintRect(const TRect& R) {

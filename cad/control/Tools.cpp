@@ -164,16 +164,25 @@ void TDeDUV::CreatingFreeMove(TShiftState Shift, int X, int Y) {
         line->SetEndLink(FLinkPointIndex);
     }
 
-    TCanvas& canvas = Canvas();
-    SetXorStyle(canvas);
-    if (!shape) return;
-    shape->DrawCreating(canvas, FDownPoint, FCurPoint);   // erase
+    const bool overlay = OverlayPreviews();
+    TCanvas& canvas = overlay ? BeginOverlayPreview() : Canvas();
+    if (!overlay) SetXorStyle(canvas);
+    if (!shape) {
+        if (overlay) PresentOverlayPreview();   // the link point under the mouse, if any
+        return;
+    }
+    if (!overlay) shape->DrawCreating(canvas, FDownPoint, FCurPoint);   // erase
+    // The segments placed so far: a classic preview leaves them on the surface, an overlay
+    // frame draws them again. (A link line's preview is its whole route already.)
+    if (overlay && shape->PointCount() >= 2 && !shape->IsLinkLine() && dynamic_cast<TMyLine*>(shape))
+        shape->DrawDragOutline(canvas, FDownPoint, FDownPoint);
     FCurPoint = p;
     ConstrainCreate(Shift, shape, FCurPoint, FDownPoint);
     shape->DrawCreating(canvas, FDownPoint, FCurPoint);
     std::string text;
     shape->GetMeasureText(FDownPoint, FCurPoint, text);
     ShowValue(text);
+    if (overlay) return PresentOverlayPreview();
     // The preview's extent depends on the kind; the whole surface is shown.
     ShowSurface(ClientRect());
 }

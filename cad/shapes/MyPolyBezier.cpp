@@ -125,7 +125,9 @@ void TMyPolyBezier::AddPoint(const TPoint& Pt) {
     AddZoomedPoint(PointToMyPoint(Pt));
     const int n = PointCount();
     if (n < 4 || (n - 4) % 3 != 0) return;
-    TCanvas* canvas = FCAD ? &FCAD->Canvas() : nullptr;
+    // The XOR preview on the surface is redrawn for the new count; an overlay preview is
+    // drawn afresh at the next move anyway.
+    TCanvas* canvas = FCAD && FCAD->RenderMode() == TRenderMode::Classic ? &FCAD->Canvas() : nullptr;
     if (canvas) DrawCreating(*canvas, {0, 0}, Pt);   // erases the rubber band of the old count
     if (!AppendMyPoint(FPoints.back(), FPoints)) return;
     FPoints[static_cast<size_t>(n - 1)] = Midpoint(FPoints[static_cast<size_t>(n - 2)], FPoints[static_cast<size_t>(n - 1)]);
