@@ -59,13 +59,13 @@ constexpr double kMaxWheelZoom = 10.0;
 
 // An action's text and keys: a standard sequence (by the platform's rules: Redo has two,
 // Delete more than one) or, where Qt has none, one of our own.
-struct TActionSpec {
+struct TActionKeys {
     const char* Text;
     QKeySequence::StandardKey Standard = QKeySequence::UnknownKey;
     QKeyCombination Own{};
 };
 
-TActionSpec SpecOf(TEditAction A) {
+TActionKeys KeysAndTextOf(TEditAction A) {
     switch (A) {
     case TEditAction::Undo: return {"Undo", QKeySequence::Undo};
     case TEditAction::Redo: return {"Redo", QKeySequence::Redo};
@@ -90,14 +90,14 @@ constexpr TEditAction kAllActions[] = {TEditAction::Undo,      TEditAction::Redo
 // bind Ctrl+D to Delete).
 bool IsOwnCombination(QKeyCombination K) {
     for (TEditAction A : kAllActions)
-        if (SpecOf(A).Standard == QKeySequence::UnknownKey && SpecOf(A).Own == K) return true;
+        if (KeysAndTextOf(A).Standard == QKeySequence::UnknownKey && KeysAndTextOf(A).Own == K) return true;
     return false;
 }
 
 QList<QKeySequence> KeysOf(TEditAction A) {
-    const TActionSpec spec = SpecOf(A);
-    if (spec.Standard == QKeySequence::UnknownKey) return {QKeySequence(spec.Own)};
-    QList<QKeySequence> keys = QKeySequence::keyBindings(spec.Standard);
+    const TActionKeys entry = KeysAndTextOf(A);
+    if (entry.Standard == QKeySequence::UnknownKey) return {QKeySequence(entry.Own)};
+    QList<QKeySequence> keys = QKeySequence::keyBindings(entry.Standard);
     keys.removeIf([](const QKeySequence& K) { return K.count() == 1 && IsOwnCombination(K[0]); });
     return keys;
 }
@@ -146,8 +146,8 @@ TControlWidget::TControlWidget(TGraphicControl* Control, QWidget* Parent)
     // Keys reach the control once the widget has the focus, which a click gives it.
     setFocusPolicy(Qt::StrongFocus);
     for (TEditAction A : kAllActions) {
-        const TActionSpec spec = SpecOf(A);
-        auto* action = new QAction(QString::fromLatin1(spec.Text), this);
+        const TActionKeys entry = KeysAndTextOf(A);
+        auto* action = new QAction(QString::fromLatin1(entry.Text), this);
         action->setShortcuts(KeysOf(A));
         QObject::connect(action, &QAction::triggered, this, [this, A] { RunAction(A); });
         FActions[static_cast<size_t>(A)] = action;
