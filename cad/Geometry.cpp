@@ -424,11 +424,12 @@ void MeasureRotatedText(TCanvas& Canvas, const std::string& Text, const TFont& F
 bool IsMonochromePrinter() { return Printer().NumColors() == 2; }
 
 void SetXorStyle(TCanvas& Canvas) {
+    const bool layer = Canvas.PreviewLayer();
     Canvas.Brush().SetStyle(bsClear);
     Canvas.Pen().SetColor(clWhite);
-    Canvas.Pen().SetStyle(psDot);
+    Canvas.Pen().SetStyle(layer ? psSolid : psDot);
     Canvas.Pen().SetWidth(1);
-    Canvas.Pen().SetMode(pmXor);
+    Canvas.Pen().SetMode(layer ? pmCopy : pmXor);
 }
 
 }  // namespace dduv

@@ -73,6 +73,7 @@ void DrawRotatedText(TCanvas& Canvas, int X, int Y, const std::string& Text, con
 void MeasureRotatedText(TCanvas& Canvas, const std::string& Text, const TFont& Font, double AAngle,
                         double Scale, TSize& Extent);
 bool IsMonochromePrinter();
+// The style previews are drawn in: a dotted XOR pen, or a solid one on a preview layer.
 void SetXorStyle(TCanvas& Canvas);
 
 }  // namespace dduv

@@ -296,6 +296,15 @@ struct TCanvas::Impl {
 
     // Scratch buffers reused between calls.
     std::vector<QPoint> Points;
+    QRectF PointsBounds() const {
+        if (Points.empty()) return {};
+        int l = Points[0].x(), r = l, t = Points[0].y(), b = t;
+        for (const QPoint& p : Points) {
+            l = std::min(l, p.x()); r = std::max(r, p.x());
+            t = std::min(t, p.y()); b = std::max(b, p.y());
+        }
+        return QRectF(QPointF(l, t), QPointF(r, b));
+    }
     std::vector<TPoint> Shifted;   // canvas points moved onto the target
     std::vector<QRect> Runs;
     std::vector<QRect> Rects;      // of a region being filled
@@ -360,7 +369,12 @@ struct TCanvas::Impl {
     }
 
     // A bitmap at a device pixel ratio other than 1: strokes are placed as on a plain one.
-    bool DenseBitmap() const { return Owner.FTarget && Owner.FTarget->FImage->devicePixelRatio() != 1.0; }
+    // An image device with its own ratio counts the same (a layer made to match such a bitmap).
+    bool DenseBitmap() const {
+        if (Owner.FTarget) return Owner.FTarget->FImage->devicePixelRatio() != 1.0;
+        return Owner.FDevice && Owner.FDevice->devType() == QInternal::Image &&
+               static_cast<const QImage*>(Owner.FDevice)->devicePixelRatio() != 1.0;
+    }
 
     // Canvas units to device pixels.
     QTransform BaseTransform() const { return QTransform::fromScale(Owner.FScale, Owner.FScale); }
@@ -576,12 +590,32 @@ struct TCanvas::Impl {
         UseAntialiasing(false);
     }
 
+    // ---- the area drawn, for a caller that asked to know it ----
+
+    bool Tracking = false;
+    QRect Touched;   // device pixels
+
+    // Notes that Area (canvas units, drawn through TextTurn, or none) is about to be drawn on,
+    // with the pen when Stroke. Generous by the pen's width and a unit around, so that
+    // caps, joins and antialiasing stay inside.
+    void Touch(const QRectF& Area, bool Stroke, const QTransform& TextTurn = QTransform()) {
+        if (!Tracking) return;
+        const qreal reach = (Stroke ? CurrentPenKey().Width : 0) + 1.0;
+        const QPaintDevice* device = Owner.FTarget ? static_cast<const QPaintDevice*>(Owner.FTarget->FImage.get())
+                                                   : Owner.FDevice;
+        const qreal ratio = device ? device->devicePixelRatio() : 1.0;
+        const QRectF area = TextTurn.mapRect(Area).adjusted(-reach, -reach, reach, reach);
+        const QTransform toDevice = BaseTransform() * QTransform::fromScale(ratio, ratio);
+        Touched |= toDevice.mapRect(area).toAlignedRect().adjusted(-1, -1, 1, 1);
+    }
+
     // Draws a figure with the brush when Fill and the pen when Stroke (each if visible).
     template <typename DrawFn>
-    void FillAndStroke(bool Fill, bool Stroke, DrawFn&& Draw) {
+    void FillAndStroke(bool Fill, bool Stroke, const QRectF& Area, DrawFn&& Draw) {
         Fill = Fill && BrushVisible();
         Stroke = Stroke && PenVisible();
         if (!Fill && !Stroke) return;
+        Touch(Area, Stroke);
         if (Fill)
             UseBrush();
         else
@@ -611,7 +645,7 @@ struct TCanvas::Impl {
     }
 
     void StrokeOnly(const QPainterPath& Path) {
-        FillAndStroke(false, true, [&] { Painter.drawPath(Path); });
+        FillAndStroke(false, true, Path.controlPointRect(), [&] { Painter.drawPath(Path); });
     }
 
     // ---- one-pixel lines ----
@@ -717,6 +751,11 @@ struct TCanvas::Impl {
     // Fills the collected runs in the pen's colour and mode.
     void DrawRuns() {
         if (Runs.empty()) return;
+        if (Tracking) {
+            QRect runs;
+            for (const QRect& r : Runs) runs |= r;
+            Touch(runs, false);
+        }
         UseSolidBrush(Owner.FPen.Color());
         UseNoPen();
         UseIdentity();
@@ -884,6 +923,17 @@ void TCanvas::SetPenPos(const TPoint& P) { FPenPos = OnTarget(P.X, P.Y); }
 
 void TCanvas::EndPainting() { FImpl->End(); }
 
+void TCanvas::TrackDrawnArea(bool On) {
+    FImpl->Tracking = On;
+    FImpl->Touched = QRect();
+}
+
+TRect TCanvas::DrawnArea() const {
+    const QRect& r = FImpl->Touched;
+    if (r.isEmpty()) return TRect{};
+    return TRect{r.left(), r.top(), r.right() + 1, r.bottom() + 1};
+}
+
 QPainter& TCanvas::Painter() {
     FImpl->Begin();
     FImpl->UseIdentity();
@@ -955,7 +1005,7 @@ void TCanvas::LineTo(int AX, int AY) {
             d.AddLineRuns(from, to, phase);
             d.DrawRuns();
         } else {
-            d.FillAndStroke(false, true, [&] { d.Painter.drawLine(from, to); });
+            d.FillAndStroke(false, true, QRectF(from, to).normalized(), [&] { d.Painter.drawLine(from, to); });
         }
     }
     FPenPos = {X, Y};
@@ -982,7 +1032,7 @@ void TCanvas::Polyline(const TPoint* APoints, int Count) {
     }
     d.Points.assign(static_cast<size_t>(Count), QPoint());
     for (int i = 0; i < Count; ++i) d.Points[static_cast<size_t>(i)] = QPoint(Points[i].X, Points[i].Y);
-    d.FillAndStroke(false, true, [&] { d.Painter.drawPolyline(d.Points.data(), Count); });
+    d.FillAndStroke(false, true, d.PointsBounds(), [&] { d.Painter.drawPolyline(d.Points.data(), Count); });
 }
 
 void TCanvas::Polygon(const TPoint* APoints, int Count) {
@@ -998,7 +1048,8 @@ void TCanvas::Polygon(const TPoint* APoints, int Count) {
     if (!d.BeginFigure()) return;
     d.Points.assign(static_cast<size_t>(Count), QPoint());
     for (int i = 0; i < Count; ++i) d.Points[static_cast<size_t>(i)] = QPoint(Points[i].X, Points[i].Y);
-    d.FillAndStroke(Count >= 3, true, [&] { d.Painter.drawPolygon(d.Points.data(), Count, Qt::OddEvenFill); });
+    d.FillAndStroke(Count >= 3, true, d.PointsBounds(),
+                    [&] { d.Painter.drawPolygon(d.Points.data(), Count, Qt::OddEvenFill); });
 }
 
 void TCanvas::PolyBezier(const TPoint* APoints, int Count) {
@@ -1042,13 +1093,14 @@ void TCanvas::Rectangle(int X1, int Y1, int X2, int Y2) {
         const QRect inner = stroke ? QRect(b.Left + 1, b.Top + 1, b.Width() - 2, b.Height() - 2)
                                    : QRect(b.Left, b.Top, b.Width(), b.Height());
         if (!inner.isEmpty()) {
+            d.Touch(inner, false);
             d.UseIdentity();
             d.Painter.fillRect(inner, d.CurrentBrush());
         }
     }
     if (!stroke) return;
     const QRectF outline = OutlineRect(b, pen.Width, d.CurrentPenStyle() == psInsideFrame);
-    d.FillAndStroke(false, true, [&] { d.Painter.drawRect(outline); });
+    d.FillAndStroke(false, true, outline, [&] { d.Painter.drawRect(outline); });
 }
 
 void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
@@ -1066,10 +1118,11 @@ void TCanvas::Ellipse(int X1, int Y1, int X2, int Y2) {
     const PenKey pen = d.CurrentPenKey();
     const QRectF outline = OutlineRect(b, pen.Width, d.CurrentPenStyle() == psInsideFrame);
     if (!stroke) {
-        d.FillAndStroke(true, false, [&] { d.Painter.drawEllipse(QRectF(b.Left, b.Top, b.Width(), b.Height())); });
+        const QRectF area(b.Left, b.Top, b.Width(), b.Height());
+        d.FillAndStroke(true, false, area, [&] { d.Painter.drawEllipse(area); });
         return;
     }
-    d.FillAndStroke(true, true, [&] { d.Painter.drawEllipse(outline); });
+    d.FillAndStroke(true, true, outline, [&] { d.Painter.drawEllipse(outline); });
 }
 
 void TCanvas::Arc(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
@@ -1095,7 +1148,7 @@ void TCanvas::Chord(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int 
         return;
     }
     if (!d.BeginFigure()) return;
-    d.FillAndStroke(true, true, [&] { d.Painter.drawPath(path); });
+    d.FillAndStroke(true, true, path.controlPointRect(), [&] { d.Painter.drawPath(path); });
 }
 
 void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4) {
@@ -1108,7 +1161,7 @@ void TCanvas::Pie(int X1, int Y1, int X2, int Y2, int X3, int Y3, int X4, int Y4
         return;
     }
     if (!d.BeginFigure()) return;
-    d.FillAndStroke(true, true, [&] { d.Painter.drawPath(path); });
+    d.FillAndStroke(true, true, path.controlPointRect(), [&] { d.Painter.drawPath(path); });
 }
 
 // ---- brush-only fills and pictures (copy mode, as the toolkit fills and copies) ----
@@ -1120,6 +1173,7 @@ void TCanvas::FillRect(const TRect& AR) {
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.BeginPlain();
     d.UseIdentity();
+    d.Touch(QRect(R.Left, R.Top, R.Width(), R.Height()), false);
     d.Painter.fillRect(QRect(R.Left, R.Top, R.Width(), R.Height()), d.CurrentBrush());
 }
 
@@ -1130,6 +1184,7 @@ void TCanvas::FrameRect(const TRect& AR) {
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.BeginPlain();
     d.UseIdentity();
+    d.Touch(QRect(R.Left, R.Top, R.Width(), R.Height()), false);
     const QBrush& brush = d.CurrentBrush();
     const int w = R.Width(), h = R.Height();
     d.Painter.fillRect(QRect(R.Left, R.Top, w, 1), brush);
@@ -1176,6 +1231,7 @@ void TCanvas::CopyRect(const TRect& Dest, TBitmap& Source, const TRect& SourceRe
     d.UseMode(QPainter::CompositionMode_Source);
     d.BeginPlain();
     d.UseIdentity();
+    d.Touch(NormalQRect(OnTarget(Dest)), false);
     // Copying within the target reads from a snapshot, so the copy never sees its own output.
     const QImage& image = *Source.FImage;
     if (&Source == FTarget)
@@ -1193,6 +1249,7 @@ void TCanvas::StretchDraw(const TRect& AR, const TBitmap& Graphic) {
     const TRect R = OnTarget(AR);
     if (Graphic.Empty() || !d.Begin()) return;
     d.UseIdentity();
+    d.Touch(NormalQRect(R), false);
     const TRect all{0, 0, Graphic.Width(), Graphic.Height()};
     if (Graphic.Transparent()) {
         d.UseMode(QPainter::CompositionMode_SourceOver);
@@ -1225,6 +1282,7 @@ void TCanvas::SetPixel(int AX, int AY, TColor C) {
         d.UseMode(QPainter::CompositionMode_SourceOver);
         d.BeginPlain();
         d.UseIdentity();
+        d.Touch(QRectF(X, Y, 1, 1), false);
         d.Painter.fillRect(QRectF(X, Y, 1, 1), QtColorOf(C));
         return;
     }
@@ -1259,6 +1317,9 @@ void TCanvas::TextOut(int AX, int AY, const std::string& Text) {
     if (!d.Begin()) return;
     d.UseMode(QPainter::CompositionMode_SourceOver);
     d.UseAntialiasing(FSmooth);
+    d.Touch(QRectF(0, 0, metrics.horizontalAdvance(text), metrics.height())
+                .united(QRectF(metrics.boundingRect(text)).translated(0, metrics.ascent())),
+            false, turn);
     d.Painter.setTransform(turn * d.BaseTransform());
     d.TransformIdentity = false;
     if (FBkMode == bkOpaque && FBrush.Style() == bsSolid)
@@ -1312,7 +1373,7 @@ void TCanvas::FillPath() {
     Impl& d = *FImpl;
     d.Building = false;
     if (!d.PathPoints.empty() && d.BuildScratch(Qt::WindingFill) && d.BeginFigure())
-        d.FillAndStroke(true, false, [&] { d.Painter.drawPath(d.Scratch); });
+        d.FillAndStroke(true, false, d.Scratch.controlPointRect(), [&] { d.Painter.drawPath(d.Scratch); });
     d.ClearPath();
 }
 
@@ -1321,7 +1382,7 @@ void TCanvas::StrokeAndFillPath() {
     d.Building = false;
     if (!d.PathPoints.empty() && d.BeginFigure()) {
         const bool area = d.BuildScratch(Qt::WindingFill);
-        d.FillAndStroke(area, true, [&] { d.Painter.drawPath(d.Scratch); });
+        d.FillAndStroke(area, true, d.Scratch.controlPointRect(), [&] { d.Painter.drawPath(d.Scratch); });
     }
     d.ClearPath();
 }
@@ -1439,6 +1500,7 @@ void TCanvas::FillRgn(const TRegion& Region) {
     d.UseBrush();
     d.UseNoPen();
     d.UseIdentity();
+    d.Touch(region.boundingRect(), false);
     d.Painter.drawRects(region.begin(), region.rectCount());
 }
 
@@ -1453,6 +1515,7 @@ void TCanvas::FrameRgn(const TRegion& Region, int W, int H) {
     d.BeginPlain();
     d.UseIdentity();
     const QBrush& brush = d.CurrentBrush();
+    d.Touch(all.boundingRect(), false);
     for (const QRect& r : all.subtracted(inner)) d.Painter.fillRect(r, brush);
 }
 

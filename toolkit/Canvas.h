@@ -70,6 +70,11 @@ public:
     bool Smooth() const { return FSmooth; }
     void SetSmooth(bool On) { FSmooth = On; }
 
+    // A layer previews are drawn on before they are given one colour and laid over a kept
+    // frame: the preview styles there draw solid in the copy mode instead of dotted in XOR.
+    bool PreviewLayer() const { return FPreviewLayer; }
+    void SetPreviewLayer(bool On) { FPreviewLayer = On; }
+
     // The canvas point drawn at the target's top-left corner, (0, 0) unless set. Every
     // coordinate the canvas takes or gives back (figures, text, pictures, pixels, clips,
     // regions, paths, the pen position) is a canvas point, placed on the target less the
@@ -147,6 +152,12 @@ public:
     // (nullopt: the canvas pen was in use). Passing nullopt goes back to the canvas pen.
     std::optional<TGeometricPen> SelectGeometricPen(const std::optional<TGeometricPen>& Pen);
 
+    // The area drawn: while tracking, each drawing operation adds the target pixels it may
+    // change (device pixels, a little generous); DrawnArea gives their bounds. Turning it
+    // on or off starts afresh. Drawing through Painter() directly is not counted.
+    void TrackDrawnArea(bool On);
+    TRect DrawnArea() const;
+
     QPainter& Painter();              // for toolkit code that needs Qt directly
     // Opens the painter now; false when the target cannot be painted on (a device that
     // failed to start its document, an empty bitmap).
@@ -171,6 +182,7 @@ private:
     TPoint FPenPos;   // on the target
     TBkMode FBkMode = bkOpaque;
     bool FSmooth = false;
+    bool FPreviewLayer = false;
     std::unique_ptr<Impl> FImpl;
 };
 

@@ -594,9 +594,7 @@ protected:
 
 private:
     // Smooth mode draws previews on an overlay over the last painted frame instead of in XOR.
-    // The overlay keeps its frame in surface pixels one to one: on a denser surface the
-    // previews stay the XOR ones (drawn aliased).
-    bool OverlayPreviews() const { return FRenderMode == TRenderMode::Smooth && DevicePixelRatio() == 1; }
+    bool OverlayPreviews() const { return FRenderMode == TRenderMode::Smooth; }
     TCanvas& BeginOverlayPreview();      // the emptied overlay layer, for the next preview
     void PresentOverlayPreview();        // lays it and the link-point highlight over the frame, shows the change
     void KeepPaintedFrame(const TRect& R);   // after a paint of R, for the overlay to restore from

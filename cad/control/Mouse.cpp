@@ -668,7 +668,7 @@ void TDeDUV::SetSelectionPen() {
 
 TCanvas& TDeDUV::BeginOverlayPreview() {
     if (!FOverlay) FOverlay = std::make_unique<TOverlay>();
-    return FOverlay->Begin(Width(), Height());
+    return FOverlay->Begin(Surface());
 }
 
 void TDeDUV::PresentOverlayPreview() {

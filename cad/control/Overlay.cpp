@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <utility>
@@ -13,17 +14,20 @@ namespace dduv {
 
 namespace {
 
-constexpr int kFactor = 2;   // layer pixels per control pixel, each way
+// Layer pixels per control pixel, each way, over a surface of one pixel per control pixel.
+constexpr int kPlainFactor = 2;
 
-const QColor& SelectionColor() {
-    static const QColor c(QRgb(0xFF000000u | TOverlay::kSelectionRgb));
-    return c;
+constexpr std::uint32_t kSelectionArgb = 0xFF000000u | TOverlay::kSelectionRgb;
+
+// The same pixels as Image, seen at a device pixel ratio of 1: painters on it work in
+// pixels, whatever ratio Image is shown at.
+QImage PixelView(QImage& Image) {
+    return QImage(Image.bits(), Image.width(), Image.height(), Image.bytesPerLine(), Image.format());
 }
-
-QRect QtRect(const TRect& R) { return {R.Left, R.Top, R.Width(), R.Height()}; }
 
 // The bounds of the pixels of Image that are not fully transparent, within Within.
 QRect DrawnBounds(const QImage& Image, const QRect& Within) {
+    if (Within.isEmpty()) return {};
     int top = -1, bottom = -1, left = Within.right() + 1, right = Within.left() - 1;
     for (int y = Within.top(); y <= Within.bottom(); ++y) {
         const auto* row = reinterpret_cast<const std::uint32_t*>(Image.constScanLine(y));
@@ -42,55 +46,114 @@ QRect DrawnBounds(const QImage& Image, const QRect& Within) {
     return QRect(QPoint(left, top), QPoint(right, bottom));
 }
 
-// Layer pixel D reduces into control pixel (D + 1) div 2: a one-pixel pen stroked along
-// a control pixel's row or column is thus reduced into that one row or column.
-int ControlPixelOf(int D) { return (D + 1) / kFactor; }
+// Every drawn pixel of Area becomes the selection colour at the pixel's own coverage.
+void Recolour(QImage& Image, const QRect& Area) {
+    const std::uint32_t r = (kSelectionArgb >> 16) & 0xFF, g = (kSelectionArgb >> 8) & 0xFF, b = kSelectionArgb & 0xFF;
+    for (int y = Area.top(); y <= Area.bottom(); ++y) {
+        auto* row = reinterpret_cast<std::uint32_t*>(Image.scanLine(y));
+        for (int x = Area.left(); x <= Area.right(); ++x) {
+            const std::uint32_t a = row[x] >> 24;
+            if (a == 0) continue;
+            row[x] = (a << 24) | ((r * a / 255) << 16) | ((g * a / 255) << 8) | (b * a / 255);
+        }
+    }
+}
+
+void ClearPixels(QImage& Image, const QRect& Area) {
+    const QRect area = Area & Image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memset(Image.scanLine(y) + area.left() * 4, 0, static_cast<size_t>(area.width()) * 4);
+}
+
+void CopyPixels(const QImage& From, QImage& To, const QRect& Area) {
+    const QRect area = Area & To.rect() & From.rect();
+    if (area.isEmpty()) return;
+    const int bytes = To.depth() / 8;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        std::memcpy(To.scanLine(y) + area.left() * bytes, From.constScanLine(y) + area.left() * bytes,
+                    static_cast<size_t>(area.width() * bytes));
+}
 
 }  // namespace
 
 TOverlay::TOverlay() = default;
 TOverlay::~TOverlay() = default;
 
+// ---------------------------------------------------------------- control and pixel areas
+
+// Over a plain surface the layer has two pixels to each control pixel, and a one-pixel pen
+// stroked along a control pixel's row covers layer pixels 2n - 1 and 2n; over a denser
+// surface the layer has the surface's own pixels and draws as the surface does.
+QRect TOverlay::LayerRectOf(const TRect& R) const {
+    if (!FDense)
+        return QRect(R.Left * kPlainFactor - 1, R.Top * kPlainFactor - 1, R.Width() * kPlainFactor,
+                     R.Height() * kPlainFactor);
+    return SurfaceRectOf(R);
+}
+
+QRect TOverlay::SurfaceRectOf(const TRect& R) const {
+    if (FRatio == 1.0) return QRect(R.Left, R.Top, R.Width(), R.Height());
+    const int l = static_cast<int>(std::floor(R.Left * FRatio)), t = static_cast<int>(std::floor(R.Top * FRatio));
+    const int r = static_cast<int>(std::ceil(R.Right * FRatio)), b = static_cast<int>(std::ceil(R.Bottom * FRatio));
+    return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
+}
+
+TRect TOverlay::ControlRectOfLayer(const QRect& D) const {
+    if (!FDense) {
+        auto control = [](int P) { return (P + 1) / kPlainFactor; };
+        return {control(D.left()), control(D.top()), control(D.right()) + 1, control(D.bottom()) + 1};
+    }
+    auto control = [this](int P) { return static_cast<int>(std::floor(P / FRatio)); };
+    return {control(D.left()), control(D.top()), control(D.right()) + 1, control(D.bottom()) + 1};
+}
+
+// ---------------------------------------------------------------- frame and layer
+
 void TOverlay::Capture(TBitmap& Surface, const TRect& R) {
     const QImage& image = std::as_const(Surface).Image();
+    FRatio = Surface.DevicePixelRatio();
     if (FFrame.size() != image.size() || FFrame.format() != image.format()) {
         FFrame = image.copy();
         return;
     }
-    const QRect area = QtRect(R) & FFrame.rect();
-    if (area.isEmpty()) return;
-    const int bytes = image.depth() / 8;
-    for (int y = area.top(); y <= area.bottom(); ++y)
-        std::memcpy(FFrame.scanLine(y) + area.left() * bytes, image.constScanLine(y) + area.left() * bytes,
-                    static_cast<size_t>(area.width() * bytes));
+    CopyPixels(image, FFrame, SurfaceRectOf(R));
 }
 
-void TOverlay::EnsureLayer(int W, int H) {
-    if (W == FWidth && H == FHeight && FCanvas) return;
+void TOverlay::EnsureLayer(const TBitmap& Surface) {
+    const QSize pixels = Surface.Image().size();
+    const double ratio = Surface.DevicePixelRatio();
+    const int w = std::max(Surface.Width(), 1), h = std::max(Surface.Height(), 1);
+    FRatio = ratio;
+    if (FCanvas && w == FWidth && h == FHeight && ratio == FLayerRatio) return;
     FCanvas.reset();   // its painter is on the old layer
-    FWidth = std::max(W, 1);
-    FHeight = std::max(H, 1);
-    FLayer = QImage(FWidth * kFactor, FHeight * kFactor, QImage::Format_ARGB32_Premultiplied);
+    FWidth = w;
+    FHeight = h;
+    FLayerRatio = ratio;
+    FDense = ratio != 1.0;
+    if (FDense) {
+        FLayer = QImage(pixels.expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+        FLayer.setDevicePixelRatio(ratio);
+    } else {
+        FLayer = QImage(FWidth * kPlainFactor, FHeight * kPlainFactor, QImage::Format_ARGB32_Premultiplied);
+    }
     FLayer.fill(Qt::transparent);
     FLayerUsed = {};
-    FCanvas = std::make_unique<TCanvas>(FLayer, static_cast<double>(kFactor));
+    FCanvas = std::make_unique<TCanvas>(FLayer, FDense ? 1.0 : static_cast<double>(kPlainFactor));
+    FCanvas->SetPreviewLayer(true);
+    // A dense layer is not reduced afterwards, so its edges are smoothed as they are drawn.
+    FCanvas->SetSmooth(FDense);
 }
 
-TCanvas& TOverlay::Begin(int W, int H) {
-    EnsureLayer(W, H);
+TCanvas& TOverlay::Begin(const TBitmap& Surface) {
+    EnsureLayer(Surface);
     if (!FLayerUsed.isEmpty()) {
-        QPainter& p = FCanvas->Painter();
-        p.save();
-        p.setClipping(false);
-    p.setTransform(QTransform());   // layer pixels
-        p.setCompositionMode(QPainter::CompositionMode_Clear);
-        p.fillRect(FLayerUsed, Qt::transparent);
-        p.restore();
+        ClearPixels(FLayer, FLayerUsed);
         FLayerUsed = {};
     }
     TCanvas& c = *FCanvas;
     c.ResetClipRect();
-    FSearched = FLayer.rect();
+    c.TrackDrawnArea(true);
+    FLimit = FLayer.rect();
     c.Pen().SetColor(static_cast<TColor>(kSelectionRgb));
     c.Pen().SetStyle(psSolid);
     c.Pen().SetWidth(1);
@@ -102,71 +165,71 @@ TCanvas& TOverlay::Begin(int W, int H) {
 void TOverlay::Limit(const TRect& R) {
     if (!FCanvas) return;
     FCanvas->SetClipRect(R);
-    FSearched = QRect(R.Left * kFactor - 1, R.Top * kFactor - 1, R.Width() * kFactor, R.Height() * kFactor) &
-                FLayer.rect();
+    FLimit = LayerRectOf(R).adjusted(-1, -1, 1, 1) & FLayer.rect();
 }
 
 void TOverlay::Band(const TRect& R) {
-    if (R.IsEmpty()) return;
-    QPainter& p = FCanvas->Painter();
-    p.save();
-    p.setClipping(false);
-    p.setTransform(QTransform());   // layer pixels
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    const QRect r(R.Left * kFactor - 1, R.Top * kFactor - 1, R.Width() * kFactor, R.Height() * kFactor);
-    QColor fill = SelectionColor();
+    if (R.IsEmpty() || !FCanvas) return;
+    const QRect r = LayerRectOf(R);
+    FBandArea |= r;
+    FCanvas->Painter().end();   // the band is laid in pixels, by a painter of its own
+    QImage view = PixelView(FLayer);
+    QPainter p(&view);
+    QColor colour(QRgb{kSelectionArgb});
+    QColor fill = colour;
     fill.setAlpha(48);
     p.fillRect(r, fill);
     // The border: one control pixel wide along the band's outer edge.
-    p.setPen(Qt::NoPen);
-    p.setBrush(SelectionColor());
-    const int w = kFactor;
-    p.drawRect(QRect(r.left(), r.top(), r.width(), w));
-    p.drawRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w));
-    p.drawRect(QRect(r.left(), r.top(), w, r.height()));
-    p.drawRect(QRect(r.right() - w + 1, r.top(), w, r.height()));
-    p.restore();
+    const int w = FDense ? std::max(1, static_cast<int>(std::lround(FRatio))) : kPlainFactor;
+    p.fillRect(QRect(r.left(), r.top(), r.width(), w), colour);
+    p.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), colour);
+    p.fillRect(QRect(r.left(), r.top(), w, r.height()), colour);
+    p.fillRect(QRect(r.right() - w + 1, r.top(), w, r.height()), colour);
 }
+
+// ---------------------------------------------------------------- showing a preview
 
 TRect TOverlay::Present(TBitmap& Surface) {
     QImage& surface = Surface.Image();   // ends the surface canvas's painter
+    FRatio = Surface.DevicePixelRatio();
     if (FFrame.size() != surface.size() || FFrame.format() != surface.format()) FFrame = surface.copy();
 
-    // What the shapes drew, in control pixels.
+    // What was drawn, found only where the canvas says it drew.
     TRect extent{};
+    QRect drawn;
     if (FCanvas) {
         FCanvas->Painter();   // settles the layer's pixels
-        const QRect drawn = DrawnBounds(FLayer, FSearched);
+        const TRect tracked = FCanvas->DrawnArea();
+        QRect search = FBandArea;
+        if (!tracked.IsEmpty()) search |= QRect(tracked.Left, tracked.Top, tracked.Width(), tracked.Height());
+        drawn = DrawnBounds(FLayer, search & FLimit & FLayer.rect());
+        FCanvas->TrackDrawnArea(false);
+        FBandArea = {};
         if (!drawn.isEmpty()) {
             FLayerUsed = drawn;
-            extent = {ControlPixelOf(drawn.left()), ControlPixelOf(drawn.top()), ControlPixelOf(drawn.right()) + 1,
-                      ControlPixelOf(drawn.bottom()) + 1};
-            if (!IntersectRect(extent, extent, {0, 0, surface.width(), surface.height()})) extent = {};
+            extent = ControlRectOfLayer(drawn);
+            if (!IntersectRect(extent, extent, {0, 0, FWidth, FHeight})) extent = {};
         }
     }
 
     QImage preview;
     if (!extent.IsEmpty()) {
-        // One colour over all that was drawn, kept as translucent as it was drawn.
-        QPainter& lp = FCanvas->Painter();
-        const QRect source(extent.Left * kFactor - 1, extent.Top * kFactor - 1, extent.Width() * kFactor,
-                           extent.Height() * kFactor);
-        lp.save();
-        lp.setClipping(false);
-        lp.setTransform(QTransform());   // layer pixels
-        lp.setCompositionMode(QPainter::CompositionMode_SourceIn);
-        lp.fillRect(source, SelectionColor());
-        lp.restore();
-        preview = FLayer.copy(source).scaled(extent.Width(), extent.Height(), Qt::IgnoreAspectRatio,
-                                              Qt::SmoothTransformation);
+        const QRect source = LayerRectOf(extent) & FLayer.rect();
+        FLayerUsed |= source;
+        Recolour(FLayer, source);
+        preview = FLayer.copy(source);
+        preview.setDevicePixelRatio(1.0);
+        const QRect target = SurfaceRectOf(extent);
+        if (preview.size() != target.size())
+            preview = preview.scaled(target.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
     }
 
-    QPainter p(&surface);
-    p.setCompositionMode(QPainter::CompositionMode_Source);
-    if (!FExtent.IsEmpty()) p.drawImage(QtRect(FExtent), FFrame, QtRect(FExtent));
-    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
-    if (!preview.isNull()) p.drawImage(QPoint(extent.Left, extent.Top), preview);
-    p.end();
+    CopyPixels(FFrame, surface, SurfaceRectOf(FExtent));
+    if (!preview.isNull()) {
+        QImage view = PixelView(surface);
+        QPainter p(&view);
+        p.drawImage(SurfaceRectOf(extent).topLeft(), preview);
+    }
 
     const TRect changed = UnionRect(FExtent, extent);
     FExtent = extent;

@@ -5,10 +5,12 @@
 // step, puts back from it only the area the previous preview covered and lays the new
 // preview over it: the drawing itself is never repainted while the mouse moves.
 //
-// A preview is drawn through an ordinary canvas onto a transparent layer at twice the
-// control's resolution (so the shapes' own preview code serves both modes), then reduced,
-// which smooths its edges, and given one selection colour. Its extent is read back from
-// the layer, so whatever a shape draws is restored exactly at the next step.
+// A preview is drawn through an ordinary canvas onto a transparent layer (so the shapes'
+// own preview code serves both modes) and given one selection colour. Over a surface of one
+// pixel per control pixel the layer has twice the control's resolution and is reduced,
+// which smooths its edges; over a denser surface it has the surface's own pixels and draws
+// smoothly. Its extent is read back from the layer where the canvas says it drew, so
+// whatever a shape draws is restored exactly at the next step.
 #pragma once
 
 #include <QImage>
@@ -32,14 +34,12 @@ public:
     // another size replaces the whole frame.
     void Capture(TBitmap& Surface, const TRect& R);
 
-    // Starts the next preview of a control W by H: an empty layer and the canvas to draw it
-    // on, in control coordinates, with a solid one-pixel pen and no brush.
-    TCanvas& Begin(int W, int H);
+    // Starts the next preview over Surface: an empty layer and the canvas to draw it on, in
+    // control coordinates, with a solid one-pixel pen and no brush.
+    TCanvas& Begin(const TBitmap& Surface);
     // The canvas Begin gave, to add to the same preview (nullptr before the first Begin).
     TCanvas* Layer() const { return FCanvas.get(); }
-    // Keeps this preview within R: what is drawn beyond it is left out, and only R is
-    // searched for what was drawn (a move's outline, whose reach is known, spares the search
-    // of the whole layer).
+    // Keeps this preview within R: what is drawn beyond it is left out.
     void Limit(const TRect& R);
     // A selection band over R: a translucent fill inside a solid border.
     void Band(const TRect& R);
@@ -54,14 +54,21 @@ public:
     static constexpr unsigned kSelectionRgb = 0x0078D7;
 
 private:
-    void EnsureLayer(int W, int H);
+    void EnsureLayer(const TBitmap& Surface);
+    QRect LayerRectOf(const TRect& R) const;        // control area to layer pixels
+    QRect SurfaceRectOf(const TRect& R) const;      // control area to surface pixels
+    TRect ControlRectOfLayer(const QRect& D) const; // layer pixels to the control area they show in
     QImage FFrame;                  // the surface as the last paints left it
-    QImage FLayer;                  // the preview, at twice the size
+    QImage FLayer;                  // the preview
     std::unique_ptr<TCanvas> FCanvas;   // draws on FLayer
-    TRect FExtent{};                // on the surface, shown now
+    TRect FExtent{};                // of the control, shown now
     QRect FLayerUsed;               // of FLayer, drawn since it was last cleared
-    QRect FSearched;                // of FLayer, where this preview may have drawn
+    QRect FLimit;                   // of FLayer, where this preview may draw
+    QRect FBandArea;                // of FLayer, the band drawn in this preview
     int FWidth = 0, FHeight = 0;
+    double FRatio = 1.0;            // the surface's pixels per control pixel
+    double FLayerRatio = 1.0;       // the ratio FLayer was made for
+    bool FDense = false;            // the layer has the surface's pixels
 };
 
 }  // namespace dduv

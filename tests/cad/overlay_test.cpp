@@ -1,10 +1,12 @@
 // Previews in the smooth rendering mode: each mouse step puts the painted frame back where
 // the last preview was and lays the new one over it. A step changes no pixel outside the
 // two previews' extents, never repaints the drawing, and ending the step (a release, or
-// Escape) leaves exactly what a full repaint gives.
+// Escape) leaves exactly what a full repaint gives. All of it on a plain surface and on one
+// with two pixels to each control pixel.
 #include <gtest/gtest.h>
 
 #include <QImage>
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -17,7 +19,11 @@ using namespace dduv;
 
 namespace {
 
-bool Inside(const TRect& R, int X, int Y) { return X >= R.Left && X < R.Right && Y >= R.Top && Y < R.Bottom; }
+// Whether surface pixel (X, Y) shows part of control area R at Ratio surface pixels per
+// control pixel.
+bool Inside(const TRect& R, int X, int Y, int Ratio) {
+    return X / Ratio >= R.Left && X / Ratio < R.Right && Y / Ratio >= R.Top && Y / Ratio < R.Bottom;
+}
 
 // Where two pictures of the same size differ, for failure messages ("" when nowhere).
 std::string Differences(const QImage& A, const QImage& B) {
@@ -30,12 +36,14 @@ std::string Differences(const QImage& A, const QImage& B) {
            "," + std::to_string(d.Bottom);
 }
 
-class OverlayTest : public ::testing::Test {
+class OverlayTest : public ::testing::TestWithParam<int> {
 public:
     TDeDUV cad;
     int paints = 0;
+    const int ratio = GetParam();
 
     void SetUp() override {
+        cad.SetDevicePixelRatio(ratio);
         cad.SetBounds(0, 0, 400, 300);
         cad.GridOperation().SetGridShow(false);
         cad.SetSnap(false);
@@ -87,8 +95,8 @@ public:
         for (int y = 0; y < after.height(); ++y)
             for (int x = 0; x < after.width(); ++x) {
                 if (before.pixel(x, y) == after.pixel(x, y)) continue;
-                if (!Inside(was, x, y) && !Inside(now, x, y)) ++outside;
-                if (Inside(now, x, y)) ++changedInNew;
+                if (!Inside(was, x, y, ratio) && !Inside(now, x, y, ratio)) ++outside;
+                if (Inside(now, x, y, ratio)) ++changedInNew;
             }
         EXPECT_EQ(outside, 0);
         EXPECT_GT(changedInNew, 0);
@@ -103,7 +111,7 @@ struct TStep {
     bool release;   // else Escape
 };
 
-TEST_F(OverlayTest, EveryPreviewStepChangesOnlyItsExtentsAndItsEndLeavesAFullRepaint) {
+TEST_P(OverlayTest, EveryPreviewStepChangesOnlyItsExtentsAndItsEndLeavesAFullRepaint) {
     cad.ClearSelection();
     const QImage clean = FullRepaint();
     auto selectFirst = [](OverlayTest& t, TDeDUV&) {
@@ -169,7 +177,7 @@ TEST_F(OverlayTest, EveryPreviewStepChangesOnlyItsExtentsAndItsEndLeavesAFullRep
     }
 }
 
-TEST_F(OverlayTest, APolylinesPlacedSegmentsStayInThePreviewAfterEachPress) {
+TEST_P(OverlayTest, APolylinesPlacedSegmentsStayInThePreviewAfterEachPress) {
     cad.SetShapeTool(SpPolyLine);
     for (TPoint p : {TPoint{30, 200}, TPoint{100, 260}}) {
         Press(p);
@@ -178,12 +186,31 @@ TEST_F(OverlayTest, APolylinesPlacedSegmentsStayInThePreviewAfterEachPress) {
     Move({180, 200});
     const QImage shown = Surface();
     // Midway along the first, placed segment (30,200)-(100,260) the preview colour shows.
-    const QColor mid = shown.pixelColor(65, 230);
+    const QColor mid = shown.pixelColor(65 * ratio, 230 * ratio);
     EXPECT_LT(mid.red(), 128) << "placed segment missing";
     EXPECT_GT(mid.blue(), 128) << "placed segment missing";
 }
 
-TEST_F(OverlayTest, ClassicModeKeepsTheXorPreviewsAndTouchesNoOverlay) {
+// The arc styles its own preview for XOR; on the overlay it still comes out as a solid line.
+TEST_P(OverlayTest, AnArcsCreationPreviewIsASolidLine) {
+    cad.SetShapeTool(SpElliArc);
+    for (TPoint p : {TPoint{30, 200}, TPoint{90, 200}}) {
+        Press(p);
+        Release(p);
+    }
+    Move({60, 170});   // the circle through the three points: centre (60, 200), radius 30
+    const QImage shown = Surface();
+    // The arc runs from the first point up to the mouse; near the top it is almost level, and
+    // no column there is left out (a dotted pen leaves every other one empty).
+    for (int x = 52 * ratio; x <= 59 * ratio; ++x) {
+        int darkest = 255;
+        for (int y = 168 * ratio; y < 174 * ratio; ++y) darkest = std::min(darkest, shown.pixelColor(x, y).red());
+        EXPECT_LT(darkest, 200) << "gap in the arc at surface column " << x;
+    }
+    cad.CancelToolStep();
+}
+
+TEST_P(OverlayTest, ClassicModeKeepsTheXorPreviewsAndTouchesNoOverlay) {
     cad.SetRenderMode(TRenderMode::Classic);
     cad.Update();
     Press({100, 90});
@@ -194,7 +221,7 @@ TEST_F(OverlayTest, ClassicModeKeepsTheXorPreviewsAndTouchesNoOverlay) {
     Release({130, 120});
 }
 
-TEST_F(OverlayTest, APaintDuringAPreviewKeepsTheFrameCleanUnderIt) {
+TEST_P(OverlayTest, APaintDuringAPreviewKeepsTheFrameCleanUnderIt) {
     Press({20, 250});
     Move({150, 140});
     // The host repaints part of the control while the band is shown (an exposed window).
@@ -205,5 +232,8 @@ TEST_F(OverlayTest, APaintDuringAPreviewKeepsTheFrameCleanUnderIt) {
     const QImage ended = Surface();
     EXPECT_EQ(Differences(ended, FullRepaint()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Ratios, OverlayTest, ::testing::Values(1, 2),
+                         [](const ::testing::TestParamInfo<int>& info) { return "x" + std::to_string(info.param); });
 
 }  // namespace
