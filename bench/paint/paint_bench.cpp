@@ -236,9 +236,11 @@ double RunSmoothPaint(int Count, int Frames) {
     return ours / peer;
 }
 
-// The smooth mode's preview: one shape of the drawing (a line) selected and dragged to and
-// fro, each mouse move putting the painted frame back under the last outline and drawing
-// the next one, against a full repaint of the same control. Returns move / repaint.
+// The smooth mode's previews per mouse move: one shape of the drawing (a line) selected and
+// dragged to and fro, its end handle dragged (a resize), and a rectangle drawn with its tool,
+// each mouse move putting the painted frame back under the last preview and drawing the
+// next one, against a full repaint of the same control. Returns the slowest kind's move
+// over the repaint.
 double RunPreview(int Count, int Frames) {
     const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
     Screen().SetPixelsPerInch(127);
@@ -248,7 +250,7 @@ double RunPreview(int Count, int Frames) {
     cad.GridOperation().SetGridShow(false);
     cad.SetRenderMode(TRenderMode::Smooth);
     int lineNo = -1;
-    TPoint grip{};
+    TPoint grip{}, end{};
     for (const ShapeSpec& s : drawing) {
         const int no = cad.AddShapeByCode(&cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "");
         if (no < 0) {
@@ -258,31 +260,45 @@ double RunPreview(int Count, int Frames) {
         if (lineNo < 0 && !s.Polygon) {
             lineNo = cad.ShapeAt(cad.ShapeCount() - 1)->ShapeNo();
             grip = {qRound((s.Points[0].x + s.Points[1].x) / 2), qRound((s.Points[0].y + s.Points[1].y) / 2)};
+            end = {qRound(s.Points[1].x), qRound(s.Points[1].y)};
         }
     }
     cad.SetSnap(false);
-    cad.SelectShapeByNo(lineNo, true);
-    cad.Update();
-    cad.DoMouseDown(mbLeft, ssLeft, grip.X, grip.Y);
-    if (!cad.MouseIsDown()) {
-        std::fprintf(stderr, "the press did not take the line\n");
-        std::exit(1);
-    }
-    int step = 0;
-    const double move = MedianMs(Frames * 20, [&] {
-        // Across the drawing and back, 40 pixels a move.
-        step = (step + 1) % 40;
-        const int dx = 40 * (step < 20 ? step : 40 - step);
-        cad.DoMouseMove(ssLeft, grip.X + dx, grip.Y + dx / 2);
-    });
-    cad.DoMouseUp(mbLeft, 0, grip.X, grip.Y);
     const double full = MedianMs(Frames, [&] {
         cad.Invalidate();
         cad.Update();
     });
-    std::printf("smooth preview: drag of one shape over %d shapes   per move %8.3f ms   full repaint %8.2f ms\n",
-                Count, move, full);
-    return move / full;
+    // Presses at From (after Prepare) and moves across the drawing and back, 40 pixels a move.
+    auto dragCost = [&](const char* What, TPoint From, const std::function<void()>& Prepare) {
+        Prepare();
+        cad.Update();
+        cad.DoMouseDown(mbLeft, ssLeft, From.X, From.Y);
+        if (!cad.MouseIsDown()) {
+            std::fprintf(stderr, "the press for the %s preview did not take\n", What);
+            std::exit(1);
+        }
+        int step = 0;
+        const double move = MedianMs(Frames * 20, [&] {
+            step = (step + 1) % 40;
+            const int dx = 40 * (step < 20 ? step : 40 - step);
+            cad.DoMouseMove(ssLeft, From.X + dx, From.Y + dx / 2);
+        });
+        cad.CancelToolStep();
+        cad.DoMouseUp(mbLeft, 0, From.X, From.Y);
+        while (cad.CanUndo()) cad.Undo();
+        cad.SetShapeTool(SpSelecting);
+        std::printf("smooth preview (%s) over %d shapes   per move %8.3f ms   full repaint %8.2f ms\n", What, Count,
+                    move, full);
+        return move / full;
+    };
+    cad.SetUndoRedoSize(10);
+    const double moving = dragCost("move", grip, [&] { cad.SelectShapeByNo(lineNo, true); });
+    const double resizing = dragCost("resize", end, [&] { cad.SelectShapeByNo(lineNo, true); });
+    const double drawing_ = dragCost("rectangle tool", {kWidth / 4, kHeight / 4}, [&] {
+        cad.ClearSelection();
+        cad.SetShapeTool(SpRectangle);
+    });
+    return std::max({moving, resizing, drawing_});
 }
 
 }  // namespace
