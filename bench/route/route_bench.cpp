@@ -7,8 +7,9 @@
 //     per move.
 // (b) A rectangle that 50 link lines attach to (their other ends on 50 small
 //     rectangles around it) is dragged with the mouse a few pixels at a time: press,
-//     move, release, which moves it and re-routes the 50 lines. Figure: time per drag
-//     step.
+//     move, release, which moves it and re-routes the 50 lines, then the update that
+//     paints what the step invalidated, as the host's next paint event would. Figure:
+//     time per drag step, repaint included (its share is printed too).
 // Both are given as a ratio to a full repaint of the same drawing in the same run
 // (invalidate, update: the frame a user waits for anyway). Figures are the median of
 // rounds of the mean processor time per step, after a warm-up round.
@@ -163,7 +164,10 @@ int main(int argc, char** argv) {
     // stays selected, so a press on its body drags it whatever lies over it.
     cad.ClearSelection();
     cad.AddToSelection(hub);
-    const double drag = MedianMeanMs(rounds, 20, [&](int i) {
+    cad.Update();   // what the link line of (a) left to paint
+    double repaintSeconds = 0;
+    constexpr int kSteps = 20;
+    const double drag = MedianMeanMs(rounds, kSteps, [&](int i) {
         const int dx = (i % 2 == 0) ? 6 : -6;
         TMyPoint c;
         hub->GetRotateCentreZoomed(c);
@@ -171,7 +175,12 @@ int main(int argc, char** argv) {
         cad.DoMouseDown(mbLeft, ssLeft, x, y);
         cad.DoMouseMove(ssLeft, x + dx, y + 3);
         cad.DoMouseUp(mbLeft, 0, x + dx, y + 3);
+        // The control's own invalidation, painted as the host's paint event paints it.
+        const double t0 = CpuSeconds();
+        cad.Update();
+        repaintSeconds += CpuSeconds() - t0;
     });
+    const double dragRepaint = repaintSeconds * 1000 / ((rounds + 1) * kSteps);
 
     std::printf("route: %d combines and %d other shapes on %d x %d, %d link lines on the dragged shape\n",
                 kCombines, kOthers, kWidth, kHeight, attached);
@@ -179,8 +188,9 @@ int main(int argc, char** argv) {
     std::printf("(a) creation preview per mouse move (routing and XOR preview, %d points at the end): %.4f ms, "
                 "ratio to repaint %.4f\n",
                 previewPoints, preview, preview / repaint);
-    std::printf("(b) drag step of a shape with %d attached lines (move and re-route): %.3f ms, ratio to repaint %.3f\n",
-                attached, drag, drag / repaint);
+    std::printf("(b) drag step of a shape with %d attached lines (move, re-route and the repaint it causes): %.3f ms, "
+                "ratio to repaint %.3f (its repaint alone: mean %.3f ms, %.3f of a full repaint)\n",
+                attached, drag, drag / repaint, dragRepaint, dragRepaint / repaint);
     std::printf("ratio %.4f\n", preview / repaint);
     return 0;
 }
