@@ -148,8 +148,8 @@ double MeasureMemoryHere(const std::string& Side, int ShapeCount) {
 
 // Runs this program again in memory mode for one side and reads the figure it prints.
 double MeasureMemory(const std::string& Side, int ShapeCount) {
-    const std::string command = QCoreApplication::applicationFilePath().toStdString() + " --memory " + Side + " " +
-                                std::to_string(ShapeCount);
+    const std::string command =
+        QCoreApplication::applicationFilePath().toStdString() + " --memory " + Side + " " + std::to_string(ShapeCount);
     double bytes = -1;
     if (FILE* f = popen(command.c_str(), "r")) {
         if (std::fscanf(f, "%lf", &bytes) != 1) bytes = -1;
@@ -159,8 +159,8 @@ double MeasureMemory(const std::string& Side, int ShapeCount) {
 }
 
 struct Result {
-    double Ours = 0, Peer = 0;            // microseconds per move, the peer at its tuned depth
-    double OursBytes = 0, PeerBytes = 0;  // resident bytes per shape
+    double Ours = 0, Peer = 0;             // microseconds per move, the peer at its tuned depth
+    double OursBytes = 0, PeerBytes = 0;   // resident bytes per shape
 };
 
 // The hover figures at one size. The peer's scene is timed at each depth in turn, in the
@@ -186,7 +186,9 @@ Result RunHover(int ShapeCount, int MoveCount, int Rounds) {
         return std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count() /
                static_cast<double>(moves.size());
     };
-    auto ours = [&] { for (const TPoint& p : moves) cad.DoMouseMove(0, p.X, p.Y); };
+    auto ours = [&] {
+        for (const TPoint& p : moves) cad.DoMouseMove(0, p.X, p.Y);
+    };
     auto peer = [&] {
         for (const TPoint& p : moves) peerItems += static_cast<size_t>(scene.items(QPointF(p.X, p.Y)).size());
     };
@@ -242,7 +244,7 @@ Result RunHover(int ShapeCount, int MoveCount, int Rounds) {
     return result;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

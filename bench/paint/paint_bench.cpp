@@ -80,7 +80,9 @@ std::vector<ShapeSpec> MakeDrawing(int Count) {
 QColor QtColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The pen our shapes stroke with: square ends and round joins, aliased.
-QPen QtPen(const ShapeSpec& s) { return QPen(QtColor(s.PenColor), s.PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin); }
+QPen QtPen(const ShapeSpec& s) {
+    return QPen(QtColor(s.PenColor), s.PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
+}
 
 // A polygon as the peer holds it: the corners and each side as its own segment, the
 // closing side included, as our polygons draw them.
@@ -92,7 +94,8 @@ struct PeerPolygon {
 PeerPolygon MakePeerPolygon(const ShapeSpec& s) {
     PeerPolygon p;
     for (const TMyPoint& q : s.Points) p.Corners << QPoint(qRound(q.x), qRound(q.y));
-    for (qsizetype i = 0; i < p.Corners.size(); ++i) p.Sides.emplace_back(p.Corners[i], p.Corners[(i + 1) % p.Corners.size()]);
+    for (qsizetype i = 0; i < p.Corners.size(); ++i)
+        p.Sides.emplace_back(p.Corners[i], p.Corners[(i + 1) % p.Corners.size()]);
     return p;
 }
 
@@ -102,7 +105,7 @@ PeerPolygon MakePeerPolygon(const ShapeSpec& s) {
 // exactly that: a custom item, as a Qt program with this look would write it.
 class SegmentPolygonItem : public QAbstractGraphicsShapeItem {
 public:
-    SegmentPolygonItem(const ShapeSpec& s) : FPolygon(MakePeerPolygon(s)) {
+    explicit SegmentPolygonItem(const ShapeSpec& s) : FPolygon(MakePeerPolygon(s)) {
         setPen(QtPen(s));
         setBrush(QtColor(s.BrushColor));
         // A square end reaches half the pen width beyond a corner, diagonally at most
@@ -141,7 +144,9 @@ Stamp Now() {
     timespec c{}, w{};
     clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c);
     clock_gettime(CLOCK_MONOTONIC, &w);
-    auto ms = [](const timespec& t) { return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6; };
+    auto ms = [](const timespec& t) {
+        return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+    };
     return {ms(c), ms(w)};
 }
 
@@ -190,8 +195,9 @@ FloorDrawing MakeFloorDrawing(const std::vector<ShapeSpec>& Drawing) {
     FloorDrawing d;
     for (const ShapeSpec& s : Drawing) {
         d.Polygons.push_back(s.Polygon ? MakePeerPolygon(s) : PeerPolygon{});
-        d.Lines.emplace_back(s.Polygon ? QLine() : QLine(qRound(s.Points[0].x), qRound(s.Points[0].y),
-                                                         qRound(s.Points[1].x), qRound(s.Points[1].y)));
+        d.Lines.emplace_back(s.Polygon ? QLine()
+                                       : QLine(qRound(s.Points[0].x), qRound(s.Points[0].y), qRound(s.Points[1].x),
+                                               qRound(s.Points[1].y)));
         d.Pens.push_back(QtPen(s));
         d.Brushes.emplace_back(QtColor(s.BrushColor));
     }
@@ -385,12 +391,14 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
     RenderScene(peer.Bsp, image, background, whole, false);
     DrawFloor(floorImage, floorDrawing, background);
     const SideGrid sides(drawing);
-    const Difference peerDiff = DifferingPixels(ours, image, sides), floorDiff = DifferingPixels(ours, floorImage, sides);
+    const Difference peerDiff = DifferingPixels(ours, image, sides),
+                     floorDiff = DifferingPixels(ours, floorImage, sides);
     RenderScene(peer.Plain, image, background, whole, false);
     const Difference plainDiff = DifferingPixels(ours, image, sides);
 
     std::printf("paint: %d shapes (polygons and lines) on %d x %d, medians of %d frames timed in turn, "
-                "processor (wall) time\n", Count, kWidth, kHeight, Frames);
+                "processor (wall) time\n",
+                Count, kWidth, kHeight, Frames);
     std::printf("pixels differing from ours (of %d): ", kWidth * kHeight);
     PrintDifference("peer BSP", peerDiff, ", ");
     PrintDifference("peer NoIndex", plainDiff, ", ");
@@ -402,7 +410,8 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
         std::printf("the same picture on every side\n");
     else if (ties)
         std::printf("the same picture but for %.3f %% of the pixels, all centred exactly on a polygon side "
-                    "(edge ties the two fill rules settle differently)\n", 100.0 * worst / (kWidth * kHeight));
+                    "(edge ties the two fill rules settle differently)\n",
+                    100.0 * worst / (kWidth * kHeight));
     else
         std::printf("NOT the same picture: %lld pixels differ that no fill-rule tie explains\n",
                     std::max({peerDiff.Pixels - peerDiff.OnSides, plainDiff.Pixels - plainDiff.OnSides,
@@ -410,12 +419,16 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
 
     Ratios r;
     if (RunFull) {
-        const std::vector<Medians> m = Interleaved(Frames, {
-            [&] { cad.Invalidate(); cad.Update(); },
-            [&] { RenderScene(peer.Bsp, image, background, whole, false); },
-            [&] { RenderScene(peer.Plain, image, background, whole, false); },
-            [&] { DrawFloor(floorImage, floorDrawing, background); },
-        });
+        const std::vector<Medians> m =
+            Interleaved(Frames, {
+                                    [&] {
+                                        cad.Invalidate();
+                                        cad.Update();
+                                    },
+                                    [&] { RenderScene(peer.Bsp, image, background, whole, false); },
+                                    [&] { RenderScene(peer.Plain, image, background, whole, false); },
+                                    [&] { DrawFloor(floorImage, floorDrawing, background); },
+                                });
         PrintSides("full repaint", {"ours", "peer BSP", "peer NoIndex", "QPainter floor"}, m);
         double peerCpu = 0;
         const char* index = FasterPeer(m, peerCpu);
@@ -424,17 +437,22 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
                     Count, r.Full, index, m[0].Wall / std::min(m[1].Wall, m[2].Wall), m[0].Cpu / m[3].Cpu);
     }
     if (RunPartial) {
-        const std::vector<Medians> m = Interleaved(Frames * 4, {
-            [&] { cad.InvalidateRect(partial); cad.Update(); },
-            [&] { RenderScene(peer.Bsp, image, background, area, false); },
-            [&] { RenderScene(peer.Plain, image, background, area, false); },
-        });
+        const std::vector<Medians> m =
+            Interleaved(Frames * 4, {
+                                        [&] {
+                                            cad.InvalidateRect(partial);
+                                            cad.Update();
+                                        },
+                                        [&] { RenderScene(peer.Bsp, image, background, area, false); },
+                                        [&] { RenderScene(peer.Plain, image, background, area, false); },
+                                    });
         PrintSides("partial 200x200", {"ours", "peer BSP", "peer NoIndex"}, m);
         double peerCpu = 0;
         const char* index = FasterPeer(m, peerCpu);
         r.Partial = m[0].Cpu / peerCpu;
-        std::printf("partial ratio at %d shapes %.2f (against the peer with %s; wall time %.2f; %zu shapes take part)\n",
-                    Count, r.Partial, index, m[0].Wall / std::min(m[1].Wall, m[2].Wall), cad.DrawList().size());
+        std::printf(
+            "partial ratio at %d shapes %.2f (against the peer with %s; wall time %.2f; %zu shapes take part)\n", Count,
+            r.Partial, index, m[0].Wall / std::min(m[1].Wall, m[2].Wall), cad.DrawList().size());
     }
     std::printf("\n");
     return r;
@@ -458,16 +476,21 @@ double RunSmoothPaint(int Count, int Frames) {
     cad.Update();
     RenderScene(peer.Bsp, image, background, whole, true);
     const long long diff = DifferingPixels(cad.Surface().Image(), image, SideGrid(drawing)).Pixels;
-    const std::vector<Medians> m = Interleaved(Frames, {
-        [&] { cad.Invalidate(); cad.Update(); },
-        [&] { RenderScene(peer.Bsp, image, background, whole, true); },
-        [&] { RenderScene(peer.Plain, image, background, whole, true); },
-    });
+    const std::vector<Medians> m =
+        Interleaved(Frames, {
+                                [&] {
+                                    cad.Invalidate();
+                                    cad.Update();
+                                },
+                                [&] { RenderScene(peer.Bsp, image, background, whole, true); },
+                                [&] { RenderScene(peer.Plain, image, background, whole, true); },
+                            });
     PrintSides("smooth full", {"ours", "peer BSP", "peer NoIndex"}, m);
     double peerCpu = 0;
     const char* index = FasterPeer(m, peerCpu);
     std::printf("smooth full repaint at %d shapes: ratio %.2f against the antialiased peer with %s "
-                "(%lld pixels differ: antialiased edges)\n", Count, m[0].Cpu / peerCpu, index, diff);
+                "(%lld pixels differ: antialiased edges)\n",
+                Count, m[0].Cpu / peerCpu, index, diff);
     return m[0].Cpu / peerCpu;
 }
 
@@ -505,22 +528,24 @@ double RunPreview(int Count, int Frames) {
     }
     int step = 0;
     const double move = Interleaved(Frames * 20, {[&] {
-        // Across the drawing and back, 40 pixels a move.
-        step = (step + 1) % 40;
-        const int dx = 40 * (step < 20 ? step : 40 - step);
-        cad.DoMouseMove(ssLeft, grip.X + dx, grip.Y + dx / 2);
-    }})[0].Cpu;
+                                        // Across the drawing and back, 40 pixels a move.
+                                        step = (step + 1) % 40;
+                                        const int dx = 40 * (step < 20 ? step : 40 - step);
+                                        cad.DoMouseMove(ssLeft, grip.X + dx, grip.Y + dx / 2);
+                                    }})[0]
+                            .Cpu;
     cad.DoMouseUp(mbLeft, 0, grip.X, grip.Y);
     const double full = Interleaved(Frames, {[&] {
-        cad.Invalidate();
-        cad.Update();
-    }})[0].Cpu;
-    std::printf("smooth preview: drag of one shape over %d shapes   per move %8.3f ms   full repaint %8.2f ms\n",
-                Count, move, full);
+                                        cad.Invalidate();
+                                        cad.Update();
+                                    }})[0]
+                            .Cpu;
+    std::printf("smooth preview: drag of one shape over %d shapes   per move %8.3f ms   full repaint %8.2f ms\n", Count,
+                move, full);
     return move / full;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);

@@ -17,9 +17,9 @@
 #include <QDataStream>
 #include <QGuiApplication>
 #include <algorithm>
-#include <ctime>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <functional>
 #include <memory>
 #include <random>
@@ -132,7 +132,8 @@ void PeerSave(QDataStream& out, TMyShape& s) {
     }
     out << s.IsFlipHorz() << s.IsFlipVert() << s.Visible();
     if (auto* l = dynamic_cast<TMyLine*>(&s))
-        out << qint32(l->ArrowAngle()) << quint8(l->ArrowLength()) << quint8(l->ArrowOffset()) << quint8(l->ArrowStyle());
+        out << qint32(l->ArrowAngle()) << quint8(l->ArrowLength()) << quint8(l->ArrowOffset())
+            << quint8(l->ArrowStyle());
 }
 
 // Text is the one string buffer the whole load reads through.
@@ -295,7 +296,7 @@ Times Median(const std::vector<Times>& v) {
     return {Median(cpu), Median(wall)};
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -349,8 +350,8 @@ int main(int argc, char** argv) {
         ours.SaveToStream(again);
         QByteArray peerAgain;
         PeerSaveDrawing(*peer, peerAgain);
-        const bool oursSame = first.Size() == again.Size() &&
-                              std::equal(first.Memory(), first.Memory() + first.Size(), again.Memory());
+        const bool oursSame =
+            first.Size() == again.Size() && std::equal(first.Memory(), first.Memory() + first.Size(), again.Memory());
         const bool peerSameBytes = peerAgain == peerBytesSaved;
         std::printf("saved again after loading: ours %s, peer %s\n", oursSame ? "the same bytes" : "DIFFERENT bytes",
                     peerSameBytes ? "the same bytes" : "DIFFERENT bytes");
@@ -360,10 +361,11 @@ int main(int argc, char** argv) {
     std::vector<double> making;
     for (int r = 0; r < rounds; ++r)
         making.push_back(Millis([&] {
-            std::vector<std::unique_ptr<TMyShape>> shapes;
-            shapes.reserve(static_cast<size_t>(count));
-            for (int i = 0; i < count; ++i) shapes.push_back(ours.CreateShapeByClassName(kKinds[i % 5], &ours));
-        }).Cpu);
+                             std::vector<std::unique_ptr<TMyShape>> shapes;
+                             shapes.reserve(static_cast<size_t>(count));
+                             for (int i = 0; i < count; ++i)
+                                 shapes.push_back(ours.CreateShapeByClassName(kKinds[i % 5], &ours));
+                         }).Cpu);
     const Times os = Median(oursSave), ol = Median(oursLoad), ps = Median(peerSave), pl = Median(peerLoad);
     std::printf("shapes %d, rounds %d (median processor time, wall time in brackets)\n", count, rounds);
     std::printf("ours:        save %8.1f (%8.1f) ms  load %8.1f (%8.1f) ms  (%lld bytes)\n", os.Cpu, os.Wall, ol.Cpu,
