@@ -9,7 +9,7 @@
 //
 // The BSP tree's depth is tuned as Qt documents it (QGraphicsScene::setBspTreeDepth): the
 // peer is timed at Qt's own depth and at several fixed ones, and the tuned peer is the
-// depth with the least memory among those at least as fast as Qt's own. Each side's
+// depth with the least memory among those as fast as Qt's own (within 2 %) or faster. Each side's
 // resident memory per shape is measured in a process of its own (this program run again
 // with --memory), from its resident size before and after building the drawing and index.
 //
@@ -148,8 +148,9 @@ double MeasureMemoryHere(const std::string& Side, int ShapeCount) {
 
 // Runs this program again in memory mode for one side and reads the figure it prints.
 double MeasureMemory(const std::string& Side, int ShapeCount) {
-    const std::string command =
-        QCoreApplication::applicationFilePath().toStdString() + " --memory " + Side + " " + std::to_string(ShapeCount);
+    // Its own start-up notes go nowhere: only the figure on its output is wanted.
+    const std::string command = "'" + QCoreApplication::applicationFilePath().toStdString() + "' --memory " + Side +
+                                " " + std::to_string(ShapeCount) + " 2>/dev/null";
     double bytes = -1;
     if (FILE* f = popen(command.c_str(), "r")) {
         if (std::fscanf(f, "%lf", &bytes) != 1) bytes = -1;
@@ -214,15 +215,20 @@ Result RunHover(int ShapeCount, int MoveCount, int Rounds) {
                 MoveCount, kWidth, kHeight, Rounds);
     std::printf("ours  TDeDUV hover scan                   %10.2f us/move  %6.0f bytes per shape\n", result.Ours,
                 result.OursBytes);
+    // A depth is as fast as Qt's own when the median of its round-by-round time over that of
+    // Qt's depth in the same round is at most 1.02: rounds of different depths under the same
+    // load are compared, and 2 % is within what the rounds scatter on a shared machine.
     size_t tuned = 0;
     std::vector<double> peerBytes(depths);
-    const double autoUs = Median(peerUs[0]);
     for (size_t d = 0; d < depths; ++d) {
-        const double us = Median(peerUs[d]);
+        std::vector<double> relative;
+        for (size_t r = 0; r < peerUs[d].size(); ++r) relative.push_back(peerUs[d][r] / peerUs[0][r]);
+        const double slower = Median(relative);
         peerBytes[d] = MeasureMemory(std::to_string(kDepths[d]), ShapeCount);
-        std::printf("peer  QGraphicsScene::items(pt), depth %-4s %10.2f us/move  %6.0f bytes per shape\n",
-                    DepthName(kDepths[d]).c_str(), us, peerBytes[d]);
-        if (us <= autoUs && peerBytes[d] < peerBytes[tuned]) tuned = d;
+        std::printf("peer  QGraphicsScene::items(pt), depth %-4s %10.2f us/move  %6.0f bytes per shape  "
+                    "(%.2f of Qt's own depth's time)\n",
+                    DepthName(kDepths[d]).c_str(), Median(peerUs[d]), peerBytes[d], slower);
+        if (slower <= 1.02 && peerBytes[d] > 0 && peerBytes[d] < peerBytes[tuned]) tuned = d;
     }
     result.Peer = Median(peerUs[tuned]);
     result.PeerBytes = peerBytes[tuned];
@@ -237,7 +243,7 @@ Result RunHover(int ShapeCount, int MoveCount, int Rounds) {
     }
     std::printf("moves over a shape: ours %d, peer %d (of %d; %zu peer items in all rounds)\n", oursHit, peerHit,
                 MoveCount, peerItems);
-    std::printf("tuned peer: depth %s (the least memory at the speed of Qt's own depth or better)\n",
+    std::printf("tuned peer: depth %s (the least memory at the speed of Qt's own depth, within 2 %%, or better)\n",
                 DepthName(kDepths[tuned]).c_str());
     std::printf("at %d shapes: hover ratio %.2f, memory ratio %.2f (%.0f / %.0f bytes per shape)\n\n", ShapeCount,
                 result.Ours / result.Peer, result.OursBytes / result.PeerBytes, result.OursBytes, result.PeerBytes);
@@ -259,7 +265,7 @@ int main(int argc, char** argv) {
     // The small and the large drawing first: the last line gives the figures of [shapes].
     const int large = argc > 4 ? std::max(0, std::atoi(argv[4])) : 100000;
     if (shapeCount > 1000) RunHover(1000, moveCount, rounds);
-    if (large > 0) RunHover(large, moveCount, std::max(3, rounds / 3));
+    if (large > 0) RunHover(large, moveCount, std::max(5, rounds * 3 / 5));
     const Result r = RunHover(shapeCount, moveCount, rounds);
     std::printf("memory ratio %.2f\n", r.OursBytes / r.PeerBytes);
     std::printf("ratio %.2f\n", r.Ours / r.Peer);
