@@ -42,7 +42,7 @@ using namespace dduv;
 
 constexpr int kWidth = 1920, kHeight = 1080;
 
-struct ShapeSpec {
+struct DrawnShape {
     bool Polygon = false;
     std::vector<TMyPoint> Points;   // a polygon's corners, without the closing copy
     int PenWidth = 1;
@@ -50,11 +50,11 @@ struct ShapeSpec {
 
 // Half polygons of three to six corners, half lines, each within a box of at most 60
 // pixels, pens of width 1 (mostly) or 2.
-std::vector<ShapeSpec> MakeDrawing(int Count) {
+std::vector<DrawnShape> MakeDrawing(int Count) {
     std::mt19937 rng(20261216);
     auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    std::vector<ShapeSpec> shapes(static_cast<size_t>(Count));
-    for (ShapeSpec& s : shapes) {
+    std::vector<DrawnShape> shapes(static_cast<size_t>(Count));
+    for (DrawnShape& s : shapes) {
         s.Polygon = uni(0, 1) == 0;
         const float cx = static_cast<float>(uni(0, kWidth - 1)), cy = static_cast<float>(uni(0, kHeight - 1));
         const int corners = s.Polygon ? uni(3, 6) : 2;
@@ -94,9 +94,9 @@ const std::vector<int> kDepths = {0, 6, 8, 10, 12, 14, 16};
 
 std::string DepthName(int Depth) { return Depth == 0 ? std::string("auto") : std::to_string(Depth); }
 
-void BuildOurs(TDeDUV& Cad, const std::vector<ShapeSpec>& Drawing) {
+void BuildOurs(TDeDUV& Cad, const std::vector<DrawnShape>& Drawing) {
     for (size_t i = 0; i < Drawing.size(); ++i) {
-        const ShapeSpec& s = Drawing[i];
+        const DrawnShape& s = Drawing[i];
         TPen pen;
         pen.SetWidth(s.PenWidth);
         Cad.SetPen(pen);
@@ -108,8 +108,8 @@ void BuildOurs(TDeDUV& Cad, const std::vector<ShapeSpec>& Drawing) {
 }
 
 // The same outlines, stacked in the same order.
-void BuildPeer(QGraphicsScene& Scene, const std::vector<ShapeSpec>& Drawing) {
-    for (const ShapeSpec& s : Drawing) {
+void BuildPeer(QGraphicsScene& Scene, const std::vector<DrawnShape>& Drawing) {
+    for (const DrawnShape& s : Drawing) {
         QPen pen(Qt::black);
         pen.setWidth(s.PenWidth);
         if (s.Polygon) {
@@ -128,7 +128,7 @@ void BuildPeer(QGraphicsScene& Scene, const std::vector<ShapeSpec>& Drawing) {
 // own: one that has built and freed a larger drawing before reuses that memory, and its
 // resident size no longer grows with the drawing. Side is "ours" or the peer's BSP depth.
 double MeasureMemoryHere(const std::string& Side, int ShapeCount) {
-    const std::vector<ShapeSpec> drawing = MakeDrawing(ShapeCount);
+    const std::vector<DrawnShape> drawing = MakeDrawing(ShapeCount);
     if (Side == "ours") {
         TDeDUV cad;
         cad.SetUndoRedoSize(0);
@@ -168,7 +168,7 @@ struct Result {
 // same rounds as ours; its tuned depth is the one with the least memory among those that
 // hover as fast as Qt's own choice or faster.
 Result RunHover(int ShapeCount, int MoveCount, int Rounds) {
-    const std::vector<ShapeSpec> drawing = MakeDrawing(ShapeCount);
+    const std::vector<DrawnShape> drawing = MakeDrawing(ShapeCount);
     const std::vector<TPoint> moves = MakeMoves(MoveCount);
     const size_t depths = kDepths.size();
 

@@ -49,7 +49,7 @@ using namespace dduv;
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kPartial = 200;
 
-struct ShapeSpec {
+struct DrawnShape {
     bool Polygon = false;
     std::vector<TMyPoint> Points;   // a polygon's corners, without the closing copy
     TColor PenColor = clBlack;
@@ -59,12 +59,12 @@ struct ShapeSpec {
 
 // The drawing: half polygons of three to six corners, half lines, each within a box of
 // at most 60 pixels, with random colours and pens of width 1 (mostly) or 2.
-std::vector<ShapeSpec> MakeDrawing(int Count) {
+std::vector<DrawnShape> MakeDrawing(int Count) {
     std::mt19937 rng(20261215);
     auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
     auto colour = [&] { return static_cast<TColor>(uni(0, 0xFFFFFF)); };
-    std::vector<ShapeSpec> shapes(static_cast<size_t>(Count));
-    for (ShapeSpec& s : shapes) {
+    std::vector<DrawnShape> shapes(static_cast<size_t>(Count));
+    for (DrawnShape& s : shapes) {
         s.Polygon = uni(0, 1) == 0;
         const float cx = static_cast<float>(uni(0, kWidth - 1)), cy = static_cast<float>(uni(0, kHeight - 1));
         const int corners = s.Polygon ? uni(3, 6) : 2;
@@ -80,7 +80,7 @@ std::vector<ShapeSpec> MakeDrawing(int Count) {
 QColor QtColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
 // The pen our shapes stroke with: square ends and round joins, aliased.
-QPen QtPen(const ShapeSpec& s) {
+QPen QtPen(const DrawnShape& s) {
     return QPen(QtColor(s.PenColor), s.PenWidth, Qt::SolidLine, Qt::SquareCap, Qt::RoundJoin);
 }
 
@@ -91,7 +91,7 @@ struct PeerPolygon {
     std::vector<QLine> Sides;
 };
 
-PeerPolygon MakePeerPolygon(const ShapeSpec& s) {
+PeerPolygon MakePeerPolygon(const DrawnShape& s) {
     PeerPolygon p;
     for (const TMyPoint& q : s.Points) p.Corners << QPoint(qRound(q.x), qRound(q.y));
     for (qsizetype i = 0; i < p.Corners.size(); ++i)
@@ -105,7 +105,7 @@ PeerPolygon MakePeerPolygon(const ShapeSpec& s) {
 // exactly that: a custom item, as a Qt program with this look would write it.
 class SegmentPolygonItem : public QAbstractGraphicsShapeItem {
 public:
-    explicit SegmentPolygonItem(const ShapeSpec& s) : FPolygon(MakePeerPolygon(s)) {
+    explicit SegmentPolygonItem(const DrawnShape& s) : FPolygon(MakePeerPolygon(s)) {
         setPen(QtPen(s));
         setBrush(QtColor(s.BrushColor));
         // A square end reaches half the pen width beyond a corner, diagonally at most
@@ -191,9 +191,9 @@ struct FloorDrawing {
     std::vector<QBrush> Brushes;
 };
 
-FloorDrawing MakeFloorDrawing(const std::vector<ShapeSpec>& Drawing) {
+FloorDrawing MakeFloorDrawing(const std::vector<DrawnShape>& Drawing) {
     FloorDrawing d;
-    for (const ShapeSpec& s : Drawing) {
+    for (const DrawnShape& s : Drawing) {
         d.Polygons.push_back(s.Polygon ? MakePeerPolygon(s) : PeerPolygon{});
         d.Lines.emplace_back(s.Polygon ? QLine()
                                        : QLine(qRound(s.Points[0].x), qRound(s.Points[0].y), qRound(s.Points[1].x),
@@ -229,8 +229,8 @@ void DrawFloor(QImage& Image, const FloorDrawing& Drawing, const QColor& Backgro
 // The polygons' sides, found by the cells of a coarse grid they cross.
 class SideGrid {
 public:
-    explicit SideGrid(const std::vector<ShapeSpec>& Drawing) : FCells(kColumns * kRows) {
-        for (const ShapeSpec& s : Drawing) {
+    explicit SideGrid(const std::vector<DrawnShape>& Drawing) : FCells(kColumns * kRows) {
+        for (const DrawnShape& s : Drawing) {
             if (!s.Polygon) continue;
             const PeerPolygon p = MakePeerPolygon(s);
             for (const QLine& side : p.Sides) {
@@ -299,14 +299,14 @@ struct Ratios {
 };
 
 // The drawing in the control, on a 1920 x 1080 page.
-void FillControl(TDeDUV& Cad, const std::vector<ShapeSpec>& Drawing) {
+void FillControl(TDeDUV& Cad, const std::vector<DrawnShape>& Drawing) {
     // At 127 pixels per inch a millimetre is exactly 5 pixels, so the page size the control
     // keeps in whole millimetres holds it at exactly 1920 x 1080.
     Screen().SetPixelsPerInch(127);
     Cad.SetUndoRedoSize(0);
     Cad.SetBounds(0, 0, kWidth, kHeight);
     Cad.GridOperation().SetGridShow(false);
-    for (const ShapeSpec& s : Drawing) {
+    for (const DrawnShape& s : Drawing) {
         const int no = Cad.AddShapeByCode(&Cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "");
         TMyShape* shape = no >= 0 ? Cad.ShapeAt(Cad.ShapeCount() - 1) : nullptr;
         if (!shape) {
@@ -326,8 +326,8 @@ void FillControl(TDeDUV& Cad, const std::vector<ShapeSpec>& Drawing) {
 }
 
 // The same geometry as scene items with equal pens and brushes, stacked in the same order.
-void FillScene(QGraphicsScene& Scene, const std::vector<ShapeSpec>& Drawing) {
-    for (const ShapeSpec& s : Drawing) {
+void FillScene(QGraphicsScene& Scene, const std::vector<DrawnShape>& Drawing) {
+    for (const DrawnShape& s : Drawing) {
         if (s.Polygon) {
             Scene.addItem(new SegmentPolygonItem(s));
         } else {
@@ -341,7 +341,7 @@ void FillScene(QGraphicsScene& Scene, const std::vector<ShapeSpec>& Drawing) {
 struct PeerScenes {
     QGraphicsScene Bsp{0, 0, kWidth, kHeight};
     QGraphicsScene Plain{0, 0, kWidth, kHeight};
-    explicit PeerScenes(const std::vector<ShapeSpec>& Drawing) {
+    explicit PeerScenes(const std::vector<DrawnShape>& Drawing) {
         Bsp.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
         Plain.setItemIndexMethod(QGraphicsScene::NoIndex);
         FillScene(Bsp, Drawing);
@@ -371,7 +371,7 @@ const char* FasterPeer(const std::vector<Medians>& M, double& Cpu) {
 }
 
 Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
-    const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
+    const std::vector<DrawnShape> drawing = MakeDrawing(Count);
     const TRect partial{kWidth / 2 - kPartial / 2, kHeight / 2 - kPartial / 2, kWidth / 2 + kPartial / 2,
                         kHeight / 2 + kPartial / 2};
     const QRectF whole(0, 0, kWidth, kHeight);
@@ -464,7 +464,7 @@ Ratios RunPaint(int Count, int Frames, bool RunFull, bool RunPartial) {
 // edges are placed differently on the two sides, so the differing pixels are shown, not
 // required to be none.
 double RunSmoothPaint(int Count, int Frames) {
-    const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
+    const std::vector<DrawnShape> drawing = MakeDrawing(Count);
     TDeDUV cad;
     FillControl(cad, drawing);
     cad.SetRenderMode(TRenderMode::Smooth);
@@ -498,7 +498,7 @@ double RunSmoothPaint(int Count, int Frames) {
 // fro, each mouse move putting the painted frame back under the last outline and drawing
 // the next one, against a full repaint of the same control. Returns move / repaint.
 double RunPreview(int Count, int Frames) {
-    const std::vector<ShapeSpec> drawing = MakeDrawing(Count);
+    const std::vector<DrawnShape> drawing = MakeDrawing(Count);
     Screen().SetPixelsPerInch(127);
     TDeDUV cad;
     cad.SetUndoRedoSize(0);
@@ -507,7 +507,7 @@ double RunPreview(int Count, int Frames) {
     cad.SetRenderMode(TRenderMode::Smooth);
     int lineNo = -1;
     TPoint grip{};
-    for (const ShapeSpec& s : drawing) {
+    for (const DrawnShape& s : drawing) {
         const int no = cad.AddShapeByCode(&cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "");
         if (no < 0) {
             std::fprintf(stderr, "AddShapeByCode refused a shape\n");
