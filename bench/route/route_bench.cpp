@@ -7,13 +7,16 @@
 //     per move.
 // (b) A rectangle that 50 link lines attach to (their other ends on 50 small
 //     rectangles around it) is dragged with the mouse a few pixels at a time: press,
-//     move, release, which moves it and re-routes the 50 lines. Figure: time per drag
-//     step.
+//     move, release, which moves it and re-routes the 50 lines, then the update that
+//     paints what the step invalidated, as the host's next paint event would. Figure:
+//     time per drag step, repaint included (its share is printed too).
 // Both are given as a ratio to a full repaint of the same drawing in the same run
-// (invalidate, update: the frame a user waits for anyway). Figures are the median of
-// rounds of the mean processor time per step, after a warm-up round.
+// (invalidate, update: the frame a user waits for anyway), whose rounds alternate with
+// those of (b). Figures are the median of rounds of the mean processor time per step (wall
+// time in brackets), after a warm-up round.
 //
-// Usage: route_bench [rounds]. The last line printed is "ratio R" with R = (a) / repaint.
+// Usage: route_bench [rounds]. The last lines printed are "drag ratio R" with R = (b) / repaint
+// and "ratio R" with R = (a) / repaint.
 #include <QGuiApplication>
 #include <algorithm>
 #include <cmath>
@@ -36,10 +39,17 @@ using namespace dduv;
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kCombines = 1000, kOthers = 1000, kAttached = 50;
 
-double CpuSeconds() {
-    timespec t{};
-    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
-    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+// Processor time of the process and wall time, in seconds.
+struct Times {
+    double Cpu = 0, Wall = 0;
+};
+
+Times Now() {
+    timespec c{}, w{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &c);
+    clock_gettime(CLOCK_MONOTONIC, &w);
+    auto s = [](const timespec& t) { return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9; };
+    return {s(c), s(w)};
 }
 
 double Median(std::vector<double> v) {
@@ -47,20 +57,35 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Mean processor time of one step over Steps steps, median over Rounds rounds (after a
-// warm-up round), in milliseconds.
-double MedianMeanMs(int Rounds, int Steps, const std::function<void(int)>& Step) {
-    for (int i = 0; i < Steps; ++i) Step(i);
-    std::vector<double> means;
-    for (int r = 0; r < Rounds; ++r) {
-        const double t0 = CpuSeconds();
-        for (int i = 0; i < Steps; ++i) Step(i);
-        means.push_back((CpuSeconds() - t0) * 1000 / Steps);
+// A thing to time: Steps calls of Step(i) make one round.
+struct Side {
+    int Steps;
+    std::function<void(int)> Step;
+};
+
+// Mean time of one step over a round, median over Rounds rounds (after a warm-up round), in
+// milliseconds, processor and wall time. The sides' rounds alternate, so that all of them
+// see the same load on a shared machine.
+std::vector<Times> InTurn(int Rounds, const std::vector<Side>& Sides) {
+    std::vector<std::vector<double>> cpu(Sides.size()), wall(Sides.size());
+    for (int r = 0; r <= Rounds; ++r) {
+        for (size_t k = 0; k < Sides.size(); ++k) {
+            const Times t0 = Now();
+            for (int i = 0; i < Sides[k].Steps; ++i) Sides[k].Step(i);
+            const Times t1 = Now();
+            if (r == 0) continue;
+            cpu[k].push_back((t1.Cpu - t0.Cpu) * 1000 / Sides[k].Steps);
+            wall[k].push_back((t1.Wall - t0.Wall) * 1000 / Sides[k].Steps);
+        }
     }
-    return Median(means);
+    std::vector<Times> m;
+    for (size_t k = 0; k < Sides.size(); ++k) m.push_back({Median(cpu[k]), Median(wall[k])});
+    return m;
 }
 
-std::vector<TMyPoint> Box(float l, float t, float w, float h) { return {{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}}; }
+std::vector<TMyPoint> Box(float l, float t, float w, float h) {
+    return {{l, t}, {l + w, t}, {l + w, t + h}, {l, t + h}};
+}
 
 void AddCombine(TDeDUV& Cad, float l, float t, float w, float h) {
     auto* c = new TMyCombine(&Cad);
@@ -125,7 +150,7 @@ TMyShape* BuildHub(TDeDUV& Cad) {
     return hub;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM")) setenv("QT_QPA_PLATFORM", "offscreen", 1);
@@ -142,28 +167,31 @@ int main(int argc, char** argv) {
     cad.ClearSelection();
     cad.Update();
 
-    const double repaint = MedianMeanMs(rounds, 3, [&](int) {
-        cad.Invalidate();
-        cad.Update();
-    });
-
     // (a) The preview while a link line is drawn across the page.
     constexpr int kMoves = 200;
     cad.SetShapeTool(SpLinkLine);
     cad.DoMouseDown(mbLeft, ssLeft, 40, 60);
-    const double preview = MedianMeanMs(rounds, kMoves, [&](int i) {
-        const int x = 80 + i * (kWidth - 160) / kMoves;
-        const int y = 60 + (i * 37) % (kHeight - 120);
-        cad.DoMouseMove(ssLeft, x, y);
-    });
+    const Times preview = InTurn(rounds, {{kMoves, [&](int i) {
+                                               const int x = 80 + i * (kWidth - 160) / kMoves;
+                                               const int y = 60 + (i * 37) % (kHeight - 120);
+                                               cad.DoMouseMove(ssLeft, x, y);
+                                           }}})[0];
     const int previewPoints = cad.CurrentShape() ? cad.CurrentShape()->PointCount() : 0;
     cad.SetShapeTool(SpSelecting);   // drops the line under construction
 
     // (b) Dragging the hub a few pixels at a time; each release re-routes its 50 lines. The hub
-    // stays selected, so a press on its body drags it whatever lies over it.
+    // stays selected, so a press on its body drags it whatever lies over it. Rounds of full
+    // repaints of the drawing alternate with the rounds of drag steps.
     cad.ClearSelection();
     cad.AddToSelection(hub);
-    const double drag = MedianMeanMs(rounds, 20, [&](int i) {
+    cad.Update();   // what the link line of (a) left to paint
+    double dragRepaintSeconds = 0;
+    int dragSteps = 0;
+    auto repaint = [&](int) {
+        cad.Invalidate();
+        cad.Update();
+    };
+    auto drag = [&](int i) {
         const int dx = (i % 2 == 0) ? 6 : -6;
         TMyPoint c;
         hub->GetRotateCentreZoomed(c);
@@ -171,16 +199,29 @@ int main(int argc, char** argv) {
         cad.DoMouseDown(mbLeft, ssLeft, x, y);
         cad.DoMouseMove(ssLeft, x + dx, y + 3);
         cad.DoMouseUp(mbLeft, 0, x + dx, y + 3);
-    });
+        // The control's own invalidation, painted as the host's paint event paints it.
+        const double t0 = Now().Cpu;
+        cad.Update();
+        dragRepaintSeconds += Now().Cpu - t0;
+        ++dragSteps;
+    };
+    const std::vector<Times> m = InTurn(rounds, {{3, repaint}, {20, drag}});
+    const Times full = m[0], step = m[1];
+    const double stepRepaint = dragRepaintSeconds * 1000 / dragSteps;
 
-    std::printf("route: %d combines and %d other shapes on %d x %d, %d link lines on the dragged shape\n",
+    std::printf("route: %d combines and %d other shapes on %d x %d, %d link lines on the dragged shape; "
+                "processor time (wall time)\n",
                 kCombines, kOthers, kWidth, kHeight, attached);
-    std::printf("full repaint: %.3f ms\n", repaint);
-    std::printf("(a) creation preview per mouse move (routing and XOR preview, %d points at the end): %.4f ms, "
+    std::printf("full repaint: %.3f (%.3f) ms\n", full.Cpu, full.Wall);
+    std::printf("(a) creation preview per mouse move (routing and XOR preview, %d points at the end): %.4f (%.4f) ms, "
                 "ratio to repaint %.4f\n",
-                previewPoints, preview, preview / repaint);
-    std::printf("(b) drag step of a shape with %d attached lines (move and re-route): %.3f ms, ratio to repaint %.3f\n",
-                attached, drag, drag / repaint);
-    std::printf("ratio %.4f\n", preview / repaint);
+                previewPoints, preview.Cpu, preview.Wall, preview.Cpu / full.Cpu);
+    std::printf("(b) drag step of a shape with %d attached lines (move, re-route and the repaint it causes): "
+                "%.3f (%.3f) ms, ratio to repaint %.3f (wall %.3f); its repaint alone: mean %.3f ms, %.3f of a full "
+                "repaint\n",
+                attached, step.Cpu, step.Wall, step.Cpu / full.Cpu, step.Wall / full.Wall, stepRepaint,
+                stepRepaint / full.Cpu);
+    std::printf("drag ratio %.3f\n", step.Cpu / full.Cpu);
+    std::printf("ratio %.4f\n", preview.Cpu / full.Cpu);
     return 0;
 }
