@@ -40,8 +40,8 @@ struct TTestAccess {
     static int& Index(TMyShape& S) { return S.FIndex; }
     static int& ShapeNo(TMyShape& S) { return S.FShapeNo; }
     static int& Parent(TMyShape& S) { return S.FParent; }
-    static TMyShapeNo& Children(TMyShape& S) { return S.FChildren; }
-    static TMyShapeNo& LinkLines(TMyShape& S) { return S.FLinkLines; }
+    static TMyShapeNo& Children(TMyShape& S) { return S.FChildren.Edit(); }
+    static TMyShapeNo& LinkLines(TMyShape& S) { return S.FLinkLines.Edit(); }
     static int& LayerId(TMyShape& S) { return S.FLayerId; }
     static int& HotIndex(TMyShape& S) { return S.FHotIndex; }
     static TMyPoint& RotateCentre(TMyShape& S) { return S.FRotateCentre; }
@@ -53,7 +53,11 @@ struct TTestAccess {
     static TColor& ColorEnd(TMyShape& S) { return S.FColorEnd; }
     static TGradientStyle& GradientStyle(TMyShape& S) { return S.FGradientStyle; }
     static TArrMyPoint& Points(TMyShape& S) { return S.FPoints; }
-    static TBitmap& GradientBitmap(TMyShape& S) { return *S.FGradientBitmap; }
+    // The shape's gradient picture, made (empty) when it has none.
+    static TBitmap& GradientBitmap(TMyShape& S) {
+        if (!S.FGradientBitmap) S.FGradientBitmap = std::make_unique<TBitmap>();
+        return *S.FGradientBitmap;
+    }
     static void AddLinkLine(TMyShape& S, int Line) { S.AddLinkLine(Line); }
     // The centre of the bounds as the rotation centre, where a shape drawn by the mouse turns.
     static void CentreRotation(TMyShape& S) { S.GetBoundsCentre(S.FRotateCentre); }

@@ -16,13 +16,18 @@ TComponent::TComponent(TComponent* AOwner) : FOwner(AOwner) {}
 TComponent::~TComponent() {
     // A notified component may unregister links while being told, so each entry is taken
     // off both lists before its Notification runs and the loop rereads the list every time.
-    while (!FFreeNotifies.empty()) {
-        TComponent* other = FFreeNotifies.back();
-        FFreeNotifies.pop_back();
-        auto& back = other->FFreeNotifies;
+    while (FFreeNotifies && !FFreeNotifies->empty()) {
+        TComponent* other = FFreeNotifies->back();
+        FFreeNotifies->pop_back();
+        auto& back = other->FreeNotifies();
         back.erase(std::remove(back.begin(), back.end(), this), back.end());
         other->Notification(this, opRemove);
     }
+}
+
+std::vector<TComponent*>& TComponent::FreeNotifies() {
+    if (!FFreeNotifies) FFreeNotifies = std::make_unique<std::vector<TComponent*>>();
+    return *FFreeNotifies;
 }
 
 void TComponent::SetName(const std::string& NewName) {
@@ -41,7 +46,7 @@ void TComponent::Notification(TComponent*, TOperation) {}
 void TComponent::FreeNotification(TComponent* AComponent) {
     if (!AComponent || AComponent == this) return;
     auto link = [](TComponent* from, TComponent* to) {
-        auto& list = from->FFreeNotifies;
+        auto& list = from->FreeNotifies();
         if (std::find(list.begin(), list.end(), to) == list.end()) list.push_back(to);
     };
     link(this, AComponent);
@@ -51,7 +56,8 @@ void TComponent::FreeNotification(TComponent* AComponent) {
 void TComponent::RemoveFreeNotification(TComponent* AComponent) {
     if (!AComponent) return;
     auto unlink = [](TComponent* from, TComponent* to) {
-        auto& list = from->FFreeNotifies;
+        if (!from->FFreeNotifies) return;
+        auto& list = *from->FFreeNotifies;
         list.erase(std::remove(list.begin(), list.end(), to), list.end());
     };
     unlink(this, AComponent);

@@ -2,6 +2,7 @@
 // validated Name, name-change hook and free notifications.
 #pragma once
 
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -46,8 +47,10 @@ protected:
 private:
     TComponent* FOwner = nullptr;
     std::string FName;
-    int FComponentTag = 0;
-    std::vector<TComponent*> FFreeNotifies;   // components to tell when this one dies
+    // Components to tell when this one dies; made by the first link (most components have none).
+    std::unique_ptr<std::vector<TComponent*>> FFreeNotifies;
+    int FComponentTag = 0;   // last: a descendant's first small field may share its word
+    std::vector<TComponent*>& FreeNotifies();
 };
 
 }  // namespace dduv

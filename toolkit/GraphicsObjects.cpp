@@ -58,6 +58,10 @@ void TPen::Assign(const TPen& Source) {
     Changed();
 }
 
+bool TPen::SameSettings(const TPen& Other) const {
+    return FColor == Other.FColor && FStyle == Other.FStyle && FWidth == Other.FWidth && FMode == Other.FMode;
+}
+
 // ---- TBrush ----
 
 TBrush::TBrush() = default;
@@ -104,6 +108,10 @@ void TBrush::Assign(const TBrush& Source) {
     FStyle = src->FStyle;
     FBitmap = std::move(bitmap);
     Changed();
+}
+
+bool TBrush::SameSettings(const TBrush& Other) const {
+    return FColor == Other.FColor && FStyle == Other.FStyle && !FBitmap && !Other.FBitmap;
 }
 
 // ---- TFont ----
@@ -154,6 +162,13 @@ void TFont::Assign(const TFont& Source) {
     FWeight = src->FWeight;
     FQuality = src->FQuality;
     Changed();
+}
+
+bool TFont::SameSettings(const TFont& Other) const {
+    return FName == Other.FName && FHeight == Other.FHeight && FColor == Other.FColor && FStyle == Other.FStyle &&
+           FCharset == Other.FCharset && FPitch == Other.FPitch && FPixelsPerInch == Other.FPixelsPerInch &&
+           FEscapement == Other.FEscapement && FOrientation == Other.FOrientation && FWeight == Other.FWeight &&
+           FQuality == Other.FQuality;
 }
 
 }  // namespace dduv

@@ -49,6 +49,10 @@ public:
     void SetMode(TPenMode v);
     void Assign(const TPersistent& Source) override;   // colour, style, width, mode; one OnChange
     void Assign(const TPen& Source);                    // the same, without asking for the type
+    // Equal colour, style, width and mode (OnChange is not a setting).
+    bool SameSettings(const TPen& Other) const;
+    // Whether holders of equal settings may share one object (TStyleRef).
+    bool Shareable() const { return true; }
 
 private:
     TColor FColor = clBlack;
@@ -70,6 +74,10 @@ public:
     void SetBitmap(const TBitmap* v);   // copies the picture; nullptr removes it
     void Assign(const TPersistent& Source) override;
     void Assign(const TBrush& Source);   // the same, without asking for the type
+    // Equal colour and style, and neither holds a picture.
+    bool SameSettings(const TBrush& Other) const;
+    // A brush with a picture is not shared: the picture is reachable for writing.
+    bool Shareable() const { return !FBitmap; }
 
 private:
     TColor FColor = clWhite;
@@ -109,6 +117,8 @@ public:
     void SetQuality(TFontQuality v);
     void Assign(const TPersistent& Source) override;        // all settings; one OnChange
     void Assign(const TFont& Source);                        // the same, without asking for the type
+    bool SameSettings(const TFont& Other) const;             // every setting equal
+    bool Shareable() const { return true; }
 
 private:
     std::string FName = "MS Sans Serif";

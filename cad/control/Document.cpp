@@ -108,7 +108,7 @@ E ReadEnumOf(TStream& S, int Count) {
 void WriteShapeExtras(TStream& S, TMyShape& Shape) {
     WriteSingle(S, Shape.RotateCentre().x);
     WriteSingle(S, Shape.RotateCentre().y);
-    const TFont& f = Shape.Font();
+    const TFont& f = std::as_const(Shape).Font();
     WriteInt32(S, f.Weight());
     WriteInt32(S, f.Escapement());
     WriteInt32(S, f.Orientation());
@@ -126,11 +126,13 @@ void ReadShapeExtras(TStream& S, TMyShape& Shape) {
     centre.y = ReadSingle(S);
     if (!std::isfinite(centre.x) || !std::isfinite(centre.y)) Fail("a rotation centre that is not a number", at);
     TControlAccess::SetRotateCentre(Shape, centre);
-    TFont& f = Shape.Font();
+    TFont f;
+    f.Assign(std::as_const(Shape).Font());
     f.SetWeight(ReadInt32(S));
     f.SetEscapement(ReadInt32(S));
     f.SetOrientation(ReadInt32(S));
     f.SetQuality(ReadEnumOf<TFontQuality>(S, fqAntialiased + 1));
+    if (!f.SameSettings(std::as_const(Shape).Font())) Shape.SetFont(f);   // else it stays shared
     if (auto* image = dynamic_cast<TMyImage*>(&Shape)) {
         const auto mode = ReadEnumOf<TTransparentMode>(S, tmFixed + 1);
         const TColor colour = ReadInt32(S);
@@ -541,7 +543,7 @@ void WriteShapeEntry(TFullTextStream& S, TMyShape& Shape) {
         WriteInt32(S, ordinal);
         WriteText32(S, text);
     }
-    WriteInt32(S, Shape.Font().Height());
+    WriteInt32(S, std::as_const(Shape).Font().Height());
     WriteByte(S, ShapeStateOf(Shape));
     WriteShapeExtras(S, Shape);
     PatchLength(S, entryAt);
@@ -601,7 +603,12 @@ std::unique_ptr<TMyShape> TDeDUV::ReadDrawingShape(TFullTextStream& S, bool Chec
         Fail("a long text kept for the " + className + " record that stands for none of its strings", recordAt + length);
     S.SetFullTexts({});
     S.SetPosition(extrasAt);
-    shape->Font().SetHeight(fontHeight);
+    if (std::as_const(*shape).Font().Height() != fontHeight) {   // else the font stays shared
+        TFont font;
+        font.Assign(std::as_const(*shape).Font());
+        font.SetHeight(fontHeight);
+        shape->SetFont(font);
+    }
     RestoreShapeState(*shape, state);
     if (Checked) {
         ReadShapeExtras(S, *shape);

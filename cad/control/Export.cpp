@@ -161,7 +161,7 @@ bool TDeDUV::OutputScene(bool SelectedOnly, TRect& Area, TMyShapeNo& Tops) const
     if (Tops.empty()) return false;
     const TMyRect b = ShapesBounds(chosen, static_cast<int>(chosen.size()) - 1);
     int margin = SelectionMargin;
-    for (TMyShape* s : chosen) margin = std::max(margin, SelectionMargin + s->Pen().Width());
+    for (TMyShape* s : chosen) margin = std::max(margin, SelectionMargin + std::as_const(*s).Pen().Width());
     Area = TRect{RoundToInt(std::floor(b.Left)) - margin, RoundToInt(std::floor(b.Top)) - margin,
                  RoundToInt(std::ceil(b.Right)) + margin, RoundToInt(std::ceil(b.Bottom)) + margin};
     return true;

@@ -56,14 +56,14 @@ public:
     void SetArrowLength(unsigned char v) { FArrowLength = v; Changed(); }
     unsigned char ArrowOffset() const { return FArrowOffset; }
     void SetArrowOffset(unsigned char v) { FArrowOffset = v; Changed(); }
-    TArrowStyle ArrowStyle() const { return FArrowStyle; }
+    TArrowStyle ArrowStyle() const { return static_cast<TArrowStyle>(FArrowStyle); }
     void SetArrowStyle(TArrowStyle v) { FArrowStyle = v; Changed(); }
 
 protected:
     int FArrowAngle = 10;              // degrees between each barb and the line
     unsigned char FArrowLength = 30;   // barb length in pixels at zoom 1
     unsigned char FArrowOffset = 0;    // tip pulled back from the end, screen pixels
-    TArrowStyle FArrowStyle = ANone;
+    unsigned char FArrowStyle = ANone;   // a TArrowStyle, in a byte beside the two above
 
     // Runs after MoveHotPoint has moved the dragged point and before the rotation centre is
     // recomputed; a dimension line re-derives its angle and length label here.

@@ -23,7 +23,10 @@ constexpr unsigned char kRuleArrowLength = 20;
 }  // namespace
 
 TMyRuleLine::TMyRuleLine(TDeDUV* AOwner) : TMyLine(AOwner) {
-    FFont->SetSize(kRuleFontSize);
+    TFont font;   // through a copy, so that rule lines share their font
+    font.Assign(*FFont);
+    font.SetSize(kRuleFontSize);
+    if (!font.SameSettings(*FFont)) SetFont(font);
     FArrowAngle = kRuleArrowAngle;
     FArrowLength = kRuleArrowLength;
     FArrowStyle = ADouble;

@@ -32,32 +32,54 @@ void TUserData::Assign(const TPersistent& Source) {
 
 // ---------------------------------------------------------------- lifecycle
 
+// A new shape takes the control's current styles, sharing them with the shapes made before
+// it with the same settings.
 TMyShape::TMyShape(TDeDUV* AOwner)
-    : FBrush(&FOwnedParts.Brush),
-      FFont(&FOwnedParts.Font),
-      FCAD(AOwner),
-      FPen(&FOwnedParts.Pen),
-      FUserData(&FOwnedParts.UserData),
-      FGradientBitmap(&FOwnedParts.GradientBitmap) {
-    if (FCAD) {
-        FPen->Assign(FCAD->Pen());
-        FBrush->Assign(FCAD->Brush());
-        FFont->Assign(FCAD->Font());
-    }
-    FPen->OnChange = [this](TObject* Sender) { StyleChanged(Sender); };
-    FBrush->OnChange = [this](TObject* Sender) { StyleChanged(Sender); };
-    FFont->OnChange = [this](TObject*) { Changed(); };   // the label's size follows the font
-    FGradientBitmap->SetPixelFormat(pf24bit);
-}
+    : FBrush(AOwner ? TStyleRef<TBrush>(AOwner->Brush()) : TStyleRef<TBrush>()),
+      FFont(AOwner ? TStyleRef<TFont>(AOwner->Font()) : TStyleRef<TFont>()),
+      FPen(AOwner ? TStyleRef<TPen>(AOwner->Pen()) : TStyleRef<TPen>()),
+      FCAD(AOwner) {}
 
 TMyShape::~TMyShape() {
     FChildren.clear();
     FLinkLines.clear();
     FPoints.clear();
     // The style objects must not call back into a half-destroyed shape.
-    FPen->OnChange = nullptr;
-    FBrush->OnChange = nullptr;
-    FFont->OnChange = nullptr;
+    FPen.Silence();
+    FBrush.Silence();
+    FFont.Silence();
+}
+
+// ---------------------------------------------------------------- styles
+
+TPen& TMyShape::Pen() {
+    return FPen.Edit([this](TObject* Sender) { StyleChanged(Sender); });
+}
+
+TBrush& TMyShape::Brush() {
+    return FBrush.Edit([this](TObject* Sender) { StyleChanged(Sender); });
+}
+
+TFont& TMyShape::Font() {
+    return FFont.Edit([this](TObject*) { Changed(); });   // the label's size follows the font
+}
+
+// Each setter reports the change as the shape's own object would have reported its Assign.
+void TMyShape::SetPen(const TPen& v) {
+    if (!FPen.Take(v)) StyleChanged(nullptr);
+}
+
+void TMyShape::SetBrush(const TBrush& v) {
+    if (!FBrush.Take(v)) StyleChanged(nullptr);
+}
+
+void TMyShape::SetFont(const TFont& v) {
+    if (!FFont.Take(v)) Changed();
+}
+
+TUserData& TMyShape::UserData() {
+    if (!FUserData) FUserData = std::make_unique<TUserData>();
+    return *FUserData;
 }
 
 double TMyShape::Zoom() const { return FCAD ? FCAD->Zoom() : 1.0; }
@@ -143,7 +165,8 @@ int TMyShape::AddLinkPoint(const TMyPoint& P) {
 
 bool TMyShape::RemoveLinkPoint(int Index) {
     if (!ValidPointIndex(Index, FLinkPoints)) return false;
-    DeleteMyPoint(Index, FLinkPoints);
+    DeleteMyPoint(Index, FLinkPoints.Edit());
+    FLinkPoints.Trim();
     Changed();
     if (!FCAD) return true;
     if (FCAD->HighlightShape() == this) FCAD->ClearHotHighlight();
@@ -290,7 +313,12 @@ void TMyShape::CopyFrom(const TMyShape& Source, bool WithRelations) {
     FShapeNo = Source.FShapeNo;
     FLayerId = Source.FLayerId;
     FHotIndex = -1;
-    FGradientBitmap->Assign(*Source.FGradientBitmap);
+    if (Source.FGradientBitmap) {
+        if (!FGradientBitmap) FGradientBitmap = std::make_unique<TBitmap>();
+        FGradientBitmap->Assign(*Source.FGradientBitmap);
+    } else {
+        FGradientBitmap.reset();
+    }
     FColorBegin = Source.FColorBegin;
     FColorEnd = Source.FColorEnd;
     FGradientStyle = Source.FGradientStyle;
@@ -298,9 +326,7 @@ void TMyShape::CopyFrom(const TMyShape& Source, bool WithRelations) {
     FIsFlipVert = Source.FIsFlipVert;
     FLocked = Source.FLocked;
     SetInfo(Source.FInfo);
-    FPen->Assign(*Source.FPen);
-    FBrush->Assign(*Source.FBrush);
-    FFont->Assign(*Source.FFont);
+    TakeStyles(Source);
     FPoints = Source.FPoints;
     FLinkPoints = Source.FLinkPoints;
     if (WithRelations) {
@@ -312,7 +338,10 @@ void TMyShape::CopyFrom(const TMyShape& Source, bool WithRelations) {
     FAngle = Source.FAngle;
     if (!FPoints.empty()) GetBoundsCentre(FRotateCentre);
     FInfoPos = Source.FInfoPos;
-    FUserData->Assign(*Source.FUserData);
+    if (Source.FUserData)
+        UserData().Assign(*Source.FUserData);
+    else
+        FUserData.reset();
     Changed();
 }
 
@@ -450,9 +479,11 @@ void TMyShape::AddLinkLine(int Index) {
 void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
     if (!Shape || Index < 0) return;
     if (Shape->FCAD) Shape->FCAD->ShapeWillChange(Shape);
-    auto& l = Shape->FLinkLines;
+    if (Shape->FLinkLines.empty()) return;
+    auto& l = Shape->FLinkLines.Edit();
     auto it = std::find(l.rbegin(), l.rend(), Index);
     if (it != l.rend()) l.erase(std::next(it).base());
+    Shape->FLinkLines.Trim();
 }
 
 void TMyShape::RemapPositions(const std::vector<int>& NewPositionOf) {
@@ -462,12 +493,15 @@ void TMyShape::RemapPositions(const std::vector<int>& NewPositionOf) {
     // Entries for a shape that leaves are dropped: kept, they would name whichever shape
     // took the position (a kept locked member would join a stranger's group, a group could
     // end up listing itself as a member and loop).
-    const auto followAll = [&NewPositionOf, &follow](TMyShapeNo& List) {
+    const auto followAll = [&NewPositionOf, &follow](TOnDemand<TMyShapeNo>& Positions) {
+        if (Positions.empty()) return;
+        TMyShapeNo& List = Positions.Edit();
         const auto leaves = [&NewPositionOf](int v) {
             return v >= 0 && static_cast<size_t>(v) < NewPositionOf.size() && NewPositionOf[static_cast<size_t>(v)] < 0;
         };
         List.erase(std::remove_if(List.begin(), List.end(), leaves), List.end());
         for (auto& v : List) v = follow(v);
+        Positions.Trim();
     };
     FParent = follow(FParent);
     followAll(FChildren);
@@ -478,15 +512,19 @@ void TMyShape::RemapPositions(const std::vector<int>& NewPositionOf) {
 // once, with propagation held while the members' own setters run: letting each member
 // pass the style on in turn would recurse once per level and never end on a member list
 // that leads back into the group.
+void TMyShape::TakeStyles(const TMyShape& Source) {
+    if (!FPen.Take(Source.FPen)) StyleChanged(nullptr);
+    if (!FBrush.Take(Source.FBrush)) StyleChanged(nullptr);
+    if (!FFont.Take(Source.FFont)) Changed();
+}
+
 void TMyShape::StyleChanged(TObject*) {
     Changed();   // a wider pen paints further out
     if (!FCAD || FCAD->KeepMemberStyles() || FChildren.empty()) return;
     const TFlagHold hold = FCAD->HoldMemberStyles();
     WalkShapeTree(*FCAD, *this, TTreeOrder::ShapeFirst, [this](TMyShape& m) {
         if (&m == this) return;
-        m.FPen->Assign(*FPen);
-        m.FBrush->Assign(*FBrush);
-        m.FFont->Assign(*FFont);
+        m.TakeStyles(*this);
         m.SetColorBegin(FColorBegin);
         m.SetColorEnd(FColorEnd);
         m.SetGradientStyle(FGradientStyle);
@@ -553,10 +591,16 @@ void TMyShape::SetAngle(float a) {
 
 void TMyShape::RenderMirroredGradient() {
     UpdateGradientBitmap();
-    if (FGradientStyle != gsNone) MirrorBitmap(*FGradientBitmap, FIsFlipHorz, FIsFlipVert);
+    if (FGradientStyle != gsNone && FGradientBitmap) MirrorBitmap(*FGradientBitmap, FIsFlipHorz, FIsFlipVert);
 }
 
+// The picture exists only while the shape has a gradient.
 void TMyShape::UpdateGradientBitmap() {
+    if (FGradientStyle == gsNone) {
+        FGradientBitmap.reset();
+        return;
+    }
+    if (!FGradientBitmap) FGradientBitmap = std::make_unique<TBitmap>();
     PaintGradient(FGradientStyle, FColorBegin, FColorEnd, *FGradientBitmap);
 }
 

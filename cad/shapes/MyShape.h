@@ -18,8 +18,11 @@
 #include "cad/MyTypes.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
+#include "toolkit/CompactEvent.h"
 #include "toolkit/Component.h"
 #include "toolkit/GraphicsObjects.h"
+#include "toolkit/OnDemand.h"
+#include "toolkit/StyleRef.h"
 
 namespace dduv {
 
@@ -199,7 +202,7 @@ public:
     bool HasFiniteGeometry() const;
 
     const TArrMyPoint& LinkPoints() const { return FLinkPoints; }
-    TPointsEdit EditLinkPoints() { return TPointsEdit(*this, FLinkPoints); }
+    TPointsEdit EditLinkPoints() { return TPointsEdit(*this, FLinkPoints.Edit()); }
     int LinkPointCount() const { return static_cast<int>(FLinkPoints.size()); }
     void GetLinkPoint(int Index, TMyPoint& P) const;
     void GetZoomedLinkPoint(int Index, TMyPoint& P) const;
@@ -295,8 +298,12 @@ public:
     // ---- Published properties ----
     float Angle() const { return FAngle; }
     void SetAngle(float a);                 // relative: rotates by a (see Rotate)
-    TBrush& Brush() { return *FBrush; }
-    void SetBrush(const TBrush& v) { FBrush->Assign(v); }   // reaches StyleChanged
+    // The style objects: read through the const forms; the others hand out the shape's own
+    // object (made its own on first use), whose changes reach StyleChanged. Shapes with
+    // equal settings share one object until then.
+    const TBrush& Brush() const { return *FBrush; }
+    TBrush& Brush();
+    void SetBrush(const TBrush& v);   // reaches StyleChanged
     const std::string& Caption() const { return FCaption; }
     void SetCaption(const std::string& v) { FCaption = v; Changed(); }
     bool CaptionShow() const { return FCaptionShow; }
@@ -305,8 +312,9 @@ public:
     void SetColorBegin(TColor v);
     TColor ColorEnd() const { return FColorEnd; }
     void SetColorEnd(TColor v);
-    TFont& Font() { return *FFont; }
-    void SetFont(const TFont& v) { FFont->Assign(v); }
+    const TFont& Font() const { return *FFont; }
+    TFont& Font();
+    void SetFont(const TFont& v);
     TGradientStyle GradientStyle() const { return FGradientStyle; }
     void SetGradientStyle(TGradientStyle v);
     const std::string& Info() const { return FInfo; }
@@ -317,12 +325,14 @@ public:
     void SetIsFlipVert(bool v);
     bool Locked() const { return FLocked; }
     void SetLocked(bool v);
-    TNotifyEvent OnClick;
-    TPen& Pen() { return *FPen; }
-    void SetPen(const TPen& v) { FPen->Assign(v); }
+    const TPen& Pen() const { return *FPen; }
+    TPen& Pen();
+    void SetPen(const TPen& v);
     int Tag() const { return FTag; }
     void SetTag(int v) { FTag = v; }
-    TUserData& UserData() { return *FUserData; }
+    // Made on first use; HasUserData tells whether it holds anything.
+    TUserData& UserData();
+    bool HasUserData() const { return FUserData && FUserData->Count() > 0; }
     bool Visible() const { return FVisible; }
     void SetVisible(bool v) { FVisible = v; Changed(); }
 
@@ -337,51 +347,49 @@ public:
     TDeDUV* CAD() const { return FCAD; }
     double Zoom() const;
 
-private:
-    // The style objects, the user data and the gradient bitmap that the shape owns, made and
-    // freed with the shape itself (a drawing loads a hundred thousand shapes at a time, and
-    // one allocation per shape instead of six is much of what making them costs). The fields
-    // below point into it; it is declared first so that it is made before them and goes last.
-    struct TOwnedParts {
-        TBrush Brush;
-        TFont Font;
-        TPen Pen;
-        TUserData UserData;
-        TBitmap GradientBitmap;
-    };
-    TOwnedParts FOwnedParts;
+protected:
+    // ---- Fields ----
+    // Grouped by size, so that a shape wastes no room on padding: a drawing holds a great
+    // many of them.
+    float FAngle = 0;
+    // Pen, brush and font shared with the shapes of equal settings until the shape's own is
+    // asked for; user data and the gradient picture only once they are used.
+    TStyleRef<TBrush> FBrush;
+    TStyleRef<TFont> FFont;
+    TStyleRef<TPen> FPen;
+    TDeDUV* FCAD = nullptr;
+    std::unique_ptr<TUserData> FUserData;
+    std::unique_ptr<TBitmap> FGradientBitmap;
+    std::string FCaption;
+    // Empty in nearly every shape: each takes a pointer's room until it holds something.
+    TOnDemand<std::string> FInfo;
+    TOnDemand<TArrMyPoint> FLinkPoints;
+    TOnDemand<TMyShapeNo> FLinkLines;
+    TOnDemand<TMyShapeNo> FChildren;
+
+public:
+    // A TNotifyEvent that takes one pointer's room while unset (declared among the fields
+    // so that it adds no padding).
+    TCompactEvent<void(TObject*)> OnClick;
 
 protected:
-    // ---- Fields, in declaration order ----
-    float FAngle = 0;
-    TBrush* const FBrush;
-    std::string FCaption;
-    bool FCaptionShow = true;
+    TArrMyPoint FPoints;
+    TMyPoint FRotateCentre;
+    TMyPoint FInfoPos;
     TColor FColorBegin = 0xFFFFFF;
     TColor FColorEnd = 0;
-    TFont* const FFont;
     TGradientStyle FGradientStyle = gsNone;
-    std::string FInfo;
-    bool FIsFlipHorz = false;
-    bool FIsFlipVert = false;
-    bool FLocked = false;
-    TDeDUV* FCAD = nullptr;
-    TPen* const FPen;
     int FTag = 0;
-    TUserData* const FUserData;
-    bool FVisible = true;
-    TBitmap* const FGradientBitmap;
-    TArrMyPoint FLinkPoints;
-    TMyShapeNo FLinkLines;
     int FHotIndex = 0;
-    TMyPoint FRotateCentre;
-    TMyShapeNo FChildren;
     int FLayerId = 0;
     int FParent = -1;
     int FShapeNo = 0;
     int FIndex = 0;
-    TMyPoint FInfoPos;
-    TArrMyPoint FPoints;
+    bool FCaptionShow = true;
+    bool FIsFlipHorz = false;
+    bool FIsFlipVert = false;
+    bool FLocked = false;
+    bool FVisible = true;
 
     // What the control's shape index last measured of this shape: its extent with the
     // extents of its members added. It lives with the shape so that it survives any
@@ -405,6 +413,8 @@ protected:
     // The same rule for kinds whose handles are exactly their points.
     int HotPointAtPoints(const TPoint& Pt);
     void CopyFrom(const TMyShape& Source, bool WithRelations);
+    // Source's pen, brush and font, each reported as its Assign would have been.
+    void TakeStyles(const TMyShape& Source);
 
     // The parts of the extent every kind shares: the Info label and its handle, and the
     // link-point marks.

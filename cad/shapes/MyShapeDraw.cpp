@@ -93,7 +93,7 @@ void TMyShape::DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool F
         const TRegion region(Points.data(), Count, WINDING);
         // The gradient is stretched to the unrotated box, turned with the shape and clipped to
         // the outline; the brush then goes over it (a clear brush leaves it showing).
-        const bool gradient = FGradientStyle != gsNone && !FGradientBitmap->Empty();
+        const bool gradient = FGradientStyle != gsNone && FGradientBitmap && !FGradientBitmap->Empty();
         if (gradient) {
             // Only the part of the picture over the canvas is rendered: at a high zoom the
             // whole of it would not fit in memory.

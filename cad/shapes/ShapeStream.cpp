@@ -104,11 +104,12 @@ void TMyShape::SaveToStream(TStream& Stream) {
     WriteByte(Stream, static_cast<std::uint8_t>(FPen->Mode()));
     WriteByte(Stream, static_cast<std::uint8_t>(FPen->Style()));
     WriteInt32(Stream, FPen->Width());
-    WriteInt32(Stream, FUserData->Count());
-    for (const TUserDataRecord& r : FUserData->Data()) {
-        WriteStr(Stream, r.Name);
-        WriteStr(Stream, r.Value);
-    }
+    WriteInt32(Stream, FUserData ? FUserData->Count() : 0);
+    if (FUserData)
+        for (const TUserDataRecord& r : FUserData->Data()) {
+            WriteStr(Stream, r.Name);
+            WriteStr(Stream, r.Value);
+        }
     WriteByte(Stream, FIsFlipHorz);
     WriteByte(Stream, FIsFlipVert);
     WriteByte(Stream, FVisible);
@@ -122,38 +123,52 @@ void TMyShape::LoadFromStream(TStream& Stream) {
     FIndex = ReadInt32(Stream);
     FLayerId = ReadInt32(Stream);
     FParent = ReadInt32(Stream);
-    ReadIndexList(Stream, FChildren);
-    ReadIndexList(Stream, FLinkLines);
+    ReadIndexList(Stream, FChildren.Edit());
+    FChildren.Trim();
+    ReadIndexList(Stream, FLinkLines.Edit());
+    FLinkLines.Trim();
     ReadMyPoints(Stream, FPoints, PointListCoding(v));
-    ReadMyPoints(Stream, FLinkPoints, PointListCoding(v));
+    ReadMyPoints(Stream, FLinkPoints.Edit(), PointListCoding(v));
+    FLinkPoints.Trim();
     if (known) FInfoPos = ReadMyPoint(Stream, v <= 5 ? TPointCoding::Ext10 : TPointCoding::Single);
     if (VersionIn(v, 3, kStreamVersionCurrent)) {
         SetTag(ReadInt32(Stream));
         FAngle = v <= 5 ? ReadExt10(Stream) : ReadSingle(Stream);
     }
+    // The styles are read into copies and taken only when they differ, so that a shape
+    // read with the settings it already has keeps sharing them.
     std::unique_ptr<TBitmap> brushBitmap;
     ReadBitmap(Stream, brushBitmap);
-    if (brushBitmap) FBrush->SetBitmap(brushBitmap.get());
-    FBrush->SetColor(ReadInt32(Stream));
-    FBrush->SetStyle(ReadEnum<TBrushStyle>(Stream, bsDiagCross + 1));
+    TBrush brush;
+    brush.Assign(*FBrush);
+    if (brushBitmap) brush.SetBitmap(brushBitmap.get());
+    brush.SetColor(ReadInt32(Stream));
+    brush.SetStyle(ReadEnum<TBrushStyle>(Stream, bsDiagCross + 1));
+    if (!brush.SameSettings(*FBrush)) SetBrush(brush);
     FCaption = ReadStr(Stream);
     FColorBegin = ReadInt32(Stream);
     FColorEnd = ReadInt32(Stream);
-    ReadFont(Stream, *FFont);
+    TFont font;
+    font.Assign(*FFont);
+    ReadFont(Stream, font);
+    if (!font.SameSettings(*FFont)) SetFont(font);
     if (known && v != 7) SkipBytes(Stream, kReservedBytes);
     FGradientStyle = ReadEnum<TGradientStyle>(Stream, gsNone + 1);
     UpdateGradientBitmap();
     if (VersionIn(v, 2, 5)) SkipBytes(Stream, kOldReservedBytes);
     FInfo = ReadStr(Stream);
-    FPen->SetColor(ReadInt32(Stream));
-    FPen->SetMode(ReadEnum<TPenMode>(Stream, pmNotXor + 1));
-    FPen->SetStyle(ReadEnum<TPenStyle>(Stream, psInsideFrame + 1));
-    FPen->SetWidth(ReadInt32(Stream));
+    TPen pen;
+    pen.Assign(*FPen);
+    pen.SetColor(ReadInt32(Stream));
+    pen.SetMode(ReadEnum<TPenMode>(Stream, pmNotXor + 1));
+    pen.SetStyle(ReadEnum<TPenStyle>(Stream, psInsideFrame + 1));
+    pen.SetWidth(ReadInt32(Stream));
+    if (!pen.SameSettings(*FPen)) SetPen(pen);
     if (VersionIn(v, 8, kStreamVersionCurrent)) {
         const std::int32_t n = ReadCount(Stream, 8);
         for (std::int32_t i = 0; i < n; ++i) {
             std::string name = ReadStr(Stream);
-            FUserData->Add(name, ReadStr(Stream));
+            UserData().Add(name, ReadStr(Stream));
         }
     }
     if (VersionIn(v, 9, kStreamVersionCurrent)) {

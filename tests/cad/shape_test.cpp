@@ -297,4 +297,37 @@ TEST_F(ShapeTest, NewShapeTakesTheControlsStyles) {
     EXPECT_EQ(s.GradientStyle(), gsNone);
 }
 
+// Shapes made with equal styles hold them together until one changes: a change through one
+// shape's pen, brush or font, a style set on it or copied from it reaches that shape alone,
+// and a reference to its own pen stays its pen.
+TEST_F(ShapeTest, ShapesWithEqualStylesChangeAlone) {
+    TTestShape* a = square();
+    TTestShape* b = square();
+    const TTestShape& bView = *b;
+    a->Pen().SetWidth(5);
+    a->Brush().SetColor(clRed);
+    a->Font().SetHeight(-20);
+    EXPECT_EQ(bView.Pen().Width(), cad.Pen().Width());
+    EXPECT_EQ(bView.Brush().Color(), cad.Brush().Color());
+    EXPECT_EQ(bView.Font().Height(), cad.Font().Height());
+    EXPECT_EQ(cad.Pen().Width(), 1);
+
+    TPen& own = a->Pen();
+    TPen blue;
+    blue.SetColor(clBlue);
+    a->SetPen(blue);
+    EXPECT_EQ(&own, &a->Pen());
+    EXPECT_EQ(own.Color(), clBlue);
+    EXPECT_EQ(bView.Pen().Color(), cad.Pen().Color());
+
+    TTestShape copy(&cad);
+    copy.AssignDetached(*a);
+    const TTestShape& copyView = copy;
+    EXPECT_EQ(copyView.Pen().Color(), clBlue);
+    EXPECT_EQ(copyView.Brush().Color(), clRed);
+    own.SetColor(clGreen);
+    EXPECT_EQ(copyView.Pen().Color(), clBlue);
+    EXPECT_FALSE(a->HasUserData());
+}
+
 }  // namespace
