@@ -286,6 +286,44 @@ TEST_F(LinkLineTest, AShortDragDoesNotCompleteALine) {
     EXPECT_EQ(cad.CurrentShape()->PointCount(), 1);
 }
 
+// Dragging a shape with attached lines repaints what it and its lines covered before and cover
+// after, not the whole control, and the screen is then exactly a full repaint; with bridges
+// over crossing lines (drawn by lines elsewhere) the whole control is repainted.
+TEST_F(LinkLineTest, ADragRepaintsWhatTheShapeAndItsLinesCoveredAndGivesAFullRepaint) {
+    for (const bool bridges : {false, true}) {
+        SCOPED_TRACE(bridges ? "bridges" : "no bridges");
+        while (cad.ShapeCount() > 0) cad.DeleteShape(cad.ShapeAt(0)->ShapeNo(), false);
+        cad.SetCrossLine(bridges);
+        cad.SetAutoLinkPoints(true);
+        TMyShape* hub = Rect(280, 200, 60, 40);
+        const std::vector<TMyShape*> around = {Rect(60, 40, 40, 30), Rect(520, 60, 40, 30), Rect(300, 400, 40, 30)};
+        Rect(20, 420, 30, 30);   // far from the drag
+        for (size_t k = 0; k < around.size(); ++k)
+            ASSERT_NE(DrawLine(MyPointToPoint(hub->LinkPoints()[k]), MyPointToPoint(around[k]->LinkPoints()[(k + 2) % 4])), nullptr);
+        cad.SetShapeTool(SpSelecting);
+        cad.ClearSelection();
+        cad.Invalidate();
+        cad.Update();
+
+        Press(300, 220);
+        cad.Update();
+        Move(306, 224);
+        cad.Update();
+        Move(312, 228);
+        cad.Update();
+        Release(312, 228);
+        const TRect dirty = cad.DirtyRect();
+        EXPECT_FALSE(dirty.IsEmpty());
+        EXPECT_EQ(dirty == cad.ClientRect(), bridges);
+        if (!bridges) EXPECT_FALSE(PtInRect(dirty, {30, 430})) << "the far box is not repainted";
+        cad.Update();
+        const QImage partial = cad.Surface().Image().copy();
+        cad.Invalidate();
+        cad.Update();
+        EXPECT_TRUE(partial == cad.Surface().Image());
+    }
+}
+
 TEST_F(LinkLineTest, ALineDrawnBetweenTwoRectanglesAttachesBothEndsAndFollowsEveryChange) {
     cad.SetAutoLinkPoints(true);
     TMyShape* a = Rect(100, 100, 80, 60);   // link points at the side middles
