@@ -39,9 +39,20 @@ struct TTestAccess {
     // Changed(), as a hand-made or damaged drawing would.
     static int& Index(TMyShape& S) { return S.FIndex; }
     static int& ShapeNo(TMyShape& S) { return S.FShapeNo; }
-    static int& Parent(TMyShape& S) { return S.FParent; }
-    static TMyShapeNo& Children(TMyShape& S) { return S.FChildren.Edit(); }
-    static TMyShapeNo& LinkLines(TMyShape& S) { return S.FLinkLines.Edit(); }
+    // Relations written one side at a time: the shape list stops relying on each relation
+    // being written on both sides.
+    static int& Parent(TMyShape& S) { return OneSided(S).FParent; }
+    static TMyShapeNo& Children(TMyShape& S) { return OneSided(S).FChildren.Edit(); }
+    static TMyShapeNo& LinkLines(TMyShape& S) { return OneSided(S).FLinkLines.Edit(); }
+    static TMyShape& OneSided(TMyShape& S) {
+        if (S.FCAD) S.FCAD->FShapes.NoteOneSidedRelations();
+        return S;
+    }
+    // Member joins Group, both sides written, as grouping does.
+    static void JoinGroup(TMyShape& Group, TMyShape& Member) {
+        Group.FChildren.Edit().push_back(Member.FIndex);
+        Member.FParent = Group.FIndex;
+    }
     static int& LayerId(TMyShape& S) { return S.FLayerId; }
     static int& HotIndex(TMyShape& S) { return S.FHotIndex; }
     static TMyPoint& RotateCentre(TMyShape& S) { return S.FRotateCentre; }

@@ -279,12 +279,17 @@ TMyShape* TDeDUV::ShapeAt(int AIndex) const {
     return FShapes.At(AIndex);
 }
 
-void TDeDUV::RemapShapes(const std::vector<int>& NewPositionOf,
-                         std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted) {
+void TDeDUV::RemapShapes(const TPositionMap& Map, std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted) {
     std::vector<std::unique_ptr<TMyShape>> gone;
-    NoteRemap(NewPositionOf);
-    if (!FShapes.Remap(NewPositionOf, FShapeUnderConstruction.get(), gone, std::move(Inserted))) return;
+    NoteRemap(Map);
+    if (!FShapes.Remap(Map, FShapeUnderConstruction.get(), gone, std::move(Inserted))) return;
     // Forgotten before they are freed (when gone goes out of scope).
+    if (!FSelection.empty() && !gone.empty()) {
+        std::unordered_set<const TMyShape*> leaving;
+        for (const auto& g : gone) leaving.insert(g.get());
+        if (leaving.count(FCurrentShape) && IndexInSelection(FCurrentShape) >= 0) FCurrentShape = nullptr;
+        std::erase_if(FSelection, [&leaving](const TMyShape* s) { return leaving.count(s) != 0; });
+    }
     for (const auto& g : gone) {
         TMyShape* p = g.get();
         if (FShapeUnderMouse == p) FShapeUnderMouse = nullptr;
@@ -297,9 +302,7 @@ void TDeDUV::RemapShapes(const std::vector<int>& NewPositionOf,
 
 TMyShape* TDeDUV::FindShapeByNo(int AShapeNo) const {
     if (AShapeNo < 0 || AShapeNo >= FNextShapeNo) return nullptr;
-    for (TMyShape* s : FShapes)
-        if (s->FShapeNo == AShapeNo) return s;
-    return nullptr;
+    return FShapes.FindByNo(AShapeNo);
 }
 
 int TDeDUV::IndexOfShapeNo(int AShapeNo) const {
@@ -378,11 +381,12 @@ int TDeDUV::AddShapeByCode(TDeDUV* AOwner, TDrawTool ATool, const std::string& A
         FCurrentShape = nullptr;
         return -1;
     }
-    shape.release();   // owned by the list now
+    TMyShape* appended = shape.release();   // owned by the list now
     FireEvent(OnShapeAdded, FCurrentShape, ShapeCount());
     // The handler may have replaced the reference or deleted the shape: go on only with a
-    // shape that is in the list.
-    if (!InShapeList(FCurrentShape)) {
+    // shape that is in the list (still on top when no handler changed anything).
+    const bool onTop = FCurrentShape == appended && ShapeAt(ShapeCount() - 1) == appended;
+    if (!onTop && !InShapeList(FCurrentShape)) {
         FCurrentShape = nullptr;
         return -1;
     }

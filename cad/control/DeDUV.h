@@ -636,9 +636,12 @@ private:
         TUndoSide Before;
         std::unordered_map<const TMyShape*, size_t> Captured;   // shape in the list -> its entry in Before
         std::unordered_set<const TMyShape*> Added;              // appended during the step
-        // Current list position -> position when the step began (-1: added since); empty
-        // while the list has only grown at its end.
-        std::vector<int> OriginOf;
+        // Current list position -> position when the step began (-1: added since), as a map
+        // of the positions from OriginFrom on (those before it have not moved); unused until
+        // the list changes other than by growing at its end.
+        bool Remapped = false;
+        int OriginFrom = 0;
+        std::vector<int> OriginTail;
         std::vector<int> Concerned;
     };
     std::unique_ptr<TUndoCapture> FCapture;
@@ -655,7 +658,7 @@ private:
     void NoteRecordedAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction);
     void WillChangeWithRelated(const std::vector<TMyShape*>& Shapes);
     void NoteAppended(TMyShape* S);
-    void NoteRemap(const std::vector<int>& NewPositionOf);
+    void NoteRemap(const TPositionMap& Map);
     void NoteChanged(TMyShape* S);
     static void CopyWholeShape(TMyShape& To, const TMyShape& From);
     std::unique_ptr<TMyShape> SnapshotOf(const TMyShape& S);
@@ -794,21 +797,32 @@ private:
     bool ChangePage(unsigned AWidth, unsigned AHeight, double AZoom, bool BothSides = false);
     int PixelsFromMillimetres(unsigned mm) const;
     bool RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);
+    // RecordAction for an action of a batch that changes the list once at its end: Then says
+    // where positions will stand when the action has its turn, and an action the batch will
+    // push out of the journal before it ends (KeepCopies false) is noted for the undo step
+    // without copies.
+    bool RecordActionAt(const std::vector<TMyShape*>& AShapes, const std::string& AAction, const TPositionMap* Then,
+                        bool KeepCopies);
     bool RecordTree(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);
     bool CopiesForAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction,
                          std::vector<TSavedShape>& Entries);
     void DropOldestAction();
     void TrimJournal(int KeepActions);
     void FlipTree(TMyShape* S, bool Horizontal);
+    void InvalidateChanged(const TRect& Also);
+    void RerouteLinesAt(TMyShape& S);
     // Moves the shape at Slots[0] to Slots.back() and each other shape at Slots[k] to
     // Slots[k - 1], rewriting every list-position reference (Slots ascending).
     void RotateSlotsToFront(const std::vector<int>& Slots);
+    // Takes the shapes at the given positions (in any order, repeats allowed) out of the list
+    // (Deletion.cpp).
+    void RemoveListed(std::vector<int> Leaving);
+    // Deletes each of Tops (top-level shapes, in list order) as DeleteShape would one after
+    // the other, journal included, in one change of the list; no host handler is told.
+    bool DeleteTopShapes(const std::vector<TMyShape*>& Tops);
     // Moves the list's entries by the map (see TShapeList::Remap); a shape being drawn follows
     // too, and pointers the control keeps to shapes that leave are cleared before they go.
-    // Takes the shapes at the marked positions out of the list (Deletion.cpp).
-    void RemoveListed(const std::vector<char>& Leaving);
-    void RemapShapes(const std::vector<int>& NewPositionOf,
-                     std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted = {});
+    void RemapShapes(const TPositionMap& Map, std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted = {});
     bool StepSelection(bool Forward);
     void SetLabel(TLabel*& Field, TLabel* v);
 

@@ -9,13 +9,55 @@ namespace dduv {
 
 namespace {
 
-// Members first, then the shape unless it is locked (its members may still go): the list
-// positions that leave.
-void CollectForDeletion(TDeDUV& cad, TMyShape& shape, std::vector<char>& leaving) {
-    WalkShapeTree(cad, shape, TTreeOrder::MembersFirst, [&cad, &leaving](TMyShape& t) {
-        if (!t.Locked() && cad.ShapeAt(t.Index()) == &t) leaving[static_cast<size_t>(t.Index())] = 1;
+// Members first, then the shape unless it is locked (its members may still go): Leave(position)
+// for each shape that leaves.
+template <typename LeaveFn>
+void CollectForDeletion(TDeDUV& cad, TMyShape& shape, LeaveFn&& Leave) {
+    WalkShapeTree(cad, shape, TTreeOrder::MembersFirst, [&cad, &Leave](TMyShape& t) {
+        if (!t.Locked() && cad.ShapeAt(t.Index()) == &t) Leave(t.Index());
     });
 }
+
+const std::vector<int>& NoPositions() {
+    static const std::vector<int> none;
+    return none;
+}
+
+// The positions a batch of deletions has taken so far, while the list still holds them: where
+// each position will stand once they are gone (a count of the gone positions before it, kept
+// in a binary indexed tree, so that each answer costs the logarithm of the list's length).
+class TGoneSoFar : public TPositionMap {
+public:
+    explicit TGoneSoFar(int Count)
+        : TPositionMap(0, NoPositions()), FCount(Count), FGone(static_cast<size_t>(Count), 0), FTree(static_cast<size_t>(Count) + 1, 0) {}
+
+    void Take(int Position) {
+        if (Position < 0 || Position >= FCount || FGone[static_cast<size_t>(Position)]) return;
+        FGone[static_cast<size_t>(Position)] = 1;
+        for (int i = Position + 1; i <= FCount; i += i & -i) ++FTree[static_cast<size_t>(i)];
+    }
+    bool Taken(int Position) const { return FGone[static_cast<size_t>(Position)] != 0; }
+
+    int NewPosition(int Old) const override {
+        if (Old < 0 || Old >= FCount) return Old;
+        if (FGone[static_cast<size_t>(Old)]) return -1;
+        int before = 0;
+        for (int i = Old; i > 0; i -= i & -i) before += FTree[static_cast<size_t>(i)];
+        return Old - before;
+    }
+
+    std::vector<int> Positions() const {
+        std::vector<int> out;
+        for (int i = 0; i < FCount; ++i)
+            if (FGone[static_cast<size_t>(i)]) out.push_back(i);
+        return out;
+    }
+
+private:
+    int FCount;
+    std::vector<char> FGone;
+    std::vector<int> FTree;
+};
 
 }  // namespace
 
@@ -30,21 +72,30 @@ bool TDeDUV::DeleteShape(int AShapeNo, bool ARecord) {
     if (!s || s->FLocked) return false;
     if (ARecord) RecordAction({s}, "ACT_DELETE");
 
-    std::vector<char> leaving(static_cast<size_t>(ShapeCount()), 0);
-    CollectForDeletion(*this, *s, leaving);
-    RemoveListed(leaving);
+    std::vector<int> leaving;
+    CollectForDeletion(*this, *s, [&leaving](int p) { leaving.push_back(p); });
+    RemoveListed(std::move(leaving));
     return true;
 }
 
 // The shapes that stay close up in their order; every reference to one that leaves (a link
 // line's end, a member entry, a group) goes with it. The selection is emptied; a shape being
-// drawn stays.
-void TDeDUV::RemoveListed(const std::vector<char>& Leaving) {
-    std::vector<int> newPositionOf(Leaving.size(), -1);
-    int next = 0;
-    for (size_t i = 0; i < Leaving.size(); ++i)
-        if (!Leaving[i]) newPositionOf[i] = next++;
-    RemapShapes(newPositionOf);
+// drawn stays. Only the list from the first position that leaves on moves.
+void TDeDUV::RemoveListed(std::vector<int> Leaving) {
+    const int n = ShapeCount();
+    std::sort(Leaving.begin(), Leaving.end());
+    Leaving.erase(std::unique(Leaving.begin(), Leaving.end()), Leaving.end());
+    Leaving.erase(std::remove_if(Leaving.begin(), Leaving.end(), [n](int p) { return p < 0 || p >= n; }), Leaving.end());
+    const int from = Leaving.empty() ? n : Leaving.front();
+    std::vector<int> tail(static_cast<size_t>(n - from));
+    int next = from;
+    size_t k = 0;
+    for (int i = from; i < n; ++i) {
+        const bool leaves = k < Leaving.size() && Leaving[k] == i;
+        k += leaves;
+        tail[static_cast<size_t>(i - from)] = leaves ? -1 : next++;
+    }
+    RemapShapes(TPositionMap(from, tail));
     ClearSelection();
     if (FCurrentShape != FShapeUnderConstruction.get()) FCurrentShape = nullptr;
 }
@@ -60,20 +111,45 @@ bool TDeDUV::DeleteSelection() {
     if (OnShapeDeleted)
         for (const THeldShape& h : held)
             if (TMyShape* s = Refind(h)) FireEvent(OnShapeDeleted, s);
-    std::vector<char> leaving(static_cast<size_t>(ShapeCount()), 0);
+    std::vector<char> collected(static_cast<size_t>(ShapeCount()), 0);
+    std::vector<int> leaving;
     bool any = false;
     for (const THeldShape& h : held) {
         TMyShape* s = Refind(h);
-        if (!s || s->FLocked || leaving[static_cast<size_t>(s->FIndex)]) continue;
+        if (!s || s->FLocked || collected[static_cast<size_t>(s->FIndex)]) continue;
         RecordAction({s}, "ACT_DELETE");
-        CollectForDeletion(*this, *s, leaving);
+        CollectForDeletion(*this, *s, [&](int p) {
+            collected[static_cast<size_t>(p)] = 1;
+            leaving.push_back(p);
+        });
         any = true;
     }
     if (!any) return false;
-    RemoveListed(leaving);
+    RemoveListed(std::move(leaving));
     FModified = true;
     Invalidate();
     return true;
+}
+
+// The journal gets what one DeleteShape after the other would record, each copy with the
+// positions it would have had once the shapes before it were gone; actions that would leave
+// the journal again before the batch ends are only noted for the undo step. The list changes
+// once, at the end.
+bool TDeDUV::DeleteTopShapes(const std::vector<TMyShape*>& Tops) {
+    bool result = true;
+    int actions = 0;
+    for (const TMyShape* s : Tops) actions += !s->FLocked;
+    const int pushedOut = std::max(0, actions - static_cast<int>(FUndoRedoSize));
+    TGoneSoFar gone(ShapeCount());
+    int action = 0;
+    for (TMyShape* s : Tops) {
+        result = !s->FLocked;
+        if (!result) continue;
+        RecordActionAt({s}, "ACT_DELETE", &gone, action++ >= pushedOut);
+        CollectForDeletion(*this, *s, [&gone](int p) { gone.Take(p); });
+    }
+    RemoveListed(gone.Positions());
+    return result;
 }
 
 bool TDeDUV::DeleteLayer(int ALayerId) {
@@ -83,14 +159,23 @@ bool TDeDUV::DeleteLayer(int ALayerId) {
     FCurrentShape = nullptr;
     const int at = IndexOfLayer(ALayerId);
     if (at < 0) return false;
-    std::vector<int> numbers;
-    for (TMyShape* s : FShapes)
-        if (s->FParent == -1 && s->FLayerId == ALayerId) numbers.push_back(s->FShapeNo);
-    for (int no : numbers) result = DeleteShape(no, true);
+    const auto onThisLayer = [ALayerId](const TMyShape* s) { return s->FParent == -1 && s->FLayerId == ALayerId; };
+    if (OnShapeDeleted) {
+        // The host hears of each shape with the ones before it gone, and may change the
+        // drawing in between: one deletion after the other.
+        std::vector<int> numbers;
+        for (TMyShape* s : FShapes)
+            if (onThisLayer(s)) numbers.push_back(s->FShapeNo);
+        for (int no : numbers) result = DeleteShape(no, true);
+    } else {
+        std::vector<TMyShape*> tops;
+        for (TMyShape* s : FShapes)
+            if (onThisLayer(s)) tops.push_back(s);
+        if (!tops.empty()) result = DeleteTopShapes(tops);
+    }
     // A layer that still holds a top-level shape (a locked one, wherever it stood in the
     // list, or a locked member its deleted group left behind) stays: without its layer that
     // shape would never be painted or picked again.
-    const auto onThisLayer = [ALayerId](const TMyShape* s) { return s->FParent == -1 && s->FLayerId == ALayerId; };
     if (std::any_of(FShapes.begin(), FShapes.end(), onThisLayer)) result = false;
     if (result) {
         const LayerRec gone = FLayers[static_cast<size_t>(at)];

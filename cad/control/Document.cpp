@@ -412,6 +412,20 @@ class TGroupClimb {
 public:
     explicit TGroupClimb(const List& Shapes) : FShapes(Shapes), FState(Shapes.size(), kUnknown) {}
 
+    // How often Shape is listed among the members of its own group (counted for every shape
+    // at the first question, so that a group of many members is read through once, not once
+    // per member).
+    int TimesListed(int Shape) {
+        if (FListed.empty()) {
+            const int n = static_cast<int>(FShapes.size());
+            FListed.assign(FShapes.size(), 0);
+            for (int g = 0; g < n; ++g)
+                for (int m : FShapes[static_cast<size_t>(g)]->Children())
+                    if (m >= 0 && m < n && FShapes[static_cast<size_t>(m)]->Parent() == g) ++FListed[static_cast<size_t>(m)];
+        }
+        return FListed[static_cast<size_t>(Shape)];
+    }
+
     // False when the groups above Shape lead back into a group already on the way.
     bool ReachesTop(int Shape) {
         const int n = static_cast<int>(FShapes.size());
@@ -436,6 +450,7 @@ private:
     const List& FShapes;
     std::vector<char> FState;
     std::vector<int> FPath;
+    std::vector<int> FListed;
 };
 
 // The checks of shape I of N (its entry at At), in the order its faults are reported. Without
@@ -455,11 +470,8 @@ void CheckShape(const List& Shapes, int I, int N, int NextShapeNo, std::int64_t 
         Fail(who() + "is on layer " + std::to_string(s.LayerId()) + ", which is not in the drawing", At);
     if (s.Parent() != -1 && (!inList(s.Parent()) || s.Parent() == I))
         Fail(who() + "names group " + std::to_string(s.Parent()) + ", which is not in the drawing", At);
-    if (Climb && s.Parent() != -1) {
-        const auto& siblings = Shapes[static_cast<size_t>(s.Parent())]->Children();
-        if (std::count(siblings.begin(), siblings.end(), I) != 1)
-            Fail(who() + "is not listed once among the members of its group", At);
-    }
+    if (Climb && s.Parent() != -1 && Climb->TimesListed(I) != 1)
+        Fail(who() + "is not listed once among the members of its group", At);
     if (Climb)
         for (int c : s.Children())
             if (!inList(c) || Shapes[static_cast<size_t>(c)]->Parent() != I)

@@ -3,7 +3,6 @@
 // every operation relies on (a group's member list and its members' parent name each other,
 // members stay ordinary shapes of the list).
 #include <algorithm>
-#include <numeric>
 
 #include "cad/control/DeDUV.h"
 #include "cad/control/ShapeTree.h"
@@ -14,8 +13,10 @@ namespace dduv {
 
 void TDeDUV::SelectAll() {
     ClearSelection();
+    // Top-level shapes are their own outermost groups, each once: no need to look for them
+    // in the selection as AddToSelection does.
     for (TMyShape* s : FShapes)
-        if (s->FParent == -1 && IsShown(s)) AddToSelection(s);
+        if (s->FParent == -1 && IsShown(s)) FSelection.push_back(s);
     Invalidate();
 }
 
@@ -84,13 +85,12 @@ bool TDeDUV::GroupSelection(bool ACombine) {
     if (!AppendShape(g, true, false)) return false;
     group.release();   // owned by the list now
 
-    // Into place just above the topmost member.
+    // Into place just above the topmost member: the shapes above it move up by one.
     const int n = ShapeCount();
-    std::vector<int> newPositionOf(static_cast<size_t>(n));
-    std::iota(newPositionOf.begin(), newPositionOf.end(), 0);
-    for (int i = top + 1; i < n - 1; ++i) newPositionOf[static_cast<size_t>(i)] = i + 1;
-    newPositionOf[static_cast<size_t>(n - 1)] = top + 1;
-    RemapShapes(newPositionOf);
+    std::vector<int> tail(static_cast<size_t>(n - top - 1));
+    for (int i = top + 1; i < n - 1; ++i) tail[static_cast<size_t>(i - top - 1)] = i + 1;
+    tail.back() = top + 1;
+    RemapShapes(TPositionMap(top + 1, tail));
 
     for (TMyShape* m : members) {
         ShapeWillChange(m);
@@ -115,7 +115,7 @@ bool TDeDUV::UngroupSelection() {
         if (IsGroupKind(s) && !s->FLocked) groups.push_back(s);
     if (groups.empty()) return false;
     std::vector<int> freed;   // shape numbers of the former members
-    std::vector<char> leaving(static_cast<size_t>(ShapeCount()), 0);
+    std::vector<int> leaving;
     for (TMyShape* g : groups) {
         RecordAction({g}, "ACT_UNGROUP");
         for (int m : g->FChildren) {
@@ -128,9 +128,9 @@ bool TDeDUV::UngroupSelection() {
         }
         ShapeWillChange(g);
         g->FChildren.clear();
-        leaving[static_cast<size_t>(g->FIndex)] = 1;
+        leaving.push_back(g->FIndex);
     }
-    RemoveListed(leaving);
+    RemoveListed(std::move(leaving));
     for (int no : freed)
         if (TMyShape* s = FindShapeByNo(no)) AddToSelection(s);
     FModified = true;

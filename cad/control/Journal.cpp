@@ -80,12 +80,23 @@ bool TDeDUV::CopiesForAction(const std::vector<TMyShape*>& AShapes, const std::s
 }
 
 bool TDeDUV::RecordAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction) {
+    return RecordActionAt(AShapes, AAction, nullptr, true);
+}
+
+bool TDeDUV::RecordActionAt(const std::vector<TMyShape*>& AShapes, const std::string& AAction, const TPositionMap* Then,
+                            bool KeepCopies) {
     if (FUndoRedoSize == 0) return false;
     NoteRecordedAction(AShapes, AAction);
+    if (!KeepCopies) return false;
     // The copies are made first: an action is kept whole or not at all, and a copy that
     // cannot be made costs no older action its place.
     std::vector<TSavedShape> entries;
     if (!AShapes.empty() && !CopiesForAction(AShapes, AAction, entries)) return false;
+    if (Then)
+        for (TSavedShape& e : entries) {
+            e.Shape->RemapPositions(*Then);
+            e.Shape->FIndex = Then->NewPosition(e.Shape->FIndex);
+        }
     TrimJournal(FUndoRedoSize - 1);
     if (AShapes.empty()) return false;
     const int n = (FJournal.empty() ? -1 : FJournal.back().ActionNo) + 1;

@@ -482,6 +482,12 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
             return;
         }
         case maDragging: {
+            // The boxes the index holds become those of the drawing on screen, so that what
+            // the drag changes is told apart. The outlines the last move drew lie within the
+            // selection's bounds moved as far.
+            FShapeIndex->Refresh();
+            TRect outlines;
+            InflateRectBy(MovedSelectionBounds(*this, FDownPoint, FCurPoint.X, FCurPoint.Y), 4, outlines);
             ConstrainDrag(FDownPoint, FCurPoint);
             if (FCurPoint != FDownPoint) {
                 if (FSnap || FSnapShape) {
@@ -498,7 +504,7 @@ void TDeDUV::SelectingRelease(TShiftState Shift, int X, int Y) {
                 for (TMyShape* s : moved) RerouteLinkLinesOf(s);   // one repaint below
             }
             FMouseAction = FSavedMouseAction;
-            Invalidate();
+            InvalidateChanged(outlines);
             FireEvent(OnShapeMouseDragged, FCurrentShape, from(), to());
             return;
         }

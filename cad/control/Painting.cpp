@@ -66,6 +66,20 @@ void TDeDUV::Paint() {
     if (OverlayPreviews()) KeepPaintedFrame(R);
 }
 
+// What a change of some shapes needs repainted: Also (outlines to wipe) and what the changed
+// shapes covered before and cover now. The whole control when that cannot be told: bridges
+// over crossing link lines are drawn by lines elsewhere, and smooth previews live on their
+// own overlay.
+void TDeDUV::InvalidateChanged(const TRect& Also) {
+    TRect changed;
+    if (!FShapeIndex || CrossLine() || OverlayPreviews() || !FShapeIndex->ChangedArea(changed)) {
+        Invalidate();
+        return;
+    }
+    InvalidateRect(Also);
+    InvalidateRect(changed);
+}
+
 void TDeDUV::PaintRect(const TRect& R) {
     // 32-bit pixels: the surface has the same layout, so the final copy is a plain blit.
     if (FBuffer->PixelFormat() != pf32bit) FBuffer->SetPixelFormat(pf32bit);

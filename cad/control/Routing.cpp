@@ -439,10 +439,13 @@ void TDeDUV::FitLinkLineToEnds(TMyLinkLine* Line) {
 // line of the tree whose shapes stayed behind goes back to them. Nothing here asks the host.
 void TDeDUV::RerouteLinkLinesOf(TMyShape* AShape) {
     if (!AShape) return;
-    WalkShapeTree(*this, *AShape, TTreeOrder::MembersFirst, [this](TMyShape& m) {
-        if (m.IsLinkLine()) FitLinkLineToEnds(static_cast<TMyLinkLine*>(&m));
-        RerouteAttachedLines(*this, m);
-    });
+    WalkShapeTree(*this, *AShape, TTreeOrder::MembersFirst, [this](TMyShape& m) { RerouteLinesAt(m); });
+}
+
+// The shape itself, a link line that goes back to its ends, and the lines attached to it.
+void TDeDUV::RerouteLinesAt(TMyShape& S) {
+    if (S.IsLinkLine()) FitLinkLineToEnds(static_cast<TMyLinkLine*>(&S));
+    RerouteAttachedLines(*this, S);
 }
 
 // The routes are not drawn as previews: the repaint shows them. It is asked for once the walk

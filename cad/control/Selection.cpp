@@ -29,7 +29,8 @@ void TDeDUV::RemoveFromSelection(TMyShape* AShape) {
 }
 
 void TDeDUV::ClearSelection() {
-    while (!FSelection.empty()) RemoveFromSelection(FSelection.front());
+    if (std::find(FSelection.begin(), FSelection.end(), FCurrentShape) != FSelection.end()) FCurrentShape = nullptr;
+    FSelection.clear();
 }
 
 void TDeDUV::ClearSelectionAndRepaint() {
@@ -83,14 +84,19 @@ void TDeDUV::SwapShapes(TMyShape* A, TMyShape* B) {
     RemapShapes(swapped);
 }
 
+// Every member turns about the centre of the outermost group, taken once before any of them
+// moves; the link lines of the flipped shapes follow once the whole tree has flipped.
 void TDeDUV::FlipTree(TMyShape* S, bool Horizontal) {
-    WalkShapeTree(*this, *S, TTreeOrder::MembersFirst, [this, Horizontal](TMyShape& m) {
+    const TMyPoint centre = S->OuterRotateCentre();
+    std::vector<TMyShape*> flipped;
+    WalkShapeTree(*this, *S, TTreeOrder::MembersFirst, [this, Horizontal, &centre, &flipped](TMyShape& m) {
         if (m.FLocked) return;
-        if (Horizontal) m.FlipHorz();
-        else m.FlipVert();
+        if (Horizontal) m.FlipHorz(centre);
+        else m.FlipVert(centre);
         ShapeChanged(&m);
-        RerouteLinkLinesOf(&m);
+        flipped.push_back(&m);
     });
+    for (TMyShape* m : flipped) RerouteLinesAt(*m);
     Invalidate();   // after the walk: the host may change the drawing when told
 }
 

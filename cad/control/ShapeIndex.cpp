@@ -327,6 +327,27 @@ void TShapeIndex::ShapesMeeting(const TRect& R, TMyShapeNo& Out) {
     Out.erase(std::unique(Out.begin(), Out.end()), Out.end());
 }
 
+bool TShapeIndex::ChangedArea(TRect& Area) {
+    if (FListChanged || FShapes.size() != static_cast<size_t>(FOwner.ShapeCount()) || FZoom != FOwner.Zoom() ||
+        FPixelsPerInch != Screen().PixelsPerInch() || FHotSize != FOwner.HotSize())
+        return false;
+    const std::vector<int> changed = FDirty;
+    bool known = true, any = false;
+    const auto add = [&](const Box& B) {
+        if (B.Left >= B.Right || B.Top >= B.Bottom) return;
+        if (B.Left == INT_MIN || B.Top == INT_MIN || B.Right == INT_MAX || B.Bottom == INT_MAX) known = false;
+        const TRect r{B.Left, B.Top, B.Right, B.Bottom};
+        Area = any ? UnionRect(Area, r) : r;
+        any = true;
+    };
+    for (int p : changed) add(FBoxes[static_cast<size_t>(p)]);
+    Refresh();
+    if (FBoxes.size() != FShapes.size()) return false;
+    for (int p : changed) add(FBoxes[static_cast<size_t>(p)]);
+    if (!any) Area = TRect{};
+    return known;
+}
+
 TPixelExtent TShapeIndex::ExtentAt(int Position) {
     Refresh();
     TPixelExtent e;

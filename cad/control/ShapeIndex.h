@@ -46,6 +46,9 @@ public:
     // Entries of the shape list were added, removed or reordered.
     void ListChanged() { FListChanged = true; }
 
+    // Measures what has changed, so that the boxes are those of the drawing as it is.
+    void Refresh();
+
     // ---- Queries (they bring the index up to date first) ----
     // List positions, ascending, of the top-level shapes whose box holds P.
     void ShapesAt(const TPoint& P, TMyShapeNo& Out);
@@ -54,6 +57,11 @@ public:
     void ShapesMeeting(const TRect& R, TMyShapeNo& Out);
     // The box of the entry at Position (an empty one when there is none).
     TPixelExtent ExtentAt(int Position);
+    // The pixels the entries changed since the index was last brought up to date covered
+    // then and cover now (it is brought up to date): what a repaint must cover to show the
+    // change. False when the index cannot tell (the list or what extents depend on changed,
+    // or a box reaches everywhere).
+    bool ChangedArea(TRect& Area);
 
     // Bytes held by the index itself (not by the shapes' cached extents).
     std::size_t MemoryUsed() const;
@@ -67,7 +75,6 @@ private:
     };
     enum : unsigned char { kDirty = 1, kInGrid = 2, kLoose = 4 };
 
-    void Refresh();
     bool SettingsChanged();
     void Resync();
     void ApplyDirty();

@@ -10,12 +10,46 @@
 // keeps its own stack instead of recursing).
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <vector>
 
 #include "cad/control/DeDUV.h"
 
 namespace dduv {
+
+// The list positions (below Count) a walk or a climb has reached: a short list while it is
+// small, a bit per list position beyond, so that a small walk never pays for the length of
+// the list (walks run once per shape in bulk operations).
+class TReachedPositions {
+public:
+    explicit TReachedPositions(std::size_t Count) : FCount(Count) {}
+
+    // True when Position had not been reached before (it has now).
+    bool Reach(int Position) {
+        const auto p = static_cast<std::size_t>(Position);
+        if (!FDense) {
+            if (std::find(FFew.begin(), FFew.end(), Position) != FFew.end()) return false;
+            if (FFew.size() < kFew) {
+                FFew.push_back(Position);
+                return true;
+            }
+            FDense = true;
+            FMany.assign(FCount, false);
+            for (int f : FFew) FMany[static_cast<std::size_t>(f)] = true;
+        }
+        if (FMany[p]) return false;
+        FMany[p] = true;
+        return true;
+    }
+
+private:
+    static constexpr std::size_t kFew = 32;
+    std::size_t FCount;
+    bool FDense = false;
+    std::vector<int> FFew;
+    std::vector<bool> FMany;
+};
 
 enum class TTreeOrder {
     ShapeFirst,     // a shape, then its members (journal copies, rotation, link-point marks)
@@ -33,8 +67,8 @@ void WalkShapeTree(const TDeDUV& Cad, TMyShape& Root, TTreeOrder Order, IntoMemb
         Visit(Root);
         return;
     }
-    std::vector<char> seen(static_cast<size_t>(Cad.ShapeCount()), 0);
-    if (Cad.ShapeAt(Root.Index()) == &Root) seen[static_cast<size_t>(Root.Index())] = 1;
+    TReachedPositions seen(static_cast<std::size_t>(Cad.ShapeCount()));
+    if (Cad.ShapeAt(Root.Index()) == &Root) seen.Reach(Root.Index());
     struct Frame {
         TMyShape* Shape;
         size_t Next;
@@ -50,8 +84,7 @@ void WalkShapeTree(const TDeDUV& Cad, TMyShape& Root, TTreeOrder Order, IntoMemb
         if (top.Enter && top.Next < top.Shape->Children().size()) {
             const int position = top.Shape->Children()[top.Next++];
             TMyShape* m = Cad.ShapeAt(position);
-            if (!m || seen[static_cast<size_t>(position)]) continue;
-            seen[static_cast<size_t>(position)] = 1;
+            if (!m || !seen.Reach(position)) continue;
             if (shapeFirst) Visit(*m);
             const bool enter = static_cast<bool>(IntoMembers(*m));
             stack.push_back({m, 0, enter});   // may move the frames: top is not used after this
@@ -82,12 +115,10 @@ void ForEachMember(const TDeDUV& Cad, TMyShape& Group, VisitFn&& Visit) {
 // ends at the last shape before the repeat.
 inline TMyShape* OutermostGroup(const TDeDUV& Cad, TMyShape* Shape) {
     if (!Shape || !Cad.ShapeAt(Shape->Parent())) return Shape;
-    std::vector<char> seen(static_cast<size_t>(Cad.ShapeCount()), 0);
-    if (Cad.ShapeAt(Shape->Index()) == Shape) seen[static_cast<size_t>(Shape->Index())] = 1;
+    TReachedPositions seen(static_cast<std::size_t>(Cad.ShapeCount()));
+    if (Cad.ShapeAt(Shape->Index()) == Shape) seen.Reach(Shape->Index());
     while (TMyShape* parent = Cad.ShapeAt(Shape->Parent())) {
-        char& mark = seen[static_cast<size_t>(Shape->Parent())];
-        if (mark) break;
-        mark = 1;
+        if (!seen.Reach(Shape->Parent())) break;
         Shape = parent;
     }
     return Shape;

@@ -167,10 +167,11 @@ void TDeDUV::ShapeWillChange(TMyShape* S) {
         return;
     }
     entry.Position = S->FIndex;
-    if (!c->OriginOf.empty()) {
+    if (c->Remapped) {
         // The list has changed since the step began: positions go back to what they were.
-        entry.Copy->RemapPositions(c->OriginOf);
-        entry.Position = c->OriginOf[static_cast<size_t>(S->FIndex)];
+        const TPositionMap origin(c->OriginFrom, c->OriginTail);
+        entry.Copy->RemapPositions(origin);
+        entry.Position = origin.NewPosition(S->FIndex);
     }
     c->Captured.emplace(S, c->Before.Shapes.size());
     c->Before.Shapes.push_back(std::move(entry));
@@ -205,7 +206,7 @@ void TDeDUV::NoteAppended(TMyShape* S) {
     TUndoCapture* c = FCapture.get();
     if (!c || FReplaying) return;
     c->Added.insert(S);
-    if (!c->OriginOf.empty()) c->OriginOf.push_back(-1);
+    if (c->Remapped) c->OriginTail.push_back(-1);
 }
 
 void TDeDUV::NoteChanged(TMyShape* S) {
@@ -216,13 +217,16 @@ void TDeDUV::NoteChanged(TMyShape* S) {
 
 // Before the list moves its entries: the shapes that leave, those that hold a relation to
 // one of them (which the move rewrites) and those that change their order among the others.
-void TDeDUV::NoteRemap(const std::vector<int>& NewPositionOf) {
+// Only the part of the list from the map's first change on is looked at.
+void TDeDUV::NoteRemap(const TPositionMap& Map) {
     TUndoCapture* c = FCapture.get();
-    if (!c || FReplaying || NewPositionOf.size() != FShapes.size()) return;
-    const size_t n = NewPositionOf.size();
-    for (size_t i = 0; i < n; ++i) {
-        if (NewPositionOf[i] >= 0) continue;
-        TMyShape* s = FShapes[i];
+    const int n = ShapeCount();
+    if (!c || FReplaying || Map.OldCount() != n) return;
+    const int from = Map.From();
+    const std::vector<int>& tail = Map.Tail();
+    for (int i = from; i < n; ++i) {
+        if (Map.NewPosition(i) >= 0) continue;
+        TMyShape* s = FShapes[static_cast<size_t>(i)];
         ShapeWillChange(s);
         ShapeWillChange(ShapeAt(s->FParent));
         for (int m : s->FChildren) ShapeWillChange(ShapeAt(m));
@@ -233,28 +237,36 @@ void TDeDUV::NoteRemap(const std::vector<int>& NewPositionOf) {
             ShapeWillChange(ShapeAt(l->FEndShape));
         }
     }
-    if (!KeepsOrder(NewPositionOf)) {
-        const std::vector<char> keeps = KeepingOrder(NewPositionOf);
-        for (size_t i = 0; i < n; ++i)
-            if (NewPositionOf[i] >= 0 && !keeps[i]) ShapeWillChange(FShapes[i]);
+    if (!KeepsOrder(tail)) {
+        const std::vector<char> keeps = KeepingOrder(tail);
+        for (size_t i = 0; i < tail.size(); ++i)
+            if (tail[i] >= 0 && !keeps[i]) ShapeWillChange(FShapes[static_cast<size_t>(from) + i]);
     }
-    if (c->OriginOf.empty()) {
-        c->OriginOf.resize(n);
-        std::iota(c->OriginOf.begin(), c->OriginOf.end(), 0);
+    if (!c->Remapped) {   // nothing has moved yet: every position is where it began
+        c->Remapped = true;
+        c->OriginFrom = n;
+        c->OriginTail.clear();
     }
-    size_t kept = 0;
-    for (int v : NewPositionOf) kept += v >= 0;
-    std::vector<int> origin(kept, -1);
-    for (size_t i = 0; i < n; ++i) {
-        if (NewPositionOf[i] >= 0) {
-            origin[static_cast<size_t>(NewPositionOf[i])] = c->OriginOf[i];
+    // Positions below both firsts stay where they were and where they began.
+    const int first = std::min(from, c->OriginFrom);
+    const auto originOf = [c](int Position) {
+        return Position < c->OriginFrom ? Position : c->OriginTail[static_cast<size_t>(Position - c->OriginFrom)];
+    };
+    int kept = from;
+    for (int v : tail) kept += v >= 0;
+    std::vector<int> origin(static_cast<size_t>(kept - first), -1);
+    for (int i = first; i < n; ++i) {
+        const int to = Map.NewPosition(i);
+        if (to >= 0) {
+            origin[static_cast<size_t>(to - first)] = originOf(i);
         } else {
             // Gone: the entry taken before stays; the address may be reused by a new shape.
-            c->Captured.erase(FShapes[i]);
-            c->Added.erase(FShapes[i]);
+            c->Captured.erase(FShapes[static_cast<size_t>(i)]);
+            c->Added.erase(FShapes[static_cast<size_t>(i)]);
         }
     }
-    c->OriginOf = std::move(origin);
+    c->OriginFrom = first;
+    c->OriginTail = std::move(origin);
 }
 
 void TDeDUV::FinishUndoStep() {

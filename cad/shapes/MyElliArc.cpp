@@ -272,13 +272,13 @@ void TMyElliArc::ExchangeEnds() {
     if (PointCount() >= 3) std::swap(FPoints[0], FPoints[2]);
 }
 
-void TMyElliArc::FlipHorz() {
-    TMyShape::FlipHorz();
+void TMyElliArc::FlipHorz(const TMyPoint& Centre) {
+    TMyShape::FlipHorz(Centre);
     ExchangeEnds();
 }
 
-void TMyElliArc::FlipVert() {
-    TMyShape::FlipVert();
+void TMyElliArc::FlipVert(const TMyPoint& Centre) {
+    TMyShape::FlipVert(Centre);
     ExchangeEnds();
 }
 

@@ -62,8 +62,10 @@ public:
     void SaveToStream(TStream& Stream) override;
     void Draw(TCanvas& Canvas) override;
     // The mirrored arc is drawn from its new start: the end points change places.
-    void FlipHorz() override;
-    void FlipVert() override;
+    using TMyShape::FlipHorz;
+    using TMyShape::FlipVert;
+    void FlipHorz(const TMyPoint& Centre) override;
+    void FlipVert(const TMyPoint& Centre) override;
     // The centre of the circle through the three points.
     void GetRotateCentre(TMyPoint& C) override;
     void GetRotateCentreZoomed(TMyPoint& C) override;

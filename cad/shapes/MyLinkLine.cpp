@@ -38,11 +38,11 @@ TMyLinkLine::TMyLinkLine(TDeDUV* AOwner) : TMyLine(AOwner) {
 
 // ---------------------------------------------------------------- attachments
 
-void TMyLinkLine::RemapPositions(const std::vector<int>& NewPositionOf) {
-    TMyShape::RemapPositions(NewPositionOf);
-    auto follow = [&NewPositionOf](int& ShapeField, int& LinkField) {
-        if (ShapeField < 0 || static_cast<size_t>(ShapeField) >= NewPositionOf.size()) return;
-        ShapeField = NewPositionOf[static_cast<size_t>(ShapeField)];
+void TMyLinkLine::RemapPositions(const TPositionMap& Map) {
+    TMyShape::RemapPositions(Map);
+    auto follow = [&Map](int& ShapeField, int& LinkField) {
+        if (ShapeField < 0) return;
+        ShapeField = Map.NewPosition(ShapeField);
         if (ShapeField < 0) ShapeField = LinkField = -1;
     };
     follow(FStartShape, FStartLink);

@@ -24,7 +24,7 @@ public:
 
     // ---- Attachments by list position ----
     bool IsLinkLine() const override { return true; }
-    void RemapPositions(const std::vector<int>& NewPositionOf) override;   // an end on a shape that leaves is freed
+    void RemapPositions(const TPositionMap& Map) override;   // an end on a shape that leaves is freed
     bool DropLinkPoint(int Position, int Link) override;
     // Each end free (-1) or on a list position below Count: a loaded drawing is refused otherwise.
     bool LinkEndsWithin(int Count) const override;

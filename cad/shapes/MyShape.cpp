@@ -368,8 +368,7 @@ TMyPoint TMyShape::OuterRotateCentre() {
     return c;
 }
 
-void TMyShape::FlipHorz() {
-    const TMyPoint c = OuterRotateCentre();
+void TMyShape::FlipHorz(const TMyPoint& c) {
     auto mirror = [&c](TMyPoint& p) { p.x = static_cast<float>(static_cast<Extended>(c.x) - (static_cast<Extended>(p.x) - c.x)); };
     for (auto& p : FPoints) mirror(p);
     for (auto& p : FLinkPoints) mirror(p);
@@ -378,8 +377,7 @@ void TMyShape::FlipHorz() {
     Changed();   // the control repaints once its flip of the whole tree is done
 }
 
-void TMyShape::FlipVert() {
-    const TMyPoint c = OuterRotateCentre();
+void TMyShape::FlipVert(const TMyPoint& c) {
     auto mirror = [&c](TMyPoint& p) { p.y = static_cast<float>(static_cast<Extended>(c.y) - (static_cast<Extended>(p.y) - c.y)); };
     for (auto& p : FPoints) mirror(p);
     for (auto& p : FLinkPoints) mirror(p);
@@ -486,24 +484,18 @@ void TMyShape::RemoveLinkLine(TMyShape* Shape, int Index) {
     Shape->FLinkLines.Trim();
 }
 
-void TMyShape::RemapPositions(const std::vector<int>& NewPositionOf) {
-    const auto follow = [&NewPositionOf](int v) {
-        return v >= 0 && static_cast<size_t>(v) < NewPositionOf.size() ? NewPositionOf[static_cast<size_t>(v)] : v;
-    };
+void TMyShape::RemapPositions(const TPositionMap& Map) {
     // Entries for a shape that leaves are dropped: kept, they would name whichever shape
     // took the position (a kept locked member would join a stranger's group, a group could
     // end up listing itself as a member and loop).
-    const auto followAll = [&NewPositionOf, &follow](TOnDemand<TMyShapeNo>& Positions) {
+    const auto followAll = [&Map](TOnDemand<TMyShapeNo>& Positions) {
         if (Positions.empty()) return;
         TMyShapeNo& List = Positions.Edit();
-        const auto leaves = [&NewPositionOf](int v) {
-            return v >= 0 && static_cast<size_t>(v) < NewPositionOf.size() && NewPositionOf[static_cast<size_t>(v)] < 0;
-        };
-        List.erase(std::remove_if(List.begin(), List.end(), leaves), List.end());
-        for (auto& v : List) v = follow(v);
+        List.erase(std::remove_if(List.begin(), List.end(), [&Map](int v) { return Map.Leaves(v); }), List.end());
+        for (auto& v : List) v = Map.NewPosition(v);
         Positions.Trim();
     };
-    FParent = follow(FParent);
+    FParent = Map.NewPosition(FParent);
     followAll(FChildren);
     followAll(FLinkLines);
 }

@@ -16,6 +16,7 @@
 
 #include "cad/Gradient.h"
 #include "cad/MyTypes.h"
+#include "cad/PositionMap.h"
 #include "toolkit/Bitmap.h"
 #include "toolkit/Canvas.h"
 #include "toolkit/CompactEvent.h"
@@ -137,8 +138,12 @@ public:
     virtual void AssignShape(const TMyShape& Source);
     virtual void AssignDetached(const TMyShape& Source);
     virtual void Draw(TCanvas& Canvas);
-    virtual void FlipHorz();
-    virtual void FlipVert();
+    // A mirror image about the rotation centre of the shape's outermost group.
+    void FlipHorz() { FlipHorz(OuterRotateCentre()); }
+    void FlipVert() { FlipVert(OuterRotateCentre()); }
+    // The same about Centre (a group's flip finds its centre once for all its members).
+    virtual void FlipHorz(const TMyPoint& Centre);
+    virtual void FlipVert(const TMyPoint& Centre);
     virtual void GetRotateCentre(TMyPoint& C);
     virtual void GetRotateCentreZoomed(TMyPoint& C);
     virtual void LoadFromStream(TStream& Stream);
@@ -165,12 +170,12 @@ public:
     virtual bool IsRectangleFamily() const { return false; }
 
     // ---- List positions held, rewritten when the list changes ----
-    // NewPositionOf[i] is where the shape at list position i goes, or -1 when it leaves the
-    // list: every position the shape holds (its group, its members, its link lines, and a
-    // kind's own, such as a link line's ends) is rewritten so that it names the same shape,
-    // and a relation to a shape that leaves goes with it. Positions outside the map are left
-    // as they are. Only the shape list calls this, as it moves its entries.
-    virtual void RemapPositions(const std::vector<int>& NewPositionOf);
+    // Map says where the shape at each list position goes, or that it leaves the list: every
+    // position the shape holds (its group, its members, its link lines, and a kind's own,
+    // such as a link line's ends) is rewritten so that it names the same shape, and a
+    // relation to a shape that leaves goes with it. Positions outside the map are left as
+    // they are. Only the shape list calls this, as it moves its entries.
+    virtual void RemapPositions(const TPositionMap& Map);
 
     // ---- Link-line hooks ----
     virtual bool IsLinkLine() const { return false; }

@@ -129,8 +129,8 @@ void TMyText::UpdateMeasureInfo(std::string& S) { S = FInfo; }
 
 // The mirror turns the corner order around; exchanging the corners along the mirrored axis
 // makes point 0 the top-left corner again, so the text is written forwards, not mirrored.
-void TMyText::FlipHorz() {
-    TMyRectangle::FlipHorz();
+void TMyText::FlipHorz(const TMyPoint& Centre) {
+    TMyRectangle::FlipHorz(Centre);
     if (HasCorners()) {
         std::swap(FPoints[0], FPoints[1]);
         std::swap(FPoints[2], FPoints[3]);
@@ -138,8 +138,8 @@ void TMyText::FlipHorz() {
     if (FAngle != 0) FAngle = static_cast<float>(FAngle + kPi);
 }
 
-void TMyText::FlipVert() {
-    TMyRectangle::FlipVert();
+void TMyText::FlipVert(const TMyPoint& Centre) {
+    TMyRectangle::FlipVert(Centre);
     if (HasCorners()) {
         std::swap(FPoints[0], FPoints[3]);
         std::swap(FPoints[1], FPoints[2]);

@@ -39,8 +39,10 @@ public:
     void SaveToStream(TStream& Stream) override;
     void AssignDetached(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
-    void FlipHorz() override;   // mirrored box, text still reading left to right
-    void FlipVert() override;
+    using TMyRectangle::FlipHorz;
+    using TMyRectangle::FlipVert;
+    void FlipHorz(const TMyPoint& Centre) override;   // mirrored box, text still reading left to right
+    void FlipVert(const TMyPoint& Centre) override;
 
     // ---- Layout ----
     // The lines Draw writes: Lines, each broken to the zoomed box width when WordWrap is on.

@@ -34,10 +34,7 @@ inline TTestShape* AppendTestShape(TDeDUV& cad, std::initializer_list<TMyPoint> 
 
 // Makes Group the group of Members (list positions and parent links both ways).
 inline void MakeGroup(TMyShape& Group, std::initializer_list<TMyShape*> Members) {
-    for (TMyShape* m : Members) {
-        TTestAccess::Children(Group).push_back(m->Index());
-        TTestAccess::Parent(*m) = Group.Index();
-    }
+    for (TMyShape* m : Members) TTestAccess::JoinGroup(Group, *m);
 }
 
 }  // namespace dduv::testing

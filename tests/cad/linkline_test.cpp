@@ -286,6 +286,49 @@ TEST_F(LinkLineTest, AShortDragDoesNotCompleteALine) {
     EXPECT_EQ(cad.CurrentShape()->PointCount(), 1);
 }
 
+// A drag repaints what the dragged shape covered before and covers after, not the whole
+// control, and the screen is then exactly a full repaint. Link lines (whose extent the index
+// cannot bound) and bridges over crossing lines (drawn by lines elsewhere) repaint the whole
+// control, with the same result.
+TEST_F(LinkLineTest, ADragRepaintsWhatTheShapeCoveredAndGivesAFullRepaint) {
+    for (const bool bridges : {false, true}) {
+        SCOPED_TRACE(bridges ? "bridges" : "no bridges");
+        while (cad.ShapeCount() > 0) cad.DeleteShape(cad.ShapeAt(0)->ShapeNo(), false);
+        cad.SetCrossLine(bridges);
+        cad.SetAutoLinkPoints(true);
+        TMyShape* hub = Rect(280, 200, 60, 40);
+        const std::vector<TMyShape*> around = {Rect(60, 40, 40, 30), Rect(520, 60, 40, 30), Rect(300, 400, 40, 30)};
+        Rect(20, 420, 30, 30);   // far from the drags
+        Rect(480, 300, 40, 30);  // no line attached
+        for (size_t k = 0; k < around.size(); ++k)
+            ASSERT_NE(DrawLine(MyPointToPoint(hub->LinkPoints()[k]), MyPointToPoint(around[k]->LinkPoints()[(k + 2) % 4])), nullptr);
+        cad.SetShapeTool(SpSelecting);
+        for (const TPoint at : {TPoint{500, 315}, TPoint{300, 220}}) {
+            cad.ClearSelection();
+            cad.Invalidate();
+            cad.Update();
+            Press(at.X, at.Y);
+            cad.Update();
+            Move(at.X + 6, at.Y + 4);
+            cad.Update();
+            Move(at.X + 12, at.Y + 8);
+            cad.Update();
+            Release(at.X + 12, at.Y + 8);
+            const TRect dirty = cad.DirtyRect();
+            EXPECT_FALSE(dirty.IsEmpty());
+            if (!bridges && at.X == 500) {
+                EXPECT_NE(dirty, cad.ClientRect());
+                EXPECT_FALSE(PtInRect(dirty, {30, 430})) << "the far box is not repainted";
+            }
+            cad.Update();
+            const QImage partial = cad.Surface().Image().copy();
+            cad.Invalidate();
+            cad.Update();
+            EXPECT_TRUE(partial == cad.Surface().Image());
+        }
+    }
+}
+
 TEST_F(LinkLineTest, ALineDrawnBetweenTwoRectanglesAttachesBothEndsAndFollowsEveryChange) {
     cad.SetAutoLinkPoints(true);
     TMyShape* a = Rect(100, 100, 80, 60);   // link points at the side middles

@@ -112,4 +112,32 @@ TEST_F(ShapeListTest, RemapKeepsEveryRelationOnTheSameShapes) {
     EXPECT_EQ(drawn.StartLink(), 0);
 }
 
+// A change of the list from a position on moves only that part; a group before it with a
+// member in it, and a group in it with a member before it, keep naming each other.
+TEST(ShapeListPart, AChangeFromAPositionOnKeepsTheRelationsThatReachIntoIt) {
+    TDeDUV cad;
+    cad.SetUndoRedoSize(0);
+    std::vector<TMyShape*> s;
+    for (int i = 0; i < 6; ++i) {
+        const float x = 30.0f * static_cast<float>(i);
+        s.push_back(cad.FindShapeByNo(cad.AddShapeByCode(&cad, SpRectangle, "", {{x, 0}, {x + 20, 0}, {x + 20, 20}, {x, 20}}, 0, "")));
+    }
+    MakeGroup(*s[1], {s[3]});
+    MakeGroup(*s[5], {s[0], s[4]});
+    cad.ClearSelection();
+    TTestAccess::CurrentShape(cad) = nullptr;
+    const TDrawingRelations before = RelationsOf(cad);
+    const std::vector<int> tail = {-1, 4, 3, 2};   // positions 2 to 5: the third goes, the rest turn round
+
+    std::vector<std::unique_ptr<TMyShape>> removed;
+    ASSERT_TRUE(TTestAccess::ShapeList(cad).Remap(TPositionMap(2, tail), nullptr, removed));
+    ASSERT_EQ(removed.size(), 1u);
+    EXPECT_EQ(removed.front().get(), s[2]);
+    EXPECT_EQ((std::vector<const TMyShape*>{cad.Shapes().begin(), cad.Shapes().end()}),
+              (std::vector<const TMyShape*>{s[0], s[1], s[5], s[4], s[3]}));
+    EXPECT_TRUE(PositionsAreIndices(cad));
+    EXPECT_EQ(RelationsOf(cad), WithoutShapes(before, {s[2]->ShapeNo()}));
+    EXPECT_FALSE(TTestAccess::ShapeList(cad).Remap(TPositionMap(3, tail), nullptr, removed)) << "a map for another length";
+}
+
 }  // namespace
