@@ -2,8 +2,11 @@
 // area, and mouse input as the host delivers it.
 #include "GraphicControl.h"
 
+#include <QImage>
 #include <algorithm>
+#include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "Event.h"
 
@@ -31,18 +34,84 @@ void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     FLeft = ALeft;
     FTop = ATop;
     if (AWidth == FWidth && AHeight == FHeight) return;
-    // The surface is made first: when it cannot be (it would not fit in memory), the
-    // error leaves the control as it was.
-    FSurface->SetSize(AWidth, AHeight);
+    const int oldW = FWidth, oldH = FHeight;
     FWidth = AWidth;
     FHeight = AHeight;
+    const TRect area = AreaFor(FVisibleRect);
+    // The surface is made first: when it cannot be (it would not fit in memory), the
+    // error leaves the control as it was.
+    try {
+        FSurface->SetSize(area.Width(), area.Height());
+    } catch (...) {
+        FWidth = oldW;
+        FHeight = oldH;
+        throw;
+    }
+    FSurfaceArea = area;
+    FSurface->Canvas().SetOrigin({area.Left, area.Top});
     // Old pixels would sit at the wrong place after a resize; the surface starts blank
     // and everything is painted anew.
     FillWhite(*FSurface);
     FDirty = TRect{};
     Invalidate();
     if (FHost) FHost->SizeChanged();
+    SurfaceAreaChanged();
     Resize();
+}
+
+TRect TGraphicControl::AreaFor(const TRect& Visible) const {
+    TRect area;
+    if (Visible.IsEmpty() || !IntersectRect(area, Visible, ClientRect())) return ClientRect();
+    return area;
+}
+
+void TGraphicControl::SetVisibleRect(const TRect& R) {
+    FVisibleRect = R;
+    const TRect area = AreaFor(R);
+    if (area == FSurfaceArea) return;
+    MoveSurfaceTo(area);
+}
+
+// The new surface takes the pixels of the old one where the two areas meet; the rest is
+// white and invalidated. On a surface with a fractional number of pixels to each control
+// pixel the two grids may not line up, and everything is painted anew.
+void TGraphicControl::MoveSurfaceTo(const TRect& Area) {
+    const TRect old = FSurfaceArea;
+    const double ratio = FSurface->DevicePixelRatio();
+    const bool wholeRatio = ratio == std::floor(ratio);
+    QImage kept;
+    TRect overlap{};
+    if (wholeRatio && IntersectRect(overlap, old, Area)) kept = std::as_const(*FSurface).Image().copy();
+    FSurface->SetSize(Area.Width(), Area.Height());
+    FillWhite(*FSurface);
+    FSurfaceArea = Area;
+    FSurface->Canvas().SetOrigin({Area.Left, Area.Top});
+    if (!kept.isNull()) {
+        QImage& image = FSurface->Image();
+        const int r = static_cast<int>(ratio);
+        const int bytes = image.depth() / 8;
+        const int fromX = (overlap.Left - old.Left) * r, toX = (overlap.Left - Area.Left) * r;
+        const size_t rowBytes = static_cast<size_t>(overlap.Width() * r * bytes);
+        for (int y = 0; y < overlap.Height() * r; ++y)
+            std::memcpy(image.scanLine((overlap.Top - Area.Top) * r + y) + toX * bytes,
+                        kept.constScanLine((overlap.Top - old.Top) * r + y) + fromX * bytes, rowBytes);
+    }
+    // What is pending stays pending where it is still held; what came into view is new.
+    TRect pending{};
+    IntersectRect(pending, FDirty, Area);
+    FDirty = pending;
+    if (overlap.IsEmpty()) {
+        InvalidateRect(Area);
+    } else {
+        // The exposed bands beside the part kept: left, right, above and below it.
+        const TRect bands[] = {{Area.Left, Area.Top, overlap.Left, Area.Bottom},
+                               {overlap.Right, Area.Top, Area.Right, Area.Bottom},
+                               {overlap.Left, Area.Top, overlap.Right, overlap.Top},
+                               {overlap.Left, overlap.Bottom, overlap.Right, Area.Bottom}};
+        for (const TRect& band : bands)
+            if (!band.IsEmpty()) InvalidateRect(band);
+    }
+    SurfaceAreaChanged();
 }
 
 void TGraphicControl::SetDevicePixelRatio(double Ratio) {
@@ -54,9 +123,10 @@ void TGraphicControl::SetDevicePixelRatio(double Ratio) {
 
 void TGraphicControl::Invalidate() { InvalidateRect(ClientRect()); }
 
+// Only what the surface holds can be painted; the rest is painted when it comes into view.
 void TGraphicControl::InvalidateRect(const TRect& R) {
     TRect clipped;
-    if (!IntersectRect(clipped, R, ClientRect())) return;
+    if (!IntersectRect(clipped, R, FSurfaceArea)) return;
     FDirty = UnionRect(FDirty, clipped);
     if (FHost) FHost->InvalidateRect(clipped);
 }
@@ -77,7 +147,7 @@ void TGraphicControl::Update() {
 
 void TGraphicControl::ShowSurface(const TRect& R) {
     TRect clipped;
-    if (FHost && IntersectRect(clipped, R, ClientRect())) FHost->ShowSurface(clipped);
+    if (FHost && IntersectRect(clipped, R, FSurfaceArea)) FHost->ShowSurface(clipped);
 }
 
 void TGraphicControl::DoMouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) {

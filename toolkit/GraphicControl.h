@@ -1,7 +1,8 @@
 // The base of windowless controls. The control paints into its surface, a
 // 32-bit bitmap that holds exactly what the window shows; a host (a widget, or
 // nothing in headless tests) asks it to paint the invalidated area and copies
-// the surface to the screen.
+// the surface to the screen. A host that shows only part of the control (a scroll
+// area's viewport) says which: the surface then holds that part alone.
 #pragma once
 
 #include <functional>
@@ -79,6 +80,17 @@ public:
     double DevicePixelRatio() const { return FSurface->DevicePixelRatio(); }
     void SetDevicePixelRatio(double Ratio);
 
+    // The part of the control the host shows, in control pixels; empty (the default) for the
+    // whole control. The surface holds only its part of the control (SurfaceArea), so memory
+    // and painting follow what is seen, not the control's size. Moving it keeps the pixels
+    // that stay in view and invalidates the newly exposed part.
+    TRect VisibleRect() const { return FVisibleRect; }
+    void SetVisibleRect(const TRect& R);
+    // The control area the surface holds: surface pixel (0, 0) shows its top-left corner, and
+    // the surface's canvas takes control coordinates. The whole control unless a visible
+    // rectangle limits it.
+    TRect SurfaceArea() const { return FSurfaceArea; }
+
     // Host.
     void SetHost(TControlHost* H) { FHost = H; }
     TControlHost* Host() const { return FHost; }
@@ -122,10 +134,17 @@ protected:
     virtual void DblClick() { FireEvent(OnDblClick, this); }
     virtual void CMMouseEnter() {}
     virtual void CMMouseLeave() {}
+    // The surface came to hold another part of the control (the view moved or resized);
+    // the pixels that stayed in view were moved with it.
+    virtual void SurfaceAreaChanged() {}
 
 private:
+    TRect AreaFor(const TRect& Visible) const;   // what the surface holds for a visible rectangle
+    void MoveSurfaceTo(const TRect& Area);
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     std::unique_ptr<TBitmap> FSurface;
+    TRect FVisibleRect{};
+    TRect FSurfaceArea{};
     TRect FDirty{};
     TControlHost* FHost = nullptr;
     TCursor FCursor = crDefault;

@@ -348,6 +348,9 @@ public:
     TRenderMode RenderMode() const { return FRenderMode; }
     void SetRenderMode(TRenderMode AMode);
     void PaintRect(const TRect& R);
+    // Renders R of the control into the buffer, which holds the control area Held.
+    void PaintRect(const TRect& R, const TRect& Held);
+    void PaintTiles(const TRect& R);   // R of a surface that holds less than the control
     void FillBackground(TBitmap& ABitmap);
     void DrawBackgroundBitmap(TBitmap& ABitmap, int AOffsetX, int AOffsetY);
     void DrawGrid(TBitmap& ABitmap, const TRect& R);
@@ -585,6 +588,7 @@ public:
 protected:
     void Notification(TComponent* AComponent, TOperation Operation) override;
     void Paint() override;
+    void SurfaceAreaChanged() override;
     void Resize() override;
     void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     void MouseMove(TShiftState Shift, int X, int Y) override;

@@ -674,7 +674,7 @@ void TDeDUV::SetSelectionPen() {
 
 TCanvas& TDeDUV::BeginOverlayPreview() {
     if (!FOverlay) FOverlay = std::make_unique<TOverlay>();
-    return FOverlay->Begin(Surface());
+    return FOverlay->Begin(Surface(), {SurfaceArea().Left, SurfaceArea().Top});
 }
 
 void TDeDUV::PresentOverlayPreview() {
@@ -686,12 +686,23 @@ void TDeDUV::PresentOverlayPreview() {
         FHighlightShape->DrawLinkPointHighlight(*layer, z);
     }
     FLinkHighlightArea = TRect{};
-    ShowSurface(FOverlay->Present(Surface()));
+    ShowSurface(FOverlay->Present(Surface(), {SurfaceArea().Left, SurfaceArea().Top}));
+}
+
+// The overlay's frame and layer belong to the area the surface held. A preview shown over
+// the pixels the view kept is painted away with a repaint of what is in view.
+void TDeDUV::SurfaceAreaChanged() {
+    const bool previewShown = FOverlay && !FOverlay->Extent().IsEmpty();
+    FOverlay.reset();
+    if (previewShown) {
+        Invalidate();
+        Update();
+    }
 }
 
 void TDeDUV::KeepPaintedFrame(const TRect& R) {
     if (!FOverlay) FOverlay = std::make_unique<TOverlay>();
-    FOverlay->Capture(Surface(), R);
+    FOverlay->Capture(Surface(), {SurfaceArea().Left, SurfaceArea().Top}, R);
 }
 
 }  // namespace dduv

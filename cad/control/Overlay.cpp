@@ -86,32 +86,38 @@ TOverlay::~TOverlay() = default;
 // surface the layer has the surface's own pixels and draws as the surface does.
 QRect TOverlay::LayerRectOf(const TRect& R) const {
     if (!FDense)
-        return QRect(R.Left * kPlainFactor - 1, R.Top * kPlainFactor - 1, R.Width() * kPlainFactor,
-                     R.Height() * kPlainFactor);
+        return QRect((R.Left - FOrigin.X) * kPlainFactor - 1, (R.Top - FOrigin.Y) * kPlainFactor - 1,
+                     R.Width() * kPlainFactor, R.Height() * kPlainFactor);
     return SurfaceRectOf(R);
 }
 
 QRect TOverlay::SurfaceRectOf(const TRect& R) const {
-    if (FRatio == 1.0) return QRect(R.Left, R.Top, R.Width(), R.Height());
-    const int l = static_cast<int>(std::floor(R.Left * FRatio)), t = static_cast<int>(std::floor(R.Top * FRatio));
-    const int r = static_cast<int>(std::ceil(R.Right * FRatio)), b = static_cast<int>(std::ceil(R.Bottom * FRatio));
+    const int left = R.Left - FOrigin.X, top = R.Top - FOrigin.Y;
+    if (FRatio == 1.0) return QRect(left, top, R.Width(), R.Height());
+    const int l = static_cast<int>(std::floor(left * FRatio)), t = static_cast<int>(std::floor(top * FRatio));
+    const int r = static_cast<int>(std::ceil((left + R.Width()) * FRatio));
+    const int b = static_cast<int>(std::ceil((top + R.Height()) * FRatio));
     return QRect(QPoint(l, t), QPoint(r - 1, b - 1));
 }
 
 TRect TOverlay::ControlRectOfLayer(const QRect& D) const {
+    TRect r;
     if (!FDense) {
         auto control = [](int P) { return (P + 1) / kPlainFactor; };
-        return {control(D.left()), control(D.top()), control(D.right()) + 1, control(D.bottom()) + 1};
+        r = {control(D.left()), control(D.top()), control(D.right()) + 1, control(D.bottom()) + 1};
+    } else {
+        auto control = [this](int P) { return static_cast<int>(std::floor(P / FRatio)); };
+        r = {control(D.left()), control(D.top()), control(D.right()) + 1, control(D.bottom()) + 1};
     }
-    auto control = [this](int P) { return static_cast<int>(std::floor(P / FRatio)); };
-    return {control(D.left()), control(D.top()), control(D.right()) + 1, control(D.bottom()) + 1};
+    return {r.Left + FOrigin.X, r.Top + FOrigin.Y, r.Right + FOrigin.X, r.Bottom + FOrigin.Y};
 }
 
 // ---------------------------------------------------------------- frame and layer
 
-void TOverlay::Capture(TBitmap& Surface, const TRect& R) {
+void TOverlay::Capture(TBitmap& Surface, const TPoint& Origin, const TRect& R) {
     const QImage& image = std::as_const(Surface).Image();
     FRatio = Surface.DevicePixelRatio();
+    FOrigin = Origin;
     if (FFrame.size() != image.size() || FFrame.format() != image.format()) {
         FFrame = image.copy();
         return;
@@ -144,13 +150,15 @@ void TOverlay::EnsureLayer(const TBitmap& Surface) {
     FCanvas->SetSmooth(FDense);
 }
 
-TCanvas& TOverlay::Begin(const TBitmap& Surface) {
+TCanvas& TOverlay::Begin(const TBitmap& Surface, const TPoint& Origin) {
     EnsureLayer(Surface);
+    FOrigin = Origin;
     if (!FLayerUsed.isEmpty()) {
         ClearPixels(FLayer, FLayerUsed);
         FLayerUsed = {};
     }
     TCanvas& c = *FCanvas;
+    c.SetOrigin(Origin);
     c.ResetClipRect();
     c.TrackDrawnArea(true);
     FLimit = FLayer.rect();
@@ -189,9 +197,10 @@ void TOverlay::Band(const TRect& R) {
 
 // ---------------------------------------------------------------- showing a preview
 
-TRect TOverlay::Present(TBitmap& Surface) {
+TRect TOverlay::Present(TBitmap& Surface, const TPoint& Origin) {
     QImage& surface = Surface.Image();   // ends the surface canvas's painter
     FRatio = Surface.DevicePixelRatio();
+    FOrigin = Origin;
     if (FFrame.size() != surface.size() || FFrame.format() != surface.format()) FFrame = surface.copy();
 
     // What was drawn, found only where the canvas says it drew.
@@ -208,7 +217,8 @@ TRect TOverlay::Present(TBitmap& Surface) {
         if (!drawn.isEmpty()) {
             FLayerUsed = drawn;
             extent = ControlRectOfLayer(drawn);
-            if (!IntersectRect(extent, extent, {0, 0, FWidth, FHeight})) extent = {};
+            const TRect held{FOrigin.X, FOrigin.Y, FOrigin.X + FWidth, FOrigin.Y + FHeight};
+            if (!IntersectRect(extent, extent, held)) extent = {};
         }
     }
 

@@ -30,13 +30,16 @@ public:
     TOverlay(const TOverlay&) = delete;
     TOverlay& operator=(const TOverlay&) = delete;
 
+    // The surface shows the control from Origin on (its pixel (0, 0) shows that control
+    // point); every area given and returned is in control coordinates.
+
     // Takes area R of the surface as the clean frame (after a paint of R). A surface of
     // another size replaces the whole frame.
-    void Capture(TBitmap& Surface, const TRect& R);
+    void Capture(TBitmap& Surface, const TPoint& Origin, const TRect& R);
 
     // Starts the next preview over Surface: an empty layer and the canvas to draw it on, in
     // control coordinates, with a solid one-pixel pen and no brush.
-    TCanvas& Begin(const TBitmap& Surface);
+    TCanvas& Begin(const TBitmap& Surface, const TPoint& Origin);
     // The canvas Begin gave, to add to the same preview (nullptr before the first Begin).
     TCanvas* Layer() const { return FCanvas.get(); }
     // Keeps this preview within R: what is drawn beyond it is left out.
@@ -45,7 +48,7 @@ public:
     void Band(const TRect& R);
     // Puts the frame back over the previous preview, lays the new one over the surface and
     // returns the area that changed (both extents), for the host to show.
-    TRect Present(TBitmap& Surface);
+    TRect Present(TBitmap& Surface, const TPoint& Origin);
 
     // The surface area the preview shown last covers (empty when none is shown).
     TRect Extent() const { return FExtent; }
@@ -67,6 +70,7 @@ private:
     QRect FBandArea;                // of FLayer, the band drawn in this preview
     int FWidth = 0, FHeight = 0;
     double FRatio = 1.0;            // the surface's pixels per control pixel
+    TPoint FOrigin{0, 0};           // the control point at the surface's top-left pixel
     double FLayerRatio = 1.0;       // the ratio FLayer was made for
     bool FDense = false;            // the layer has the surface's pixels
 };

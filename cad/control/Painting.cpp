@@ -13,6 +13,12 @@
 // Only R of the buffer reaches the surface; what the shapes paint beyond it is never shown.
 // The shapes that take part are those whose extent, as the shape index holds it, meets R
 // (in smooth mode, R and the pixel around it, where antialiased edges may reach).
+//
+// A control larger than the part its host shows holds only that part (the surface area),
+// and the buffer is a tile: the control is cut into square tiles at fixed places, and a
+// repaint renders each tile it meets as above, always with the tile's own whole-pixel
+// offset. A pixel is thus rasterized the same way by every paint that covers it, however
+// the view moved in between, and memory follows the view, not the control.
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -29,6 +35,10 @@ namespace {
 
 // How far, in pixels, antialiased edges may reach beyond a shape's measured extent.
 constexpr int kSmoothFringe = 1;
+
+// The side of a tile, in control pixels: a multiple of the hatch pattern's 8 pixels, so that
+// hatches stay anchored to the control in every tile.
+constexpr int kTileSide = 512;
 
 // Division rounding toward minus infinity (Divisor > 0).
 int FloorDiv(int Value, int Divisor) {
@@ -57,10 +67,14 @@ void TDeDUV::Paint() {
     const TFlagHold busy(FBusy);   // cleared even when a shape's drawing throws
     TCanvas& screen = Canvas();
     const TRect R = screen.ClipRect();
-    PaintRect(R);
-    // The buffer is scratch between paints (every paint renders all of its area afresh),
-    // so a paint of the whole control hands its pixels over instead of copying them.
-    if (R != ClientRect() || !Surface().SwapPixels(*FBuffer)) screen.CopyRect(R, *FBuffer, R);
+    if (SurfaceArea() == ClientRect()) {
+        PaintRect(R);
+        // The buffer is scratch between paints (every paint renders all of its area afresh),
+        // so a paint of the whole control hands its pixels over instead of copying them.
+        if (R != ClientRect() || !Surface().SwapPixels(*FBuffer)) screen.CopyRect(R, *FBuffer, R);
+    } else {
+        PaintTiles(R);
+    }
     DrawSelectionHotPoints();
     FireEvent(OnPaint, this);
     if (OverlayPreviews()) KeepPaintedFrame(R);
@@ -80,13 +94,28 @@ void TDeDUV::InvalidateChanged(const TRect& Also) {
     InvalidateRect(changed);
 }
 
-void TDeDUV::PaintRect(const TRect& R) {
+void TDeDUV::PaintTiles(const TRect& R) {
+    const int firstX = FloorDiv(R.Left, kTileSide) * kTileSide, firstY = FloorDiv(R.Top, kTileSide) * kTileSide;
+    for (int y = firstY; y < R.Bottom; y += kTileSide)
+        for (int x = firstX; x < R.Right; x += kTileSide) {
+            const TRect tile{x, y, x + kTileSide, y + kTileSide};
+            TRect part;
+            if (!IntersectRect(part, tile, R)) continue;
+            PaintRect(part, tile);
+            Canvas().CopyRect(part, *FBuffer, {part.Left - x, part.Top - y, part.Right - x, part.Bottom - y});
+        }
+}
+
+void TDeDUV::PaintRect(const TRect& R) { PaintRect(R, ClientRect()); }
+
+void TDeDUV::PaintRect(const TRect& R, const TRect& Held) {
     // 32-bit pixels: the surface has the same layout, so the final copy is a plain blit.
     if (FBuffer->PixelFormat() != pf32bit) FBuffer->SetPixelFormat(pf32bit);
     // At the surface's density, so that the copy to it stays a plain blit.
     FBuffer->SetDevicePixelRatio(DevicePixelRatio());
-    FBuffer->SetSize(Width(), Height());   // kept from paint to paint while the size stays
+    FBuffer->SetSize(Held.Width(), Held.Height());   // kept from paint to paint while the size stays
     TCanvas& canvas = FBuffer->Canvas();
+    canvas.SetOrigin({Held.Left, Held.Top});
     canvas.SetSmooth(FRenderMode == TRenderMode::Smooth);
     canvas.SetClipRect(R);
     FillBackground(*FBuffer);
@@ -161,9 +190,10 @@ void TDeDUV::DrawGrid(TBitmap& ABitmap, const TRect& R) {
     if (g.GridType() == gNone || gw == 0 || gh == 0 || !g.GridShow()) return;
     // Grid positions are multiples of the spacing in control pixels, whatever R is.
     const int tx = R.Left % gw, ty = R.Top % gh;
-    const int bw = ABitmap.Width(), bh = ABitmap.Height();
-    const int p = g.GridPenSize();
     TCanvas& c = ABitmap.Canvas();
+    // The far edges of what the bitmap holds, in the canvas's coordinates.
+    const int bw = c.Origin().X + ABitmap.Width(), bh = c.Origin().Y + ABitmap.Height();
+    const int p = g.GridPenSize();
     c.Pen().SetColor(g.GridColor());
     c.Pen().SetStyle(psSolid);
     c.Pen().SetWidth(p);

@@ -165,6 +165,7 @@ TControlWidget::TControlWidget(TGraphicControl* Control, QWidget* Parent)
         SizeChanged();
         setCursor(QCursor(CursorShapeOf(FControl->Cursor())));
     }
+    WatchParent();
     ListenToUndoHistory();
     UpdateActions();
 }
@@ -216,19 +217,50 @@ void TControlWidget::paintEvent(QPaintEvent* e) {
     if (FControl->Surface().Empty()) return;
     FControl->Canvas().Flush();   // the painter on the surface must hand over its pixels
     QPainter P(this);
-    // The surface may hold several pixels to each of the widget's: its area is scaled.
+    // The surface holds the part of the control in view, from its area's corner on, and may
+    // hold several pixels to each of the widget's: its area is moved and scaled.
+    const TRect held = FControl->SurfaceArea();
+    const QRect shown = Area & ToQRect(held);
+    const QRect source = shown.translated(-held.Left, -held.Top);
     const double r = FControl->Surface().DevicePixelRatio();
-    if (r == 1.0)
-        P.drawImage(Area.topLeft(), FControl->Surface().Image(), Area);
-    else
-        P.drawImage(QRectF(Area), FControl->Surface().Image(),
-                    QRectF(Area.x() * r, Area.y() * r, Area.width() * r, Area.height() * r));
+    if (shown.isEmpty()) {
+        // outside what the surface holds: not in view
+    } else if (r == 1.0) {
+        P.drawImage(shown.topLeft(), FControl->Surface().Image(), source);
+    } else {
+        P.drawImage(QRectF(shown), FControl->Surface().Image(),
+                    QRectF(source.x() * r, source.y() * r, source.width() * r, source.height() * r));
+    }
     // Paint may have covered more than this event shows (an area marked before the widget
     // existed, or while it was hidden): that part still has to reach the screen.
     if (!Painted.IsEmpty() && !Contains(ToTRect(Area), Painted)) update(ToQRect(Painted));
     // Every change of the drawing or the selection repaints, so the actions follow it here
     // too, also for changes the host made by code.
     UpdateActions();
+}
+
+void TControlWidget::WatchParent() {
+    if (FWatched == parentWidget()) return;
+    if (FWatched) FWatched->removeEventFilter(this);
+    FWatched = parentWidget();
+    if (FWatched) FWatched->installEventFilter(this);
+}
+
+bool TControlWidget::eventFilter(QObject* Watched, QEvent* e) {
+    if (Watched == FWatched && e->type() == QEvent::Resize) TellVisibleArea();
+    return QWidget::eventFilter(Watched, e);
+}
+
+void TControlWidget::TellVisibleArea() {
+    if (!FControl) return;
+    const QWidget* parent = parentWidget();
+    if (!parent) {
+        FControl->SetVisibleRect(TRect{});
+        return;
+    }
+    const QRect shown = QRect(-pos(), parent->size()) & rect();
+    if (shown.isEmpty()) return;   // nothing in view: the surface keeps what it holds
+    FControl->SetVisibleRect(ToTRect(shown));
 }
 
 void TControlWidget::SizeChanged() {
@@ -498,6 +530,21 @@ bool TControlWidget::event(QEvent* e) {
         case QEvent::DevicePixelRatioChange:
 #endif
             if (FControl) FControl->SetDevicePixelRatio(devicePixelRatioF());
+            break;
+        default:
+            break;
+    }
+    // The surface holds what the parent shows of the widget: a scroll moves the widget, and
+    // the parent may be resized or replaced.
+    switch (e->type()) {
+        case QEvent::Show:
+        case QEvent::Move:
+        case QEvent::Resize:
+            TellVisibleArea();
+            break;
+        case QEvent::ParentChange:
+            WatchParent();
+            TellVisibleArea();
             break;
         default:
             break;

@@ -76,6 +76,7 @@ public:
 
 protected:
     bool event(QEvent* e) override;
+    bool eventFilter(QObject* Watched, QEvent* e) override;
     void keyPressEvent(QKeyEvent* e) override;
     void wheelEvent(QWheelEvent* e) override;
     void paintEvent(QPaintEvent* e) override;
@@ -90,6 +91,10 @@ private:
     // What a key does: the command run (when Run) and whether the widget takes the key.
     bool HandleKey(const QKeyEvent* e, bool Run);
     void ListenToUndoHistory();
+    // Tells the control which part of it the parent (a scroll area's viewport) shows.
+    void TellVisibleArea();
+    void WatchParent();
+    QWidget* FWatched = nullptr;   // the parent whose resizes change what is shown
     TDeDUV* FCad = nullptr;        // the control as a drawing control, for the editing commands
     std::array<QAction*, static_cast<size_t>(TEditAction::Ungroup) + 1> FActions{};
     bool FKeyHandling = true;

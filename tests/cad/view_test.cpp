@@ -1,0 +1,169 @@
+// A control larger than the part its host shows: the surface holds only that part, scrolling
+// keeps the pixels still in view and paints the rest, and whatever was scrolled, zoomed,
+// edited or partly repainted, the view shows exactly what a repaint of all of it gives.
+#include <gtest/gtest.h>
+
+#include <QImage>
+#include <algorithm>
+#include <ostream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "TestAccess.h"
+#include "cad/shapes/MyLine.h"
+#include "toolkit/Canvas.h"
+
+using namespace dduv;
+
+namespace {
+
+constexpr int kViewWidth = 300, kViewHeight = 220;
+
+struct TViewCase {
+    const char* Name;
+    TRenderMode Mode;
+    int Ratio;
+};
+
+void PrintTo(const TViewCase& C, std::ostream* Os) { *Os << C.Name; }
+
+class ViewTest : public ::testing::TestWithParam<TViewCase> {
+protected:
+    TDeDUV cad;
+    std::mt19937 rng{20261218};
+    int Uni(int Lo, int Hi) { return std::uniform_int_distribution<int>(Lo, Hi)(rng); }
+
+    void SetUp() override {
+        cad.SetRenderMode(GetParam().Mode);
+        cad.SetDevicePixelRatio(GetParam().Ratio);
+        cad.SetUndoRedoSize(0);
+        cad.GridOperation().SetGridShow(true);
+        cad.Update();
+    }
+
+    TRect View() const { return cad.VisibleRect(); }
+
+    void ScrollTo(int X, int Y) {
+        const int x = std::clamp(X, 0, std::max(0, cad.Width() - kViewWidth));
+        const int y = std::clamp(Y, 0, std::max(0, cad.Height() - kViewHeight));
+        cad.SetVisibleRect({x, y, x + kViewWidth, y + kViewHeight});
+    }
+
+    void AddRandomShape() {
+        const TDrawTool tools[] = {SpLine, SpPolyLine, SpPolygon, SpRectangle, SpEllipse};
+        const TBrushStyle brushes[] = {bsSolid, bsClear, bsCross, bsFDiagonal, bsHorizontal};
+        const TDrawTool tool = tools[Uni(0, 4)];
+        auto coord = [&](int Lo, int Hi) { return static_cast<float>(Uni(Lo * 4, Hi * 4)) / 4; };
+        const float x = coord(-20, 800), y = coord(-20, 1100), w = coord(2, 200), h = coord(2, 150);
+        std::vector<TMyPoint> pts;
+        if (tool == SpRectangle || tool == SpEllipse) pts = {{x, y}, {x + w, y}, {x + w, y + h}, {x, y + h}};
+        else if (tool == SpLine) pts = {{x, y}, {x + w, y + (Uni(0, 1) ? h : -h)}};
+        else
+            for (int i = Uni(2, 5); i > 0; --i) pts.push_back({x + coord(0, 150), y + coord(0, 120)});
+        const int no = cad.AddShapeByCode(&cad, tool, "", pts, 0, "");
+        TMyShape* s = cad.FindShapeByNo(no);
+        if (!s) return;
+        if (Uni(0, 3) == 0) s->SetInfo("Label " + std::to_string(Uni(0, 999)));
+        s->Pen().SetWidth(Uni(1, 6));
+        s->Pen().SetColor(static_cast<TColor>(Uni(0, 0xFFFFFF)));
+        s->Brush().SetStyle(brushes[Uni(0, 4)]);
+        s->Brush().SetColor(static_cast<TColor>(Uni(0, 0xFFFFFF)));
+        if (auto* line = dynamic_cast<TMyLine*>(s); line && tool == SpLine)
+            line->SetArrowStyle(static_cast<TArrowStyle>(Uni(0, 3)));
+        if (Uni(0, 2) == 0) s->SetAngle(static_cast<float>(Uni(-300, 300)) / 100);
+        cad.ClearSelection();
+    }
+
+    QImage Shown() {
+        cad.Update();
+        cad.Canvas().Flush();
+        return cad.Surface().Image().copy();
+    }
+
+    QImage RepaintOfAll() {
+        cad.Invalidate();
+        return Shown();
+    }
+};
+
+// The first pixel where two pictures differ, as text ("" when none).
+std::string FirstDifference(const QImage& A, const QImage& B) {
+    if (A.size() != B.size()) return "sizes differ";
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x)
+            if (A.pixel(x, y) != B.pixel(x, y)) return "pixel (" + std::to_string(x) + "," + std::to_string(y) + ")";
+    return "";
+}
+
+TEST_P(ViewTest, ScrollsZoomsEditsAndPartialRepaintsShowWhatAFullRepaintShows) {
+    for (int i = 0; i < 120; ++i) AddRandomShape();
+    ScrollTo(0, 0);
+    cad.Update();
+    const double zooms[] = {1, 1.5, 2, 4, 0.5, 10};
+    for (int step = 0; step < 80; ++step) {
+        const int op = Uni(0, 9);
+        std::string what;
+        if (op <= 3) {
+            // Mostly small scrolls, which keep most of the view, now and then a jump.
+            const TRect v = View();
+            if (Uni(0, 4) == 0) ScrollTo(Uni(0, cad.Width()), Uni(0, cad.Height()));
+            else ScrollTo(v.Left + Uni(-90, 90), v.Top + Uni(-70, 70));
+            what = "scroll";
+        } else if (op == 4) {
+            const double zoom = zooms[Uni(0, 5)];
+            if (!cad.SetZoom(zoom)) continue;
+            ScrollTo(View().Left, View().Top);
+            what = "zoom";
+        } else if (op <= 6 && cad.ShapeCount() > 0) {
+            TMyShape* s = cad.ShapeAt(Uni(0, cad.ShapeCount() - 1));
+            cad.SelectShapeByNo(s->ShapeNo(), true);
+            cad.NudgeSelection(Uni(-40, 40), Uni(-40, 40));
+            cad.ClearSelection();
+            what = "move";
+        } else if (op == 7) {
+            AddRandomShape();
+            what = "add";
+        } else {
+            // A partial repaint of an area of the view, over scribbles.
+            const TRect v = View();
+            const int l = v.Left + Uni(-10, kViewWidth), t = v.Top + Uni(-10, kViewHeight);
+            cad.Update();
+            cad.Canvas().Brush().SetColor(clRed);
+            cad.Canvas().Brush().SetStyle(bsSolid);
+            const TRect r{l, t, l + Uni(1, 160), t + Uni(1, 120)};
+            TRect inView;
+            if (IntersectRect(inView, r, cad.SurfaceArea())) {
+                cad.Canvas().FillRect(inView);
+                cad.InvalidateRect(inView);
+            }
+            what = "partial repaint";
+        }
+        SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
+        ASSERT_EQ(cad.SurfaceArea(), View()) << "the surface holds more than the view";
+        ASSERT_EQ(cad.Surface().Width(), kViewWidth);
+        const QImage shown = Shown();
+        ASSERT_EQ(FirstDifference(shown, RepaintOfAll()), "");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, ViewTest,
+                         ::testing::Values(TViewCase{"classic", TRenderMode::Classic, 1},
+                                           TViewCase{"smooth", TRenderMode::Smooth, 1},
+                                           TViewCase{"classic_x2", TRenderMode::Classic, 2},
+                                           TViewCase{"smooth_x2", TRenderMode::Smooth, 2}),
+                         [](const ::testing::TestParamInfo<TViewCase>& info) { return std::string(info.param.Name); });
+
+// Without a visible rectangle the surface holds the whole control, as before.
+TEST(ViewWhole, AControlWithoutAViewHoldsAllOfIt) {
+    TDeDUV cad;
+    cad.SetBounds(0, 0, 700, 500);
+    EXPECT_EQ(cad.SurfaceArea(), cad.ClientRect());
+    cad.SetVisibleRect({100, 50, 400, 250});
+    EXPECT_EQ(cad.SurfaceArea(), (TRect{100, 50, 400, 250}));
+    EXPECT_EQ(cad.Surface().Width(), 300);
+    cad.SetVisibleRect({});
+    EXPECT_EQ(cad.SurfaceArea(), cad.ClientRect());
+}
+
+}  // namespace
