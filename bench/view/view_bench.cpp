@@ -6,8 +6,19 @@
 // host call (or, for the deletion one by one, N calls), with undo on; each is checked for
 // its result, and the run fails when one is wrong.
 //
+// The view: a 1920 x 1080 view of an A4 page of 10,000 shapes at zooms 1, 4 and 6 (the
+// largest such a page may have), each in a process of its own: resident memory and the wall
+// time of a scroll step with its paint, for ours and for a QGraphicsView of the same size at
+// the same zoom. The last line is "ratio R", R = our memory at the largest zoom / at zoom 1.
+//
 // Usage: view_bench [shapes] [rounds]
-#include <QGuiApplication>
+#include <QApplication>
+#include <QFrame>
+#include <QGraphicsScene>
+#include <QGraphicsView>
+#include <QScrollBar>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -127,6 +138,162 @@ void PrintBulk(const char* What, double Ms, double Repaint) {
 
 // ---------------------------------------------------------------- bulk edits
 
+// ---------------------------------------------------------------- the view
+
+// Resident memory of this process, in megabytes.
+double ResidentMb() {
+    long pages = 0, resident = 0;
+    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(f, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(f);
+    }
+    return static_cast<double>(resident) * static_cast<double>(sysconf(_SC_PAGESIZE)) / (1024.0 * 1024.0);
+}
+
+// N polygons and lines spread over a page of PageW x PageH pixels (at zoom 1).
+struct ViewShape {
+    bool Polygon;
+    std::vector<TMyPoint> Points;
+};
+std::vector<ViewShape> SpreadOverPage(int N, int PageW, int PageH) {
+    std::mt19937 rng(20261218);
+    auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+    std::vector<ViewShape> shapes;
+    shapes.reserve(static_cast<size_t>(N));
+    for (int i = 0; i < N; ++i) {
+        const float x = static_cast<float>(uni(0, PageW - 40)), y = static_cast<float>(uni(0, PageH - 40));
+        if (i % 2 == 0)
+            shapes.push_back({true, {{x, y}, {x + static_cast<float>(uni(5, 40)), y + static_cast<float>(uni(0, 10))},
+                                     {x + static_cast<float>(uni(0, 20)), y + static_cast<float>(uni(10, 40))}}});
+        else
+            shapes.push_back({false, {{x, y}, {x + static_cast<float>(uni(-30, 30)), y + static_cast<float>(uni(-30, 30))}}});
+    }
+    return shapes;
+}
+
+struct ViewFigures {
+    double Mb = 0;        // resident after the first paint and the scroll steps
+    double ScrollMs = 0;  // median wall time of a scroll step with its paint
+};
+
+constexpr int kViewW = 1920, kViewH = 1080, kScrollStep = 40, kScrollSteps = 60;
+
+double WallMs(const std::function<void()>& F) {
+    timespec a{}, b{};
+    clock_gettime(CLOCK_MONOTONIC, &a);
+    F();
+    clock_gettime(CLOCK_MONOTONIC, &b);
+    return (static_cast<double>(b.tv_sec - a.tv_sec) * 1e3) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-6;
+}
+
+// Ours: the control at Zoom shows a view of kViewW x kViewH, scrolled down step by step.
+ViewFigures OurView(const std::vector<ViewShape>& Shapes, double Zoom) {
+    TDeDUV cad;
+    cad.SetUndoRedoSize(0);
+    cad.GridOperation().SetGridShow(false);
+    cad.SetVisibleRect({0, 0, kViewW, kViewH});
+    if (!cad.SetZoom(Zoom)) Fail("the control refused zoom " + std::to_string(Zoom));
+    for (const ViewShape& s : Shapes)
+        if (cad.AddShapeByCode(&cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "") < 0) Fail("a shape was refused");
+    cad.ClearSelection();
+    cad.SetVisibleRect({0, 0, kViewW, kViewH});
+    cad.Update();
+    std::vector<double> steps;
+    for (int i = 1; i <= kScrollSteps; ++i) {
+        const int top = i * kScrollStep;
+        steps.push_back(WallMs([&] {
+            cad.SetVisibleRect({0, top, kViewW, top + kViewH});
+            cad.Update();
+        }));
+    }
+    return {ResidentMb(), Median(steps)};
+}
+
+// The peer: the same shapes in a QGraphicsScene shown by a QGraphicsView whose viewport has
+// the same size, at the same zoom, scrolled the same way; each step's paint happens as Qt
+// schedules it (only the exposed strip is drawn).
+ViewFigures PeerView(const std::vector<ViewShape>& Shapes, double Zoom) {
+    QGraphicsScene scene;
+    scene.setItemIndexMethod(QGraphicsScene::BspTreeIndex);
+    const QPen pen(Qt::black, 1, Qt::SolidLine, Qt::SquareCap, Qt::MiterJoin);
+    for (const ViewShape& s : Shapes) {
+        if (s.Polygon) {
+            QPolygonF poly;
+            for (const TMyPoint& p : s.Points) poly << QPointF(p.x, p.y);
+            auto* item = scene.addPolygon(poly, pen, QBrush(Qt::white));
+            item->setFlag(QGraphicsItem::ItemIsSelectable, false);
+        } else {
+            scene.addLine(QLineF(s.Points[0].x, s.Points[0].y, s.Points[1].x, s.Points[1].y), pen);
+        }
+    }
+    QGraphicsView view(&scene);
+    view.setFrameShape(QFrame::NoFrame);
+    view.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view.setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    view.setTransformationAnchor(QGraphicsView::NoAnchor);
+    view.setViewportUpdateMode(QGraphicsView::MinimalViewportUpdate);
+    view.setOptimizationFlags(QGraphicsView::DontSavePainterState);
+    view.scale(Zoom, Zoom);
+    view.resize(kViewW, kViewH);
+    view.show();
+    QApplication::processEvents();
+    std::vector<double> steps;
+    for (int i = 1; i <= kScrollSteps; ++i) {
+        steps.push_back(WallMs([&] {
+            view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + kScrollStep);
+            view.viewport()->repaint(0, kViewH - kScrollStep, kViewW, kScrollStep);
+            QApplication::processEvents();
+        }));
+    }
+    return {ResidentMb(), Median(steps)};
+}
+
+// Runs F in a child process, so that each measurement starts from the same memory, and
+// returns what it reported.
+ViewFigures InChild(const std::function<ViewFigures()>& F) {
+    int fds[2];
+    if (pipe(fds) != 0) Fail("pipe failed");
+    const pid_t child = fork();
+    if (child < 0) Fail("fork failed");
+    if (child == 0) {
+        close(fds[0]);
+        const ViewFigures f = F();
+        if (write(fds[1], &f, sizeof f) != static_cast<ssize_t>(sizeof f)) _exit(1);
+        _exit(0);
+    }
+    close(fds[1]);
+    ViewFigures f;
+    const bool got = read(fds[0], &f, sizeof f) == static_cast<ssize_t>(sizeof f);
+    close(fds[0]);
+    int status = 0;
+    waitpid(child, &status, 0);
+    if (!got || !WIFEXITED(status) || WEXITSTATUS(status) != 0) Fail("a view measurement failed");
+    return f;
+}
+
+// A page much larger than the view at each zoom, N shapes over it: resident memory and a
+// scroll step (40 pixels down, with its paint) for ours and for a QGraphicsView of the same
+// viewport size at the same zoom. Returns ours at the largest zoom over ours at zoom 1.
+double ViewMemory(int N) {
+    // A4 at 5 pixels a millimetre; the largest zoom is the largest such a page may have.
+    const int pageW = 1050, pageH = 1485;
+    const std::vector<ViewShape> shapes = SpreadOverPage(N, pageW, pageH);
+    const double zooms[] = {1, 4, 6};
+    double first = 0, last = 0;
+    for (const double zoom : zooms) {
+        const ViewFigures ours = InChild([&] { return OurView(shapes, zoom); });
+        const ViewFigures peer = InChild([&] { return PeerView(shapes, zoom); });
+        std::printf("view of %d x %d over an A4 page of %d shapes at zoom %g (%d x %d pixels): resident ours %.1f MB, "
+                    "peer %.1f MB (ratio %.2f); scroll step ours %.2f ms, peer %.2f ms (ratio %.2f)\n",
+                    kViewW, kViewH, N, zoom, static_cast<int>(pageW * zoom), static_cast<int>(pageH * zoom), ours.Mb,
+                    peer.Mb, ours.Mb / peer.Mb, ours.ScrollMs, peer.ScrollMs, ours.ScrollMs / peer.ScrollMs);
+        if (first == 0) first = ours.Mb;
+        last = ours.Mb;
+    }
+    return last / first;
+}
+
 void BulkEdits(int N, int Rounds) {
     double repaint = 0;
     {
@@ -195,11 +362,12 @@ void BulkEdits(int N, int Rounds) {
 
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
+    QApplication app(argc, argv);
     const int shapes = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
     if (shapes < 2 || rounds < 1) Fail("usage: view_bench [shapes >= 2] [rounds >= 1]");
     Screen().SetPixelsPerInch(127);   // a millimetre is 5 pixels: the page holds 1920 x 1080 exactly
     BulkEdits(shapes, rounds);
+    std::printf("ratio %.2f\n", ViewMemory(10000));
     return 0;
 }
