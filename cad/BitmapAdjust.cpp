@@ -192,6 +192,14 @@ TSize RotatedStretchSize(int W, int H, double Angle) {
     return {static_cast<int>(std::min<long long>(turn.RW, INT_MAX)), static_cast<int>(std::min<long long>(turn.RH, INT_MAX))};
 }
 
+TRect PicturePartOver(const TRect& Shown, long long X, long long Y, const TSize& Size) {
+    auto within = [](long long V, int Extent) { return static_cast<int>(std::clamp<long long>(V, 0, Extent)); };
+    const TRect part = Rect(within(Shown.Left - X, Size.cx), within(Shown.Top - Y, Size.cy),
+                            within(Shown.Right - X, Size.cx), within(Shown.Bottom - Y, Size.cy));
+    if (part.Width() <= 0 || part.Height() <= 0) return TRect{};
+    return part;
+}
+
 std::unique_ptr<TBitmap> RotateStretchBitmap(const TBitmap& Src, int W, int H, double Angle) {
     const TSize size = RotatedStretchSize(W, H, Angle);
     return RotateStretchBitmapPart(Src, W, H, Angle, Rect(0, 0, size.cx, size.cy));

@@ -23,5 +23,9 @@ std::unique_ptr<TBitmap> RotateStretchBitmap(const TBitmap& Src, int W, int H, d
 // result's pixels, within that size): what a picture far larger than the view needs.
 TSize RotatedStretchSize(int W, int H, double Angle);
 std::unique_ptr<TBitmap> RotateStretchBitmapPart(const TBitmap& Src, int W, int H, double Angle, const TRect& Part);
+// The part of a picture of Size, drawn with its top-left pixel at (X, Y), that lies over
+// Shown, in the picture's own pixels: what RotateStretchBitmapPart needs to make (empty
+// when the picture misses Shown).
+TRect PicturePartOver(const TRect& Shown, long long X, long long Y, const TSize& Size);
 
 }  // namespace dduv

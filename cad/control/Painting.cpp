@@ -21,8 +21,13 @@
 // the view moved in between, and memory follows the view, not the control.
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <exception>
+#include <utility>
+
+#include <QImage>
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
@@ -50,6 +55,54 @@ int FloorDiv(int Value, int Divisor) {
 void TilesOver(int Offset, int Size, int Extent, int Last, int& First, int& Final) {
     First = std::max(0, FloorDiv(-Offset, Size));                  // right edge past 0
     Final = std::min(Last, FloorDiv(Extent - Offset - 1, Size));   // left edge before Extent
+}
+
+// A tiled picture is copied in blocks of at least this many pixels a side (or of all the
+// tiles, when there are fewer): one copy per tile of a small picture costs a copy per few
+// pixels (74,625 copies of a 4 x 3 picture on an A4 page, each a picture of its own in an
+// SVG file).
+constexpr int kTileBlockSide = 256;
+
+// Picture repeated Across x Down times, in its pixel format. The first row is filled by
+// copying the picture's row along, the other rows copy the finished rows above them.
+void RepeatPicture(const TBitmap& Picture, int Across, int Down, TBitmap& Block) {
+    const int bw = Picture.Width(), bh = Picture.Height();
+    Block.Assign(Picture);
+    Block.SetSize(bw * Across, bh * Down);
+    const size_t pixel = static_cast<size_t>(std::as_const(Block).Image().depth() / 8);
+    const size_t tile = pixel * static_cast<size_t>(bw), row = tile * static_cast<size_t>(Across);
+    for (int y = 0; y < bh; ++y) {
+        std::uint8_t* line = Block.ScanLine(y);
+        for (size_t at = tile; at < row; at += tile) std::memcpy(line + at, line, tile);
+    }
+    for (int y = bh; y < Block.Height(); ++y) std::memcpy(Block.ScanLine(y), Block.ScanLine(y - bh), row);
+}
+
+// Tiles start at (OX, OY) whatever part is drawn, in Columns x Rows. They are copied a block
+// of several at a time; a block is the tiles it holds side by side, so every pixel lands
+// where the tile by tile copy puts it, and the last blocks are cut where the tiles end.
+// Blocks that miss the clip would be clipped away, so only the ones over it are drawn.
+void DrawTiles(TCanvas& ACanvas, TBitmap& Picture, int OX, int OY, int Columns, int Rows) {
+    const int bw = Picture.Width(), bh = Picture.Height();
+    const int across = std::clamp((kTileBlockSide + bw - 1) / bw, 1, Columns);
+    const int down = std::clamp((kTileBlockSide + bh - 1) / bh, 1, Rows);
+    const int blockW = bw * across, blockH = bh * down;
+    const long long endX = OX + static_cast<long long>(Columns) * bw, endY = OY + static_cast<long long>(Rows) * bh;
+    const TRect clip = ACanvas.ClipRect();
+    int i0, i1, j0, j1;
+    TilesOver(OX - clip.Left, blockW, clip.Right - clip.Left, (Columns - 1) / across, i0, i1);
+    TilesOver(OY - clip.Top, blockH, clip.Bottom - clip.Top, (Rows - 1) / down, j0, j1);
+    if (i0 > i1 || j0 > j1) return;
+    TBitmap block;
+    if (across > 1 || down > 1) RepeatPicture(Picture, across, down, block);
+    TBitmap& source = across > 1 || down > 1 ? block : Picture;
+    for (int i = i0; i <= i1; ++i)
+        for (int j = j0; j <= j1; ++j) {
+            const int x = OX + i * blockW, y = OY + j * blockH;
+            const int w = static_cast<int>(std::min<long long>(blockW, endX - x));
+            const int h = static_cast<int>(std::min<long long>(blockH, endY - y));
+            ACanvas.CopyRect({x, y, x + w, y + h}, source, {0, 0, w, h});
+        }
 }
 
 }  // namespace
@@ -166,19 +219,9 @@ void TDeDUV::DrawBackgroundPicture(TCanvas& ACanvas, int AOffsetX, int AOffsetY,
         case Stretch:
             copyTo({ox, oy, ox + W, oy + H});
             break;
-        case Tiled: {
-            // Tiles start at the control's top-left corner whatever part is repainted, in
-            // columns 0 .. W div bw and rows 0 .. H div bh; those that miss the clip would
-            // be clipped away, so only the ones over it are drawn.
-            const TRect clip = c.ClipRect();
-            int i0, i1, j0, j1;
-            TilesOver(ox - clip.Left, bw, clip.Right - clip.Left, W / bw, i0, i1);
-            TilesOver(oy - clip.Top, bh, clip.Bottom - clip.Top, H / bh, j0, j1);
-            for (int i = i0; i <= i1; ++i)
-                for (int j = j0; j <= j1; ++j)
-                    copyTo({ox + i * bw, oy + j * bh, ox + (i + 1) * bw, oy + (j + 1) * bh});
+        case Tiled:
+            DrawTiles(c, FSettings.BkBitmap, ox, oy, W / bw + 1, H / bh + 1);
             break;
-        }
     }
 }
 

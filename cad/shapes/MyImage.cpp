@@ -1,9 +1,12 @@
 // The image shape: its picture and the box that takes the picture's size, the
-// copy that every paint adjusts, stretches, turns and clips to the box, and the
-// placeholder shown while there is no picture.
+// adjusted copy kept between paints, the part of it each paint stretches, turns and
+// clips to the box, and the placeholder shown while there is no picture.
 #include "cad/shapes/MyImage.h"
 
 #include <cmath>
+#include <utility>
+
+#include <QImage>
 
 #include "cad/BitmapAdjust.h"
 #include "cad/Geometry.h"
@@ -139,32 +142,66 @@ void TMyImage::DrawPlaceholder(TCanvas& Canvas, const TPoint (&Corners)[4]) {
     Canvas.LineTo(Corners[3].X, Corners[3].Y);
 }
 
+// The key of the pixels is Qt's: it changes with every write to them, so a picture
+// changed through any door (a stream, a copy, the toolkit) is adjusted again.
+TMyImage::TAdjustKey TMyImage::CurrentAdjustKey() const {
+    TAdjustKey key;
+    key.Pixels = std::as_const(*FBitmap).Image().cacheKey();
+    key.Width = FBitmap->Width();
+    key.Height = FBitmap->Height();
+    key.Format = FBitmap->PixelFormat();
+    key.Mode = FBitmap->TransparentMode();
+    if (key.Mode == tmFixed) key.FixedColour = FBitmap->TransparentColor();
+    key.GrayScale = FGrayScale;
+    key.Contrast = FContrast;
+    key.Brightness = FBrightness;
+    key.FlipHorz = FIsFlipHorz;
+    key.FlipVert = FIsFlipVert;
+    return key;
+}
+
 // The adjustments read three bytes a pixel, so the copy is brought to 24 bits first. The
 // see-through colour is the adjusted picture's own (its bottom-left pixel unless a fixed
 // colour was set), taken before mirroring and turning: the white corners a turn uncovers
-// must not decide it. The stretch itself copies every pixel, see-through or not.
-void TMyImage::DrawPicture(TCanvas& Canvas, const TPoint (&Corners)[4]) {
-    TBitmap work;
-    work.Assign(*FBitmap);
-    work.SetPixelFormat(pf24bit);
-    GrayScaleBitmap(work, FGrayScale);
-    ContrastBitmap(work, FContrast);
-    BrightenBitmap(work, FBrightness);
-    const TColor seeThrough = work.TransparentColor();
-    MirrorBitmap(work, FIsFlipHorz, FIsFlipVert);
-    work.SetTransparent(false);
+// must not decide it.
+const TMyImage::TAdjusted& TMyImage::Adjusted() {
+    TAdjustKey key = CurrentAdjustKey();
+    if (FAdjusted.Picture && FAdjusted.Key == key) return FAdjusted;
+    ++FAdjustCount;
+    FAdjusted.Picture.reset();   // the old copy goes before the new one is made
+    auto work = std::make_unique<TBitmap>();
+    work->Assign(*FBitmap);
+    work->SetPixelFormat(pf24bit);
+    GrayScaleBitmap(*work, FGrayScale);
+    ContrastBitmap(*work, FContrast);
+    BrightenBitmap(*work, FBrightness);
+    FAdjusted.SeeThrough = work->TransparentColor();
+    MirrorBitmap(*work, FIsFlipHorz, FIsFlipVert);
+    work->SetTransparent(false);   // the stretch copies every pixel, see-through or not
+    FAdjusted.Picture = std::move(work);
+    FAdjusted.Key = std::move(key);
+    return FAdjusted;
+}
 
+// Only the part of the stretched and turned picture over the canvas's clip is made:
+// at a high zoom the whole of it would not fit in memory, and the rest would not show.
+void TMyImage::DrawPicture(TCanvas& Canvas, const TPoint (&Corners)[4]) {
     const Extended z = Zoom();
-    const auto picture = RotateStretchBitmap(work, RoundToInt(z * GetUnrotatedWidth()),
-                                             RoundToInt(z * GetUnrotatedHeight()), -FAngle);
+    const int w = RoundToInt(z * GetUnrotatedWidth()), h = RoundToInt(z * GetUnrotatedHeight());
+    TMyPoint topLeft;
+    GetTopLeft(topLeft);
+    const int x = RoundToInt(z * topLeft.x), y = RoundToInt(z * topLeft.y);
+    const TRect part = PicturePartOver(Canvas.ClipRect(), x, y, RotatedStretchSize(w, h, -FAngle));
+    if (part.IsEmpty()) return;
+
+    const TAdjusted& adjusted = Adjusted();
+    const auto picture = RotateStretchBitmapPart(*adjusted.Picture, w, h, -FAngle, part);
     picture->SetTransparent(FBitmap->Transparent());
-    if (picture->Transparent()) picture->SetTransparentColor(seeThrough);
+    if (picture->Transparent()) picture->SetTransparentColor(adjusted.SeeThrough);
 
     const TRegion outline(Corners, 4, WINDING);
     Canvas.SelectClipRgn(&outline);
-    TMyPoint topLeft;
-    GetTopLeft(topLeft);
-    Canvas.Draw(RoundToInt(z * topLeft.x), RoundToInt(z * topLeft.y), *picture);
+    Canvas.Draw(x + part.Left, y + part.Top, *picture);
     Canvas.SelectClipRgn(nullptr);
 }
 

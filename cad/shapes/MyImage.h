@@ -1,11 +1,13 @@
 // TMyImage: a picture in a rectangle shape. The picture is stretched to the box,
 // turned with it and clipped to its outline; it can be shown in grey, with a
 // changed contrast and brightness, mirrored with the shape's flips and with a
-// see-through colour. The stored picture never changes for any of that: each
-// paint works on a copy. Without a picture the box shows a grey placeholder
+// see-through colour. The stored picture never changes for any of that: the
+// adjusted copy is kept apart until the picture or an adjustment changes, and a
+// paint stretches and turns only the part of it that shows. Without a picture the box shows a grey placeholder
 // with its diagonals.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -53,6 +55,9 @@ public:
     bool Transparent() const { return FTransparent; }
     void SetTransparent(bool v);
 
+    // How many times the adjusted copy of the picture has been made so far.
+    int AdjustCount() const { return FAdjustCount; }
+
 private:
     // ---- Fields, in declaration order ----
     std::unique_ptr<TBitmap> FBitmap;
@@ -62,6 +67,32 @@ private:
     bool FGrayScale = false;
     bool FTransparent = false;
 
+    // What the adjusted copy is made from: the picture (its pixels by their key, which
+    // changes whenever they do, and its see-through settings), the adjustments and flips.
+    struct TAdjustKey {
+        std::int64_t Pixels = 0;
+        int Width = 0, Height = 0;
+        TPixelFormat Format = pf24bit;
+        TTransparentMode Mode = tmAuto;
+        TColor FixedColour = clDefault;
+        bool GrayScale = false;
+        int Contrast = 0, Brightness = 0;
+        bool FlipHorz = false, FlipVert = false;
+        bool operator==(const TAdjustKey&) const = default;
+    };
+    // The picture as shown, before stretching: 24-bit, adjusted and mirrored, and its
+    // see-through colour as the adjusted picture gives it.
+    struct TAdjusted {
+        TAdjustKey Key;
+        std::unique_ptr<TBitmap> Picture;
+        TColor SeeThrough = clDefault;
+    };
+    TAdjusted FAdjusted;
+    int FAdjustCount = 0;
+
+    TAdjustKey CurrentAdjustKey() const;
+    // The adjusted copy, made again only when what it is made from has changed.
+    const TAdjusted& Adjusted();
     void CopyImageFrom(const TMyShape& Source);
     void FitBoxToPicture();
     void DrawPlaceholder(TCanvas& Canvas, const TPoint (&Corners)[4]);

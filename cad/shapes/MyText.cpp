@@ -47,14 +47,41 @@ bool LineMissesRect(Extended X, Extended Y, Extended W, Extended H, const TMyPoi
            top - margin > R.Bottom;
 }
 
+// The rows k of lines at Y = First + k x Height (Height > 0, in the box's own frame)
+// that can meet R once turned by Angle about Centre: R's corners turned back by -Angle
+// bound, in the box's frame, every point that shows in R, and a line clear of those
+// bounds by its margin (as in LineMissesRect) cannot show. Rows Begin to End - 1.
+void RowsThatCanShow(Extended First, Extended Height, size_t Count, const TMyPoint& Centre, float Angle,
+                     const TRect& R, size_t& Begin, size_t& End) {
+    Extended top = INFINITY, bottom = -INFINITY;
+    for (const TPoint& p : {TPoint{R.Left, R.Top}, TPoint{R.Right, R.Top}, TPoint{R.Right, R.Bottom},
+                            TPoint{R.Left, R.Bottom}}) {
+        TMyPoint q;
+        RotateMyPoint({static_cast<float>(p.X), static_cast<float>(p.Y)}, Centre, q, -Angle);
+        top = std::min<Extended>(top, q.y);
+        bottom = std::max<Extended>(bottom, q.y);
+    }
+    // Two rows more on each side cover the single-precision rounding of the turned points.
+    const Extended margin = Height + 2;
+    const Extended from = std::floor((top - margin - Height - First) / Height) - 2;
+    const Extended to = std::ceil((bottom + margin - First) / Height) + 2;
+    const Extended count = static_cast<Extended>(Count);
+    Begin = static_cast<size_t>(std::clamp<Extended>(from, 0, count));
+    End = static_cast<size_t>(std::clamp<Extended>(to + 1, 0, count));
+    if (End < Begin) End = Begin;
+}
+
 }  // namespace
 
 // Breaking by the first prefix that is too wide, one character at a time, would measure a
 // long line once per character; doubling then halving finds the same break in a few
-// measurements, since a prefix never gets narrower as it grows.
+// measurements, since a prefix never gets narrower as it grows. The whole text is never
+// measured up front: a text that fits is short, and a long one would cost seconds to
+// measure only to be broken anyway (and a width past the rasterizer's fixed-point range,
+// some 33 million pixels, comes back negative, which would pass for fitting).
 void WrapTextTo(const std::string& Text, int Limit, const std::function<int(const std::string&)>& Measure,
                 std::vector<std::string>& Lines) {
-    if (Text.empty() || Measure(Text) <= Limit) {
+    if (Text.empty()) {
         Lines.push_back(Text);
         return;
     }
@@ -64,7 +91,10 @@ void WrapTextTo(const std::string& Text, int Limit, const std::function<int(cons
     while (first < ends.size()) {
         const size_t n = ends.size() - first;
         auto prefixEnd = [&](size_t k) { return ends[first + k - 1]; };
-        auto fits = [&](size_t k) { return Measure(Text.substr(start, prefixEnd(k) - start)) <= Limit; };
+        auto fits = [&](size_t k) {
+            const int width = Measure(Text.substr(start, prefixEnd(k) - start));
+            return width >= 0 && width <= Limit;
+        };
         // lo characters fit and hi characters do not; hi = n + 1 means the whole rest fits.
         size_t lo = 0, hi = n + 1;
         while (lo < n) {
@@ -197,6 +227,9 @@ const TMyText::TLayout& TMyText::Layout(TCanvas& Canvas) {
     }
     FLayout.Extents.clear();
     for (const std::string& line : FLayout.Lines) FLayout.Extents.push_back(measure(line));
+    FLayout.RowHeight = FLayout.Extents.empty() ? 0 : FLayout.Extents.front().cy;
+    for (const TSize& e : FLayout.Extents)
+        if (e.cy != FLayout.RowHeight) FLayout.RowHeight = 0;
     FLayout.Key = std::move(key);
     FLayout.Valid = true;
     return FLayout;
@@ -235,7 +268,15 @@ void TMyText::Draw(TCanvas& Canvas) {
         const std::vector<std::string>& lines = layout.Lines;
         const Extended n = static_cast<Extended>(lines.size());
         const TRect shown = Canvas.ClipRect();
-        for (size_t k = 0; k < lines.size(); ++k) {
+        // Lines of one height stand at even steps: only the rows that can meet the clip are
+        // looked at, which spares a long text's hundreds of thousands of lines that cannot.
+        size_t begin = 0, end = lines.size();
+        if (layout.RowHeight > 0) {
+            const Extended h = layout.RowHeight;
+            const Extended first = FVAlignment == vaTop ? oy : FVAlignment == vaMiddle ? (boxH - n * h) / 2 + oy : boxH + oy - n * h;
+            RowsThatCanShow(first, h, lines.size(), centre, FAngle, shown, begin, end);
+        }
+        for (size_t k = begin; k < end; ++k) {
             const TSize& extent = layout.Extents[k];
             const Extended w = extent.cx, h = extent.cy, row = static_cast<Extended>(k);
             Extended x = ox, y = oy;

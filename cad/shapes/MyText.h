@@ -94,6 +94,7 @@ private:
         std::vector<std::string> Source;   // the lines as they were laid out
         std::vector<std::string> Lines;    // broken to the box width when wrapping
         std::vector<TSize> Extents;        // of each of Lines
+        int RowHeight = 0;                 // of every line when all are as high, else 0
     };
 
     void CopyTextFrom(const TMyShape& Source);

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QTemporaryDir>
 #include <cmath>
+#include <functional>
+#include <random>
 #include <memory>
 #include <string>
 
@@ -271,6 +273,97 @@ TEST_F(ImageTest, CopiesTakeThePictureAndEverySetting) {
     EXPECT_EQ(copy.Contrast(), -34);
     EXPECT_TRUE(copy.GrayScale());
     EXPECT_EQ(Render(copy), Render(*image));
+}
+
+// The adjusted picture is kept from paint to paint and made again after any change it
+// depends on, including pixels written into the stored picture behind the shape's back.
+TEST_F(ImageTest, TheAdjustedPictureIsMadeAgainOnlyWhenItsSourcesChange) {
+    auto image = MakeImage();
+    image->SetBitmap(*Picture(40, 30, kRed, kBlue));
+    Render(*image);
+    Render(*image);
+    EXPECT_EQ(image->AdjustCount(), 1);
+    struct Step {
+        const char* What;
+        std::function<void()> Change;
+    };
+    const Step steps[] = {
+        {"brightness", [&] { image->SetBrightness(20); }},
+        {"contrast", [&] { image->SetContrast(-10); }},
+        {"grey", [&] { image->SetGrayScale(true); }},
+        {"flip", [&] { image->FlipVert(); }},
+        {"see-through colour", [&] { TTestAccess::Picture(*image).SetTransparentColor(clLime); }},
+        {"pixels", [&] { TTestAccess::Picture(*image).Image().fill(qRgb(0, 200, 0)); }},
+    };
+    int expected = 1;
+    for (const Step& s : steps) {
+        SCOPED_TRACE(s.What);
+        s.Change();
+        Render(*image);
+        EXPECT_EQ(image->AdjustCount(), ++expected);
+    }
+    // The new pixels show, adjusted: green 200 is grey 66, the contrast takes it to 68 and
+    // the brightness to 88.
+    const QImage img = Render(*image);
+    EXPECT_EQ(At(img, 15, 25), 0x585858u);
+    EXPECT_EQ(At(img, 45, 25), 0x585858u);
+}
+
+// A partial repaint of a picture stretched and turned far beyond the area must give the
+// full repaint's pixels: only the part over the area is made, at every zoom, angle, flip
+// and see-through setting.
+TEST(ImagePainting, PartialRepaintsOfAZoomedPictureMatchTheFullRepaint) {
+    TDeDUV cad;
+    cad.SetSnap(false);
+    cad.SetUndoRedoSize(0);
+    cad.GridOperation().SetGridShow(false);
+    cad.SetBounds(0, 0, 80, 60);
+    auto banded = [](int W, int H) {
+        auto b = std::make_unique<TBitmap>(W, H, pf24bit);
+        for (int y = 0; y < H; ++y)
+            for (int x = 0; x < W; ++x) b->Image().setPixel(x, y, qRgb(x * 37 % 256, y * 53 % 256, (x + y) * 11 % 256));
+        return b;
+    };
+    struct Case {
+        double Zoom;
+        float Angle;
+        bool Flip, Transparent;
+    };
+    const Case cases[] = {{1, 0, false, false}, {3.5, 0.7f, true, false}, {12, -1.2f, false, true}, {25, 0.3f, true, true}, {25, 0, false, false}};
+    std::mt19937 rng(24);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "zoom " << c.Zoom << " angle " << c.Angle);
+        ASSERT_TRUE(cad.SetZoom(c.Zoom));
+        std::unique_ptr<TMyShape> owned = cad.CreateShapeByClassName("TMyImage");
+        auto* image = static_cast<TMyImage*>(owned.get());
+        *image->EditPoints() = {{6, 4}, {40, 4}, {40, 30}, {6, 30}};
+        ASSERT_TRUE(cad.AppendShape(image, false, false));
+        owned.release();
+        image->SetBitmap(*banded(31, 23));
+        image->SetContrast(30);
+        if (c.Angle != 0) image->Rotate(image->Centre(), c.Angle);
+        if (c.Flip) image->FlipHorz();
+        image->SetTransparent(c.Transparent);
+        cad.ClearSelection();
+        cad.Invalidate();
+        cad.Update();
+        const QImage full = cad.Surface().Image().copy();
+        for (int k = 0; k < 6; ++k) {
+            auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
+            const int l = uni(0, cad.Width() - 2), t = uni(0, cad.Height() - 2);
+            const TRect R{l, t, std::min(cad.Width(), l + uni(1, 300)), std::min(cad.Height(), t + uni(1, 300))};
+            cad.Canvas().Brush().SetColor(clRed);
+            cad.Canvas().Brush().SetStyle(bsSolid);
+            cad.Canvas().FillRect(cad.ClientRect());
+            cad.InvalidateRect(R);
+            cad.Update();
+            const QImage& now = cad.Surface().Image();
+            for (int y = R.Top; y < R.Bottom; ++y)
+                for (int x = R.Left; x < R.Right; ++x)
+                    ASSERT_EQ(now.pixel(x, y), full.pixel(x, y)) << x << "," << y << " of " << l << "," << t;
+        }
+        ASSERT_TRUE(cad.DeleteShape(image->ShapeNo(), false));
+    }
 }
 
 // ---- pictures from files

@@ -157,6 +157,35 @@ TEST_F(Painting, TilesStartAtTheControlCornerWhateverIsRepainted) {
     EXPECT_EQ(Px(149, 150), clWhite);
 }
 
+// Tiles are copied in blocks of several; every pixel must still be the picture's pixel at
+// the control position modulo the picture's size, in a full repaint and in partial ones,
+// up to the last column and row of tiles. Pictures narrower and wider than a block.
+TEST_F(Painting, TiledBackgroundsGiveEachPixelThePicturePixelUnderIt) {
+    for (const TSize size : {TSize{4, 3}, TSize{7, 300}, TSize{700, 5}}) {
+        SCOPED_TRACE(::testing::Message() << size.cx << " x " << size.cy);
+        TBitmap b(size.cx, size.cy, pf24bit);
+        for (int y = 0; y < size.cy; ++y)
+            for (int x = 0; x < size.cx; ++x) b.Canvas().SetPixel(x, y, RGB(x * 37 % 256, y * 53 % 256, (x + y) % 256));
+        cad.SetBkBitmap(b);
+        cad.SetBkBitmapMode(Tiled);
+        auto check = [&](const TRect& R) {
+            for (int y = R.Top; y < R.Bottom; ++y)
+                for (int x = R.Left; x < R.Right; ++x)
+                    if (Px(x, y) != b.Canvas().Pixel(x % size.cx, y % size.cy)) {
+                        ADD_FAILURE() << "pixel " << x << "," << y;
+                        return;
+                    }
+        };
+        Repaint();
+        check(cad.ClientRect());
+        for (const TRect& R : {TRect{1, 2, 5, 9}, TRect{150, 151, 403, 260}, TRect{600, 300, 631, 363}}) {
+            Scribble(clWhite);
+            RepaintRect(R);
+            check(R);
+        }
+    }
+}
+
 // ---------------------------------------------------------------- taking part
 
 TEST(PaintParticipation, PointInsideAndLargerThanTheRectTests) {

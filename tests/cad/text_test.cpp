@@ -71,6 +71,19 @@ TEST(TextWrapTest, ALongLineIsBrokenWithoutMeasuringEveryPrefix) {
     EXPECT_LT(measured, 20LL * static_cast<long long>(text.size()));
 }
 
+// The rasterizer measures in fixed point: a width past its range comes back negative,
+// which must not pass for a line that fits.
+TEST(TextWrapTest, AWidthThatOverflowsToANegativeNumberDoesNotFit) {
+    std::vector<std::string> lines;
+    WrapTextTo(std::string(1000, 'x'), 30, [](const std::string& S) {
+        const int w = TenPerCharacter(S);
+        return w > 5000 ? -w : w;
+    }, lines);
+    ASSERT_EQ(lines.size(), 334u);
+    EXPECT_EQ(lines.front(), "xxx");
+    EXPECT_EQ(lines.back(), "x");
+}
+
 // ---- drawing
 
 class TextTest : public ::testing::Test {
@@ -130,6 +143,35 @@ protected:
         return ink;
     }
 };
+
+// A long wrapped text draws only the rows that can meet the clip: within any clip it
+// must still give the pixels of the drawing clipped to nothing, at any angle and
+// vertical alignment.
+TEST_F(TextTest, ALongTextClippedShowsTheSamePixelsAsDrawnWhole) {
+    std::string line;
+    while (line.size() < 3000) line += "wrap me again and again ";
+    const TRect clips[] = {{0, 0, 40, 30}, {120, 90, 170, 130}, {260, 200, 400, 300}, {0, 140, 400, 160}};
+    for (const float angle : {0.0f, 0.5f, 2.0f, -1.3f})
+        for (const TVAlignment v : {vaTop, vaMiddle, vaBottom}) {
+            SCOPED_TRACE(::testing::Message() << "angle " << angle << " alignment " << v);
+            auto t = MakeText({});
+            t->Font().SetSize(9);
+            t->Lines().Add(line);
+            t->SetVAlignment(v);
+            if (angle != 0) t->Rotate(t->Centre(), angle);
+            const QImage whole = Render(*t);
+            for (const TRect& R : clips) {
+                Clear();
+                bitmap.Canvas().SetClipRect(R);
+                t->Draw(bitmap.Canvas());
+                bitmap.Canvas().ResetClipRect();
+                const QImage& part = bitmap.Image();
+                for (int y = R.Top; y < R.Bottom; ++y)
+                    for (int x = R.Left; x < R.Right; ++x)
+                        ASSERT_EQ(part.pixel(x, y), whole.pixel(x, y)) << x << "," << y;
+            }
+        }
+}
 
 TEST_F(TextTest, LayoutBreaksOnlyWhatIsWiderThanTheBoxUnlessWrappingIsOff) {
     auto t = MakeText({"Hi", "Supercalifragilistic"});
