@@ -220,8 +220,7 @@ ViewFigures PeerView(const std::vector<ViewShape>& Shapes, double Zoom) {
         if (s.Polygon) {
             QPolygonF poly;
             for (const TMyPoint& p : s.Points) poly << QPointF(p.x, p.y);
-            auto* item = scene.addPolygon(poly, pen, QBrush(Qt::white));
-            item->setFlag(QGraphicsItem::ItemIsSelectable, false);
+            scene.addPolygon(poly, pen, QBrush(Qt::white));
         } else {
             scene.addLine(QLineF(s.Points[0].x, s.Points[0].y, s.Points[1].x, s.Points[1].y), pen);
         }
