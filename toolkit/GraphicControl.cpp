@@ -59,9 +59,11 @@ void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     Resize();
 }
 
+// No visible rectangle: the whole control. One that misses the control: nothing is in view.
 TRect TGraphicControl::AreaFor(const TRect& Visible) const {
+    if (Visible.IsEmpty()) return ClientRect();
     TRect area;
-    if (Visible.IsEmpty() || !IntersectRect(area, Visible, ClientRect())) return ClientRect();
+    if (!IntersectRect(area, Visible, ClientRect())) return TRect{};
     return area;
 }
 

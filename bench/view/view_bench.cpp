@@ -20,6 +20,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -186,6 +187,14 @@ double WallMs(const std::function<void()>& F) {
     return (static_cast<double>(b.tv_sec - a.tv_sec) * 1e3) + static_cast<double>(b.tv_nsec - a.tv_nsec) * 1e-6;
 }
 
+// Step I of a scroll down and back up, kScrollStep pixels at a time, within a page Height
+// pixels high seen through the view.
+int ScrollTop(int I, int Height) {
+    const int range = std::max(1, (Height - kViewH) / kScrollStep);
+    const int phase = I % (2 * range);
+    return kScrollStep * (phase <= range ? phase : 2 * range - phase);
+}
+
 // Ours: the control at Zoom shows a view of kViewW x kViewH, scrolled down step by step.
 ViewFigures OurView(const std::vector<ViewShape>& Shapes, double Zoom) {
     TDeDUV cad;
@@ -200,7 +209,7 @@ ViewFigures OurView(const std::vector<ViewShape>& Shapes, double Zoom) {
     cad.Update();
     std::vector<double> steps;
     for (int i = 1; i <= kScrollSteps; ++i) {
-        const int top = i * kScrollStep;
+        const int top = ScrollTop(i, cad.Height());
         steps.push_back(WallMs([&] {
             cad.SetVisibleRect({0, top, kViewW, top + kViewH});
             cad.Update();
@@ -238,10 +247,11 @@ ViewFigures PeerView(const std::vector<ViewShape>& Shapes, double Zoom) {
     view.show();
     QApplication::processEvents();
     std::vector<double> steps;
+    const int height = static_cast<int>(std::lround(Shapes.empty() ? 0 : view.sceneRect().height() * Zoom));
     for (int i = 1; i <= kScrollSteps; ++i) {
+        const int top = ScrollTop(i, height);
         steps.push_back(WallMs([&] {
-            view.verticalScrollBar()->setValue(view.verticalScrollBar()->value() + kScrollStep);
-            view.viewport()->repaint(0, kViewH - kScrollStep, kViewW, kScrollStep);
+            view.verticalScrollBar()->setValue(top);
             QApplication::processEvents();
         }));
     }

@@ -164,6 +164,12 @@ TEST(ViewWhole, AControlWithoutAViewHoldsAllOfIt) {
     EXPECT_EQ(cad.Surface().Width(), 300);
     cad.SetVisibleRect({});
     EXPECT_EQ(cad.SurfaceArea(), cad.ClientRect());
+    // A view beside the control holds nothing, not the whole control.
+    cad.SetVisibleRect({800, 0, 1100, 200});
+    EXPECT_TRUE(cad.SurfaceArea().IsEmpty());
+    EXPECT_TRUE(cad.Surface().Empty());
+    cad.Invalidate();
+    cad.Update();
 }
 
 }  // namespace
