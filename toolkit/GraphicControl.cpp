@@ -80,23 +80,34 @@ void TGraphicControl::SetVisibleRect(const TRect& R) {
 void TGraphicControl::MoveSurfaceTo(const TRect& Area) {
     const TRect old = FSurfaceArea;
     const double ratio = FSurface->DevicePixelRatio();
-    const bool wholeRatio = ratio == std::floor(ratio);
-    QImage kept;
     TRect overlap{};
-    if (wholeRatio && IntersectRect(overlap, old, Area)) kept = std::as_const(*FSurface).Image().copy();
-    FSurface->SetSize(Area.Width(), Area.Height());
-    FillWhite(*FSurface);
+    if (ratio != std::floor(ratio) || !IntersectRect(overlap, old, Area)) overlap = {};
+    const int r = static_cast<int>(ratio);
+    // A scroll keeps the surface's size: the kept pixels move within it. Otherwise they are
+    // taken out first and put into the new surface.
+    const bool sameSize = Area.Width() == old.Width() && Area.Height() == old.Height();
+    QImage kept;
+    if (!overlap.IsEmpty() && !sameSize) kept = std::as_const(*FSurface).Image().copy();
+    if (!sameSize) {
+        FSurface->SetSize(Area.Width(), Area.Height());
+        FillWhite(*FSurface);
+    }
     FSurfaceArea = Area;
     FSurface->Canvas().SetOrigin({Area.Left, Area.Top});
-    if (!kept.isNull()) {
+    if (!overlap.IsEmpty()) {
         QImage& image = FSurface->Image();
-        const int r = static_cast<int>(ratio);
+        const QImage& from = sameSize ? image : kept;
         const int bytes = image.depth() / 8;
         const int fromX = (overlap.Left - old.Left) * r, toX = (overlap.Left - Area.Left) * r;
+        const int fromY = (overlap.Top - old.Top) * r, toY = (overlap.Top - Area.Top) * r;
         const size_t rowBytes = static_cast<size_t>(overlap.Width() * r * bytes);
-        for (int y = 0; y < overlap.Height() * r; ++y)
-            std::memcpy(image.scanLine((overlap.Top - Area.Top) * r + y) + toX * bytes,
-                        kept.constScanLine((overlap.Top - old.Top) * r + y) + fromX * bytes, rowBytes);
+        const int rows = overlap.Height() * r;
+        // Rows moving down are moved from the bottom up, so that none is overwritten before
+        // it has moved; memmove takes care of the overlap within a row.
+        for (int i = 0; i < rows; ++i) {
+            const int y = toY > fromY ? rows - 1 - i : i;
+            std::memmove(image.scanLine(toY + y) + toX * bytes, from.constScanLine(fromY + y) + fromX * bytes, rowBytes);
+        }
     }
     // What is pending stays pending where it is still held; what came into view is new.
     TRect pending{};

@@ -105,10 +105,12 @@ TEST_P(ViewTest, ScrollsZoomsEditsAndPartialRepaintsShowWhatAFullRepaintShows) {
         const int op = Uni(0, 9);
         std::string what;
         if (op <= 3) {
-            // Mostly small scrolls, which keep most of the view, now and then a jump.
+            // Mostly small scrolls along one scroll bar, which keep most of the view and paint
+            // only the strip that comes in, now and then a jump.
             const TRect v = View();
             if (Uni(0, 4) == 0) ScrollTo(Uni(0, cad.Width()), Uni(0, cad.Height()));
-            else ScrollTo(v.Left + Uni(-90, 90), v.Top + Uni(-70, 70));
+            else if (Uni(0, 1) == 0) ScrollTo(v.Left + Uni(-90, 90), v.Top);
+            else ScrollTo(v.Left, v.Top + Uni(-70, 70));
             what = "scroll";
         } else if (op == 4) {
             const double zoom = zooms[Uni(0, 5)];
