@@ -60,11 +60,14 @@ void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
 }
 
 // No visible rectangle: the whole control. One that misses the control: nothing is in view.
+// Either is cut to the surface limits from its top-left corner.
 TRect TGraphicControl::AreaFor(const TRect& Visible) const {
-    if (Visible.IsEmpty()) return ClientRect();
-    TRect area;
-    if (!IntersectRect(area, Visible, ClientRect())) return TRect{};
-    return area;
+    TRect area = ClientRect();
+    if (!Visible.IsEmpty() && !IntersectRect(area, Visible, ClientRect())) return TRect{};
+    const int width = std::min(area.Width(), kMaxSurfaceSide);
+    const auto rows = std::max<std::int64_t>(kMaxSurfacePixels / std::max(width, 1), 1);
+    const int height = static_cast<int>(std::min<std::int64_t>({area.Height(), kMaxSurfaceSide, rows}));
+    return {area.Left, area.Top, area.Left + width, area.Top + height};
 }
 
 void TGraphicControl::SetVisibleRect(const TRect& R) {

@@ -5,6 +5,7 @@
 // area's viewport) says which: the surface then holds that part alone.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -88,8 +89,12 @@ public:
     void SetVisibleRect(const TRect& R);
     // The control area the surface holds: surface pixel (0, 0) shows its top-left corner, and
     // the surface's canvas takes control coordinates. The whole control unless a visible
-    // rectangle limits it.
+    // rectangle limits it, and never more than kMaxSurfaceSide a side and kMaxSurfacePixels in
+    // all (then the part from the top-left corner of the visible rectangle, or of the control
+    // when none is given), so a very large control never holds a very large surface.
     TRect SurfaceArea() const { return FSurfaceArea; }
+    static constexpr int kMaxSurfaceSide = MaxBitmapSide;
+    static constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 26;
 
     // Host.
     void SetHost(TControlHost* H) { FHost = H; }

@@ -6,8 +6,8 @@
 // host call (or, for the deletion one by one, N calls), with undo on; each is checked for
 // its result, and the run fails when one is wrong.
 //
-// The view: a 1920 x 1080 view of an A4 page of 10,000 shapes at zooms 1, 4 and 6 (the
-// largest such a page may have), each in a process of its own: resident memory and the wall
+// The view: a 1920 x 1080 view of an A0 page of 10,000 shapes at zooms 1, 4 and 16, each in
+// a process of its own: resident memory and the wall
 // time of a scroll step with its paint, for ours and for a QGraphicsView of the same size at
 // the same zoom. The last line is "ratio R", R = our memory at the largest zoom / at zoom 1.
 //
@@ -201,6 +201,7 @@ ViewFigures OurView(const std::vector<ViewShape>& Shapes, double Zoom) {
     cad.SetUndoRedoSize(0);
     cad.GridOperation().SetGridShow(false);
     cad.SetVisibleRect({0, 0, kViewW, kViewH});
+    if (!cad.SetPageStyle(A0)) Fail("the control refused an A0 page");
     if (!cad.SetZoom(Zoom)) Fail("the control refused zoom " + std::to_string(Zoom));
     for (const ViewShape& s : Shapes)
         if (cad.AddShapeByCode(&cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "") < 0) Fail("a shape was refused");
@@ -285,15 +286,15 @@ ViewFigures InChild(const std::function<ViewFigures()>& F) {
 // scroll step (40 pixels down, with its paint) for ours and for a QGraphicsView of the same
 // viewport size at the same zoom. Returns ours at the largest zoom over ours at zoom 1.
 double ViewMemory(int N) {
-    // A4 at 5 pixels a millimetre; the largest zoom is the largest such a page may have.
-    const int pageW = 1050, pageH = 1485;
+    // A0 at 5 pixels a millimetre (the bench's screen has 127 pixels an inch).
+    const int pageW = 4205, pageH = 5945;
     const std::vector<ViewShape> shapes = SpreadOverPage(N, pageW, pageH);
-    const double zooms[] = {1, 4, 6};
+    const double zooms[] = {1, 4, 16};
     double first = 0, last = 0;
     for (const double zoom : zooms) {
         const ViewFigures ours = InChild([&] { return OurView(shapes, zoom); });
         const ViewFigures peer = InChild([&] { return PeerView(shapes, zoom); });
-        std::printf("view of %d x %d over an A4 page of %d shapes at zoom %g (%d x %d pixels): resident ours %.1f MB, "
+        std::printf("view of %d x %d over an A0 page of %d shapes at zoom %g (%d x %d pixels): resident ours %.1f MB, "
                     "peer %.1f MB (ratio %.2f); scroll step ours %.2f ms, peer %.2f ms (ratio %.2f)\n",
                     kViewW, kViewH, N, zoom, static_cast<int>(pageW * zoom), static_cast<int>(pageH * zoom), ours.Mb,
                     peer.Mb, ours.Mb / peer.Mb, ours.ScrollMs, peer.ScrollMs, ours.ScrollMs / peer.ScrollMs);

@@ -160,8 +160,7 @@ bool TDeDUV::PageFits(unsigned AWidth, unsigned AHeight, double AZoom) {
     if (!TDrawingSettings::ZoomAllowed(AZoom)) return false;
     const long double pixelsPerMm = static_cast<long double>(AZoom) * Screen().PixelsPerInch() / 25.4L;
     const long double across = AWidth * pixelsPerMm, down = AHeight * pixelsPerMm;
-    if (!(across <= MaxBitmapSide) || !(down <= MaxBitmapSide)) return false;
-    return static_cast<std::int64_t>(RoundToInt(across)) * RoundToInt(down) <= kMaxSurfacePixels;
+    return across <= kMaxPageSide && down <= kMaxPageSide;
 }
 
 // The page and zoom together, or nothing: a page that cannot be shown, or whose surface
@@ -249,7 +248,7 @@ void TDeDUV::Resize() {
 bool TDeDUV::SetZoom(double v) {
     // Every stored point is a mouse point divided by the zoom: a zoom that is not a positive
     // number would divide by zero or flip the drawing, so it is refused, and so is one whose
-    // page no surface can hold (the loader would refuse the drawing saved at it).
+    // page would be too large to draw (the loader would refuse the drawing saved at it).
     return ChangePage(FSettings.PageWidth, FSettings.PageHeight, v, true);
 }
 

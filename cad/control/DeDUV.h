@@ -415,9 +415,11 @@ public:
 
     // ---- Page ----
     TPageStyle PageStyleOfSize(unsigned AWidth, unsigned AHeight) const;
-    // The largest surface, in pixels, that a page may need at its zoom: the one rule of the
-    // page and zoom setters and of the drawing loader.
-    static constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 26;
+    // The longest side, in control pixels, that a page may have at its zoom: the one rule of
+    // the page and zoom setters and of the drawing loader. The surface holds only what is in
+    // view, so this bounds coordinates, not memory; it keeps every control pixel well inside
+    // the range the rasterizer and single-precision points resolve exactly.
+    static constexpr int kMaxPageSide = 1 << 19;
     // Whether a page of AWidth x AHeight millimetres can be shown at AZoom.
     static bool PageFits(unsigned AWidth, unsigned AHeight, double AZoom);
 

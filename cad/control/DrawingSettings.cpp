@@ -69,7 +69,7 @@ bool TDrawingSettings::PageAllowed(unsigned Width, unsigned Height, double Zoom)
 
 std::optional<TSettingFault> TDrawingSettings::Normalize() {
     if (!ZoomAllowed(Zoom)) return TSettingFault{"Zoom", "a zoom that is not a positive number"};
-    // The control's surface holds every pixel of the page at the drawing's zoom.
+    // Every pixel of the page at the drawing's zoom has a control coordinate the control can draw.
     if (!PageAllowed(PageWidth, PageHeight, Zoom))
         return TSettingFault{"PageWidth", "a page too large to show at its zoom"};
     if (!RatioAllowed(Ratio)) return TSettingFault{"Ratio", "a drawing ratio that is not a number"};

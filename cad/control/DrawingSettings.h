@@ -118,7 +118,7 @@ struct TDrawingSettings {
     static bool ArrowLengthAllowed(int V) { return V >= 10 && V <= 80; }
     static bool ZoomAllowed(double V);    // a positive, finite number
     static bool RatioAllowed(double V);   // a finite number
-    // A page the control's surface can hold at the zoom (TDeDUV::PageFits).
+    // A page whose sides in control pixels stay within the control's limit at the zoom (TDeDUV::PageFits).
     static bool PageAllowed(unsigned Width, unsigned Height, double Zoom);
 
     // Brings the record into the ranges the setters keep. None of the stored settings'

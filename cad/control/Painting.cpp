@@ -339,9 +339,10 @@ void TDeDUV::ShapesTakingPart(const TRect& R, TMyShapeNo& Out) const {
 
 void TDeDUV::DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMarks) {
     // An output whose area does not start at the control's corner (the selected shapes
-    // alone) draws with the canvas's origin at the area's corner; the shapes stay as they
-    // are, caches and all.
-    const TCanvasOriginScope origin(ACanvas, Origin);
+    // alone) draws with the canvas's origin moved on to the area's corner; the shapes stay as
+    // they are, caches and all. A tile of the view already has its own origin, kept here.
+    const TPoint at = ACanvas.Origin();
+    const TCanvasOriginScope origin(ACanvas, TPoint{at.X + Origin.X, at.Y + Origin.Y});
     for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
     if (!AMarks) return;
     for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);

@@ -506,18 +506,21 @@ TEST(SavedDrawingsLoadAgain, WhatTheControlAcceptsItCanOpenAgain) {
         bool saveRefused;
     };
     const Case cases[] = {
-        {"an A4 page at zoom 9", [](TDeDUV& c) { EXPECT_FALSE(c.SetZoom(9)); }, false},
-        {"an A4 page at zoom 8", [](TDeDUV& c) { EXPECT_TRUE(c.SetZoom(8)); }, false},
-        {"an A0 page at zoom 2.5",
+        // The page's sides are limited in control pixels (not its area: the surface holds
+        // only what is shown), so an A0 plan opens at zoom 16 and more.
+        {"an A4 page at zoom 500", [](TDeDUV& c) { EXPECT_FALSE(c.SetZoom(500)); }, false},
+        {"an A4 page at zoom 400", [](TDeDUV& c) { EXPECT_TRUE(c.SetZoom(400)); }, false},
+        {"an A0 page at zoom 16", [](TDeDUV& c) { EXPECT_TRUE(c.SetPageStyle(A0)); EXPECT_TRUE(c.SetZoom(16)); }, false},
+        {"an A0 page at zoom 200",
          [](TDeDUV& c) {
              EXPECT_TRUE(c.SetPageStyle(A0));
-             EXPECT_FALSE(c.SetZoom(2.5));
+             EXPECT_FALSE(c.SetZoom(200));
              EXPECT_EQ(c.Zoom(), 1);
          },
          false},
-        {"zoom 2.5, then an A0 page",
+        {"zoom 150, then an A0 page",
          [](TDeDUV& c) {
-             EXPECT_TRUE(c.SetZoom(2.5));
+             EXPECT_TRUE(c.SetZoom(150));
              EXPECT_FALSE(c.SetPageStyle(A0));
              EXPECT_EQ(c.PageStyle(), A4);
              EXPECT_EQ(c.PageWidth(), 210u);

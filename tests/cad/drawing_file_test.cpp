@@ -250,21 +250,21 @@ TEST_F(DrawingFiles, DamagedFilesAreRefused) {
     ExpectRefused(patched(dduv::testing::LayoutOf(good).EntryEnds.back() - 22, {0x08}), "shape state");
     ExpectRefused(patched(firstLength, {0x7F, 0x7F, 0x7F, 0x7F}), "record length beyond the file");
     // The zoom follows the magic, the container version, the header's length, the tag, the
-    // page style and orientation and the two page sizes: a zoom whose page would need
-    // gigabytes to show, and one that is not a number.
-    for (double zoom : {40.0, -1.0, std::nan("")}) {
+    // page style and orientation and the two page sizes: a zoom whose page would be millions
+    // of pixels a side, and one that is not a number.
+    for (double zoom : {4000.0, -1.0, std::nan("")}) {
         Bytes z = good;
         std::memcpy(&z[34], &zoom, 8);
         dduv::testing::Reseal(z);
         ExpectRefused(z, "zoom " + std::to_string(zoom));
     }
-    // A page of few pixels in all that is still wider than any surface can be.
+    // A page of few pixels in all that is still wider than the control can draw.
     Bytes thin = good;
     const std::int32_t wide = 300'000, none = 0;
     std::memcpy(&thin[26], &wide, 4);
     std::memcpy(&thin[30], &none, 4);
     dduv::testing::Reseal(thin);
-    ExpectRefused(thin, "a page wider than a surface");
+    ExpectRefused(thin, "a page too wide to draw");
     // Unchanged but for one byte whose checksum was not made right.
     Bytes flipped = good;
     flipped[flipped.size() / 2] ^= 0x10;

@@ -172,7 +172,7 @@ TEST_F(Soundness, FarHugeAndNonFiniteCoordinatesAtAnyZoom) {
 TEST_F(Soundness, AZoomWhosePageCannotBeMadeIsRefusedAndPaintingGoesOn) {
     cad.SetZoom(2);
     const int w = cad.Width(), h = cad.Height();
-    EXPECT_FALSE(cad.SetZoom(1000));   // an A4 page 800 000 pixels wide
+    EXPECT_FALSE(cad.SetZoom(5000));   // a page 2,000,000 pixels wide
     EXPECT_EQ(cad.Zoom(), 2);
     EXPECT_EQ(cad.Width(), w);
     EXPECT_EQ(cad.Height(), h);

@@ -5,6 +5,7 @@
 
 #include <QImage>
 #include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <random>
 #include <string>
@@ -85,6 +86,20 @@ protected:
         cad.Invalidate();
         return Shown();
     }
+
+    // The view's part of a paint of the whole control at once, with no view: what the host
+    // would see without a scroll area. Null when the whole control is too large to hold.
+    QImage ViewOfWholeControl() {
+        const TRect view = View();
+        cad.SetVisibleRect({});
+        QImage part;
+        if (cad.SurfaceArea() == cad.ClientRect()) {
+            const int r = GetParam().Ratio;
+            part = Shown().copy(view.Left * r, view.Top * r, view.Width() * r, view.Height() * r);
+        }
+        cad.SetVisibleRect(view);
+        return part;
+    }
 };
 
 // The first pixel where two pictures differ, as text ("" when none).
@@ -96,11 +111,22 @@ std::string FirstDifference(const QImage& A, const QImage& B) {
     return "";
 }
 
+// How many pixels of two pictures of one size differ by more than a shade in some channel.
+int PixelsApart(const QImage& A, const QImage& B) {
+    int apart = 0;
+    for (int y = 0; y < A.height(); ++y)
+        for (int x = 0; x < A.width(); ++x) {
+            const QRgb a = A.pixel(x, y), b = B.pixel(x, y);
+            apart += std::abs(qRed(a) - qRed(b)) > 8 || std::abs(qGreen(a) - qGreen(b)) > 8 || std::abs(qBlue(a) - qBlue(b)) > 8;
+        }
+    return apart;
+}
+
 TEST_P(ViewTest, ScrollsZoomsEditsAndPartialRepaintsShowWhatAFullRepaintShows) {
     for (int i = 0; i < 120; ++i) AddRandomShape();
     ScrollTo(0, 0);
     cad.Update();
-    const double zooms[] = {1, 1.5, 2, 4, 0.5, 10};
+    const double zooms[] = {1, 1.5, 2, 4, 0.5, 10, 16, 60};
     for (int step = 0; step < 80; ++step) {
         const int op = Uni(0, 9);
         std::string what;
@@ -113,7 +139,7 @@ TEST_P(ViewTest, ScrollsZoomsEditsAndPartialRepaintsShowWhatAFullRepaintShows) {
             else ScrollTo(v.Left, v.Top + Uni(-70, 70));
             what = "scroll";
         } else if (op == 4) {
-            const double zoom = zooms[Uni(0, 5)];
+            const double zoom = zooms[Uni(0, 7)];
             if (!cad.SetZoom(zoom)) continue;
             ScrollTo(View().Left, View().Top);
             what = "zoom";
@@ -147,6 +173,17 @@ TEST_P(ViewTest, ScrollsZoomsEditsAndPartialRepaintsShowWhatAFullRepaintShows) {
         const QImage shown = Shown();
         ASSERT_EQ(FirstDifference(shown, RepaintOfAll()), "");
     }
+    // And what the view shows is the drawing: the same as a paint of the whole control, but
+    // for the odd edge pixel that a rasterizer places differently from another offset.
+    for (const double zoom : {1.0, 2.0}) {
+        SCOPED_TRACE(zoom);
+        ASSERT_TRUE(cad.SetZoom(zoom));
+        ScrollTo(View().Left, View().Top);
+        const QImage shown = Shown();
+        const QImage whole = ViewOfWholeControl();
+        ASSERT_FALSE(whole.isNull());
+        EXPECT_LE(PixelsApart(shown, whole), shown.width() * shown.height() / 2000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Modes, ViewTest,
@@ -172,6 +209,40 @@ TEST(ViewWhole, AControlWithoutAViewHoldsAllOfIt) {
     EXPECT_TRUE(cad.Surface().Empty());
     cad.Invalidate();
     cad.Update();
+}
+
+// An A0 plan at zoom 16 is a control of about 67,000 x 95,000 pixels: it opens, and holds no
+// more than its view, or no more than the surface limits when its host gives no view.
+TEST(ViewWhole, AnA0PlanAtZoom16HoldsOnlyWhatItShows) {
+    TDeDUV cad;
+    ASSERT_TRUE(cad.SetPageStyle(A0));
+    ASSERT_TRUE(cad.SetZoom(16));
+    const int w = cad.Width(), h = cad.Height();
+    EXPECT_GT(std::max(w, h), TGraphicControl::kMaxSurfaceSide);
+    const TRect held = cad.SurfaceArea();
+    EXPECT_EQ(held.Left, 0);
+    EXPECT_EQ(held.Top, 0);
+    EXPECT_LE(held.Width(), TGraphicControl::kMaxSurfaceSide);
+    EXPECT_LE(std::int64_t{held.Width()} * held.Height(), TGraphicControl::kMaxSurfacePixels);
+    EXPECT_EQ(cad.Surface().Width(), held.Width());
+    cad.Update();
+    EXPECT_EQ(cad.Canvas().Pixel(5, 5), cad.ColorOfBackGround());
+
+    // A box near the far corner of the page (w - 1600 .. w - 800 across), seen through a view there.
+    const float x = static_cast<float>(w - 1600), y = static_cast<float>(h - 1600);
+    const int no = cad.AddShapeByCode(&cad, SpRectangle, "", {{x, y}, {x + 800, y}, {x + 800, y + 800}, {x, y + 800}}, 0, "");
+    TMyShape* box = cad.FindShapeByNo(no);
+    ASSERT_NE(box, nullptr);
+    box->Brush().SetStyle(bsSolid);
+    box->Brush().SetColor(clBlue);
+    cad.ClearSelection();
+    const TRect view{w - 2000, h - 2000, w - 1200, h - 1400};
+    cad.SetVisibleRect(view);
+    EXPECT_EQ(cad.SurfaceArea(), view);
+    EXPECT_EQ(cad.Surface().Width(), 800);
+    cad.Update();
+    EXPECT_EQ(cad.Canvas().Pixel(w - 1200 - 10, h - 1400 - 10), clBlue);   // inside the box
+    EXPECT_EQ(cad.Canvas().Pixel(w - 2000 + 10, h - 2000 + 10), cad.ColorOfBackGround());
 }
 
 }  // namespace

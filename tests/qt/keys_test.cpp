@@ -453,7 +453,9 @@ TEST(KeysTest, CtrlWheelZoomsAboutTheCursorAndThePlainWheelGoesOn) {
         at = nowAt;
     }
 
-    // A zoom the page cannot have is refused with everything as it was.
+    // A zoom the page cannot have (a page 20 m high, zoomed as far as the wheel goes) is
+    // refused with everything as it was.
+    ASSERT_TRUE(cad.SetPageHeight(20000));
     const double zoom = cad.Zoom();
     const int h = area.horizontalScrollBar()->value();
     EXPECT_FALSE(widget->ZoomAt(at, 1000));

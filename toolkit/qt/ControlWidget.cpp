@@ -55,7 +55,7 @@ bool ButtonOf(Qt::MouseButton B, TMouseButton& Out) {
 // the wheel zooms no further out or in than the bounds below.
 constexpr double kWheelZoomStep = 1.2;
 constexpr double kMinWheelZoom = 0.1;
-constexpr double kMaxWheelZoom = 10.0;
+constexpr double kMaxWheelZoom = 64.0;   // a detail of an A0 plan fills the screen
 
 // An action's text and keys: a standard sequence (by the platform's rules: Redo has two,
 // Delete more than one) or, where Qt has none, one of our own.
