@@ -59,15 +59,33 @@ void TGraphicControl::SetBounds(int ALeft, int ATop, int AWidth, int AHeight) {
     Resize();
 }
 
-// No visible rectangle: the whole control. One that misses the control: nothing is in view.
-// Either is cut to the surface limits from its top-left corner.
+// What the surface holds for a visible rectangle. No visible rectangle: the whole control.
+// One that misses the control: nothing. Otherwise the view with up to kScrollMargin rows
+// beyond it, ahead of the way it last moved (below it at first), so that scrolling within
+// them moves no pixels: the held area stays put while the view stays inside it.
 TRect TGraphicControl::AreaFor(const TRect& Visible) const {
-    TRect area = ClientRect();
-    if (!Visible.IsEmpty() && !IntersectRect(area, Visible, ClientRect())) return TRect{};
-    const int width = std::min(area.Width(), kMaxSurfaceSide);
+    TRect view = ClientRect();
+    if (Visible.IsEmpty()) return WithinSurfaceLimits(view);
+    if (!IntersectRect(view, Visible, ClientRect())) return TRect{};
+    const TRect& held = FSurfaceArea;
+    const bool sameColumns = view.Left == held.Left && view.Right == held.Right;
+    if (sameColumns && view.Top >= held.Top && view.Bottom <= held.Bottom &&
+        held.Height() <= view.Height() + kScrollMargin)
+        return held;
+    TRect area = view;
+    if (sameColumns && view.Top < held.Top) area.Top = std::max(0, view.Top - kScrollMargin);
+    else area.Bottom = std::min(Height(), view.Bottom + kScrollMargin);
+    // The margin goes first when the limits do not leave room for it.
+    const TRect capped = WithinSurfaceLimits(area);
+    return capped == area ? area : WithinSurfaceLimits(view);
+}
+
+// R cut to the surface limits from its top-left corner.
+TRect TGraphicControl::WithinSurfaceLimits(const TRect& R) {
+    const int width = std::min(R.Width(), kMaxSurfaceSide);
     const auto rows = std::max<std::int64_t>(kMaxSurfacePixels / std::max(width, 1), 1);
-    const int height = static_cast<int>(std::min<std::int64_t>({area.Height(), kMaxSurfaceSide, rows}));
-    return {area.Left, area.Top, area.Left + width, area.Top + height};
+    const int height = static_cast<int>(std::min<std::int64_t>({R.Height(), kMaxSurfaceSide, rows}));
+    return {R.Left, R.Top, R.Left + width, R.Top + height};
 }
 
 void TGraphicControl::SetVisibleRect(const TRect& R) {

@@ -89,10 +89,12 @@ public:
     void SetVisibleRect(const TRect& R);
     // The control area the surface holds: surface pixel (0, 0) shows its top-left corner, and
     // the surface's canvas takes control coordinates. The whole control unless a visible
-    // rectangle limits it, and never more than kMaxSurfaceSide a side and kMaxSurfacePixels in
-    // all (then the part from the top-left corner of the visible rectangle, or of the control
-    // when none is given), so a very large control never holds a very large surface.
+    // rectangle limits it: then the view and up to kScrollMargin rows beyond it, kept for
+    // scrolling. Never more than kMaxSurfaceSide a side and kMaxSurfacePixels in all (then
+    // the part from the top-left corner of the view, or of the control when none is given),
+    // so a very large control never holds a very large surface.
     TRect SurfaceArea() const { return FSurfaceArea; }
+    static constexpr int kScrollMargin = 256;
     static constexpr int kMaxSurfaceSide = MaxBitmapSide;
     static constexpr std::int64_t kMaxSurfacePixels = std::int64_t{1} << 26;
 
@@ -145,6 +147,7 @@ protected:
 
 private:
     TRect AreaFor(const TRect& Visible) const;   // what the surface holds for a visible rectangle
+    static TRect WithinSurfaceLimits(const TRect& R);
     void MoveSurfaceTo(const TRect& Area);
     int FLeft = 0, FTop = 0, FWidth = 0, FHeight = 0;
     std::unique_ptr<TBitmap> FSurface;

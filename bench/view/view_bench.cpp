@@ -7,9 +7,9 @@
 // its result, and the run fails when one is wrong.
 //
 // The view: a 1920 x 1080 view of an A0 page of 10,000 shapes at zooms 1, 4 and 16, each in
-// a process of its own: resident memory and the wall
-// time of a scroll step with its paint, for ours and for a QGraphicsView of the same size at
-// the same zoom. The last line is "ratio R", R = our memory at the largest zoom / at zoom 1.
+// a process of its own: resident memory and the wall time of a scroll step with its paint
+// (mean and median of 240 steps of 40 pixels, down and back up), for ours and for a QGraphicsView of the same
+// size at the same zoom. The last line is "ratio R", R = our memory at zoom 16 / at zoom 1.
 //
 // Usage: view_bench [shapes] [rounds]
 #include <QApplication>
@@ -50,6 +50,14 @@ double CpuSeconds() {
 double Median(std::vector<double> v) {
     std::nth_element(v.begin(), v.begin() + static_cast<long>(v.size() / 2), v.end());
     return v[v.size() / 2];
+}
+
+// The average: a step that moves kept pixels or paints rows kept ahead counts with the
+// steps it saves.
+double Mean(const std::vector<double>& v) {
+    double sum = 0;
+    for (const double x : v) sum += x;
+    return v.empty() ? 0 : sum / static_cast<double>(v.size());
 }
 
 // Milliseconds of processor time for F.
@@ -174,10 +182,11 @@ std::vector<ViewShape> SpreadOverPage(int N, int PageW, int PageH) {
 
 struct ViewFigures {
     double Mb = 0;        // resident after the first paint and the scroll steps
-    double ScrollMs = 0;  // median wall time of a scroll step with its paint
+    double ScrollMs = 0;        // mean wall time of a scroll step with its paint
+    double ScrollMedianMs = 0;  // and the median, for a step that neither moves nor paints ahead
 };
 
-constexpr int kViewW = 1920, kViewH = 1080, kScrollStep = 40, kScrollSteps = 60;
+constexpr int kViewW = 1920, kViewH = 1080, kScrollStep = 40, kScrollSteps = 240;
 
 double WallMs(const std::function<void()>& F) {
     timespec a{}, b{};
@@ -202,9 +211,11 @@ ViewFigures OurView(const std::vector<ViewShape>& Shapes, double Zoom) {
     cad.GridOperation().SetGridShow(false);
     cad.SetVisibleRect({0, 0, kViewW, kViewH});
     if (!cad.SetPageStyle(A0)) Fail("the control refused an A0 page");
-    if (!cad.SetZoom(Zoom)) Fail("the control refused zoom " + std::to_string(Zoom));
+    // Added at zoom 1 (a new shape's points are control pixels at the zoom), then zoomed, as
+    // the peer's scene is.
     for (const ViewShape& s : Shapes)
         if (cad.AddShapeByCode(&cad, s.Polygon ? SpPolygon : SpLine, "", s.Points, 0, "") < 0) Fail("a shape was refused");
+    if (!cad.SetZoom(Zoom)) Fail("the control refused zoom " + std::to_string(Zoom));
     cad.ClearSelection();
     cad.SetVisibleRect({0, 0, kViewW, kViewH});
     cad.Update();
@@ -216,7 +227,7 @@ ViewFigures OurView(const std::vector<ViewShape>& Shapes, double Zoom) {
             cad.Update();
         }));
     }
-    return {ResidentMb(), Median(steps)};
+    return {ResidentMb(), Mean(steps), Median(steps)};
 }
 
 // The peer: the same shapes in a QGraphicsScene shown by a QGraphicsView whose viewport has
@@ -256,7 +267,7 @@ ViewFigures PeerView(const std::vector<ViewShape>& Shapes, double Zoom) {
             QApplication::processEvents();
         }));
     }
-    return {ResidentMb(), Median(steps)};
+    return {ResidentMb(), Mean(steps), Median(steps)};
 }
 
 // Runs F in a child process, so that each measurement starts from the same memory, and
@@ -295,9 +306,11 @@ double ViewMemory(int N) {
         const ViewFigures ours = InChild([&] { return OurView(shapes, zoom); });
         const ViewFigures peer = InChild([&] { return PeerView(shapes, zoom); });
         std::printf("view of %d x %d over an A0 page of %d shapes at zoom %g (%d x %d pixels): resident ours %.1f MB, "
-                    "peer %.1f MB (ratio %.2f); scroll step ours %.2f ms, peer %.2f ms (ratio %.2f)\n",
+                    "peer %.1f MB (ratio %.2f); scroll step (mean) ours %.2f ms, peer %.2f ms (ratio %.2f); median "
+                    "ours %.2f ms, peer %.2f ms\n",
                     kViewW, kViewH, N, zoom, static_cast<int>(pageW * zoom), static_cast<int>(pageH * zoom), ours.Mb,
-                    peer.Mb, ours.Mb / peer.Mb, ours.ScrollMs, peer.ScrollMs, ours.ScrollMs / peer.ScrollMs);
+                    peer.Mb, ours.Mb / peer.Mb, ours.ScrollMs, peer.ScrollMs, ours.ScrollMs / peer.ScrollMs,
+                    ours.ScrollMedianMs, peer.ScrollMedianMs);
         if (first == 0) first = ours.Mb;
         last = ours.Mb;
     }

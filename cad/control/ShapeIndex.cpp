@@ -303,12 +303,11 @@ void TShapeIndex::ShapesMeeting(const TRect& R, TMyShapeNo& Out) {
     if (area.Left >= area.Right || area.Top >= area.Bottom) return;
     int c0, r0, c1, r1;
     CellRange(area, c0, r0, c1, r1);
+    // An area off the grid looks in the border cells nearest to it, like a box off the grid:
+    // both are clamped the same way, so a box that meets the area shares a cell with it.
     const long long covered = static_cast<long long>(c1 - c0 + 1) * (r1 - r0 + 1);
-    const bool gridMet = area.Right > FOriginX && area.Bottom > FOriginY &&
-                         area.Left < FOriginX + static_cast<long long>(FCols) * FCell &&
-                         area.Top < FOriginY + static_cast<long long>(FRows) * FCell;
-    if (!gridMet || 4 * covered >= static_cast<long long>(FCols) * FRows) {
-        // A large area (a full repaint) or one off the grid: one pass over all boxes, in order.
+    if (4 * covered >= static_cast<long long>(FCols) * FRows) {
+        // A large area (a full repaint): one pass over all boxes, in order.
         for (size_t i = 0; i < FBoxes.size(); ++i)
             if (FBoxes[i].Meets(area) && (FFlags[i] & (kInGrid | kLoose))) AddTopLevel(static_cast<int>(i), Out);
         return;

@@ -87,6 +87,13 @@ protected:
         return Shown();
     }
 
+    // The view's part of a picture of the surface.
+    QImage ViewPart(const QImage& Surface) const {
+        const TRect view = View(), held = cad.SurfaceArea();
+        const int r = GetParam().Ratio;
+        return Surface.copy((view.Left - held.Left) * r, (view.Top - held.Top) * r, view.Width() * r, view.Height() * r);
+    }
+
     // The view's part of a paint of the whole control at once, with no view: what the host
     // would see without a scroll area. Null when the whole control is too large to hold.
     QImage ViewOfWholeControl() {
@@ -168,7 +175,12 @@ TEST_P(ViewTest, ScrollsZoomsEditsAndPartialRepaintsShowWhatAFullRepaintShows) {
             what = "partial repaint";
         }
         SCOPED_TRACE("step " + std::to_string(step) + ": " + what);
-        ASSERT_EQ(cad.SurfaceArea(), View()) << "the surface holds more than the view";
+        // The surface holds the view and, at most, the rows kept for scrolling.
+        const TRect held = cad.SurfaceArea();
+        ASSERT_EQ(held.Left, View().Left);
+        ASSERT_EQ(held.Width(), kViewWidth);
+        ASSERT_TRUE(held.Top <= View().Top && held.Bottom >= View().Bottom) << "the surface misses some of the view";
+        ASSERT_LE(held.Height(), kViewHeight + TGraphicControl::kScrollMargin) << "the surface holds more than the view";
         ASSERT_EQ(cad.Surface().Width(), kViewWidth);
         const QImage shown = Shown();
         ASSERT_EQ(FirstDifference(shown, RepaintOfAll()), "");
@@ -179,7 +191,7 @@ TEST_P(ViewTest, ScrollsZoomsEditsAndPartialRepaintsShowWhatAFullRepaintShows) {
         SCOPED_TRACE(zoom);
         ASSERT_TRUE(cad.SetZoom(zoom));
         ScrollTo(View().Left, View().Top);
-        const QImage shown = Shown();
+        const QImage shown = ViewPart(Shown());
         const QImage whole = ViewOfWholeControl();
         ASSERT_FALSE(whole.isNull());
         EXPECT_LE(PixelsApart(shown, whole), shown.width() * shown.height() / 2000);
@@ -198,9 +210,18 @@ TEST(ViewWhole, AControlWithoutAViewHoldsAllOfIt) {
     TDeDUV cad;
     cad.SetBounds(0, 0, 700, 500);
     EXPECT_EQ(cad.SurfaceArea(), cad.ClientRect());
+    const int bottom = cad.Height();   // about 500: the page is taken from the size and rounded
     cad.SetVisibleRect({100, 50, 400, 250});
-    EXPECT_EQ(cad.SurfaceArea(), (TRect{100, 50, 400, 250}));
+    EXPECT_EQ(cad.SurfaceArea(), (TRect{100, 50, 400, std::min(bottom, 250 + TGraphicControl::kScrollMargin)}));
     EXPECT_EQ(cad.Surface().Width(), 300);
+    // Scrolling within the rows kept moves nothing; beyond them the margin goes ahead again,
+    // above the view when it moves up.
+    cad.SetVisibleRect({100, 250, 400, 450});
+    EXPECT_EQ(cad.SurfaceArea(), (TRect{100, 50, 400, std::min(bottom, 250 + TGraphicControl::kScrollMargin)}));
+    cad.SetVisibleRect({100, 30, 400, 230});
+    EXPECT_EQ(cad.SurfaceArea(), (TRect{100, 0, 400, 230}));
+    cad.SetVisibleRect({100, 300, 400, 480});
+    EXPECT_EQ(cad.SurfaceArea(), (TRect{100, 300, 400, bottom}));
     cad.SetVisibleRect({});
     EXPECT_EQ(cad.SurfaceArea(), cad.ClientRect());
     // A view beside the control holds nothing, not the whole control.
@@ -238,7 +259,7 @@ TEST(ViewWhole, AnA0PlanAtZoom16HoldsOnlyWhatItShows) {
     cad.ClearSelection();
     const TRect view{w - 2000, h - 2000, w - 1200, h - 1400};
     cad.SetVisibleRect(view);
-    EXPECT_EQ(cad.SurfaceArea(), view);
+    EXPECT_EQ(cad.SurfaceArea(), (TRect{view.Left, view.Top, view.Right, view.Bottom + TGraphicControl::kScrollMargin}));
     EXPECT_EQ(cad.Surface().Width(), 800);
     cad.Update();
     EXPECT_EQ(cad.Canvas().Pixel(w - 1200 - 10, h - 1400 - 10), clBlue);   // inside the box

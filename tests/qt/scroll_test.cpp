@@ -31,21 +31,25 @@ TEST(ScrollArea, TheSurfaceHoldsTheViewportAndFollowsScrolling) {
     QApplication::processEvents();
     const QSize viewport = area.viewport()->size();
     EXPECT_EQ(cad.Surface().Width(), viewport.width());
-    EXPECT_EQ(cad.Surface().Height(), viewport.height());
+    EXPECT_EQ(cad.Surface().Height(), viewport.height() + TGraphicControl::kScrollMargin);   // rows kept for scrolling
 
     for (const QPoint to : {QPoint(0, 300), QPoint(150, 320), QPoint(600, 1400), QPoint(0, 0)}) {
         area.horizontalScrollBar()->setValue(to.x());
         area.verticalScrollBar()->setValue(to.y());
         QApplication::processEvents();
         const TRect held = cad.SurfaceArea();
-        EXPECT_EQ(held.Left, area.horizontalScrollBar()->value());
-        EXPECT_EQ(held.Top, area.verticalScrollBar()->value());
+        const QRect view(area.horizontalScrollBar()->value(), area.verticalScrollBar()->value(), viewport.width(),
+                         viewport.height());
+        EXPECT_EQ(held.Left, view.left());
         EXPECT_EQ(held.Width(), viewport.width());
+        EXPECT_TRUE(held.Top <= view.top() && held.Bottom >= view.bottom() + 1);
+        EXPECT_LE(held.Height(), viewport.height() + TGraphicControl::kScrollMargin);
         // The viewport shows the surface, and the surface what a repaint of the view gives.
         const QImage shown = area.viewport()->grab().toImage().convertToFormat(QImage::Format_RGB32);
         cad.Invalidate();
         cad.Update();
-        const QImage painted = cad.Surface().Image().convertToFormat(QImage::Format_RGB32);
+        const QImage painted = cad.Surface().Image().convertToFormat(QImage::Format_RGB32).copy(
+            view.translated(-held.Left, -held.Top));
         EXPECT_EQ(shown, painted) << "scrolled to " << to.x() << "," << to.y();
     }
 }
