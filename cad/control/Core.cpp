@@ -271,6 +271,7 @@ void TDeDUV::SetBoundsKeepingPage(int ALeft, int ATop, int AWidth, int AHeight) 
 void TDeDUV::ShapeListChanged() {
     if (FShapeIndex) FShapeIndex->ListChanged();
     ++FObstacleRevision;
+    ++FListRevision;
 }
 
 // ---------------------------------------------------------------- shape list

@@ -554,6 +554,11 @@ public:
     const std::string& ReadVersion() const { return FReadVersion; }
     // The top-level shapes the last paint drew, by list position.
     const TMyShapeNo& DrawList() const { return FDrawList; }
+    // The connectors whose vertical segments the connectors of this paint pass bridge, by list
+    // position: on screen every top-level connector a paint of the whole control would draw,
+    // whatever part is painted (so a partial repaint draws the hops a full one draws); in an
+    // output, the output's own connectors.
+    const TMyShapeNo& HopLines() const { return FHopLines; }
     // Whether a style change of a group stays off its members: held while a group passes its
     // style on (so that the members' own setters do not pass it on again) and while a drawing
     // is read. A hold lasts as long as the returned value.
@@ -673,6 +678,10 @@ private:
     void DropUndoHistory();
     void UndoHistoryChanged();
     TMyShapeNo FDrawList;
+    TMyShapeNo FHopLines;
+    // The positions of the connectors in the list, found again after a change of the list.
+    TMyShapeNo FLinkLinePositions;
+    std::uint64_t FListRevision = 1, FLinkLinePositionsRevision = 0;
     TMyShape* FCurrentShape = nullptr;
     bool FModified = false;
     bool FKeepMemberStyles = false;
@@ -768,6 +777,9 @@ private:
     // drawing the listed ones (FDrawList) with Origin at the canvas's top-left corner, with or
     // without link-point marks.
     void ShapesTakingPart(const TRect& R, TMyShapeNo& Out) const;
+    // The top-level connectors of the drawing that any paint draws (their layer shown, their
+    // points numbers), ascending; empty when bridges are not drawn.
+    void ScreenHopLines(TMyShapeNo& Out);
     void DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMarks);
     // The background picture for a control of W x H pixels whose origin is at (AOffsetX,
     // AOffsetY) on the canvas; only the tiles over the canvas's clip are drawn.

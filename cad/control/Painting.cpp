@@ -31,6 +31,7 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/Overlay.h"
 #include "cad/control/ShapeTree.h"
 #include "toolkit/Canvas.h"
 
@@ -133,18 +134,33 @@ void TDeDUV::Paint() {
     if (OverlayPreviews()) KeepPaintedFrame(R);
 }
 
-// What a change of some shapes needs repainted: Also (outlines to wipe) and what the changed
-// shapes covered before and cover now. The whole control when that cannot be told: bridges
-// over crossing link lines are drawn by lines elsewhere, and smooth previews live on their
-// own overlay.
+// What a change of some shapes needs repainted: Also (outlines to wipe), the smooth preview
+// on the screen, what the changed shapes covered before and cover now, and every connector
+// over that area. A connector bridges the lines that cross it, and a bridge left out or
+// added can decide whether the next one along the segment fits, so a connector crossed by
+// a changed line is repainted whole. The whole control when the index cannot tell.
 void TDeDUV::InvalidateChanged(const TRect& Also) {
     TRect changed;
-    if (!FShapeIndex || CrossLine() || OverlayPreviews() || !FShapeIndex->ChangedArea(changed)) {
+    if (!FShapeIndex || !FShapeIndex->ChangedArea(changed)) {
         Invalidate();
         return;
     }
     InvalidateRect(Also);
+    if (OverlayPreviews() && FOverlay) InvalidateRect(FOverlay->Extent());
+    if (changed.IsEmpty()) return;
     InvalidateRect(changed);
+    if (!CrossLine()) return;
+    TMyShapeNo near;
+    FShapeIndex->ShapesMeeting(changed, near);
+    for (int i : near) {
+        bool connector = false;
+        WalkShapeTree(*this, *FShapes[static_cast<size_t>(i)], TTreeOrder::ShapeFirst,
+                      [&connector](TMyShape& m) { connector = connector || m.IsLinkLine(); });
+        if (!connector) continue;
+        const TPixelExtent e = FShapeIndex->ExtentAt(i);
+        if (e.Unbounded) return Invalidate();
+        if (!e.Empty) InvalidateRect(e.Box);
+    }
 }
 
 void TDeDUV::PaintTiles(const TRect& R) {
@@ -326,7 +342,25 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
     // whose fringe meets R take part too.
     const int fringe = FRenderMode == TRenderMode::Smooth ? kSmoothFringe : 0;
     ShapesTakingPart(TRect{R.Left - fringe, R.Top - fringe, R.Right + fringe, R.Bottom + fringe}, FDrawList);
+    ScreenHopLines(FHopLines);
     DrawListedShapes(ACanvas, TPoint{0, 0}, true);
+}
+
+void TDeDUV::ScreenHopLines(TMyShapeNo& Out) {
+    Out.clear();
+    if (!CrossLine()) return;
+    // A shape's kind never changes in place, so the connectors' positions hold until the
+    // list changes.
+    if (FLinkLinePositionsRevision != FListRevision) {
+        FLinkLinePositions.clear();
+        for (size_t i = 0; i < FShapes.size(); ++i)
+            if (FShapes[i]->IsLinkLine()) FLinkLinePositions.push_back(static_cast<int>(i));
+        FLinkLinePositionsRevision = FListRevision;
+    }
+    for (int i : FLinkLinePositions) {
+        const TMyShape* s = FShapes.At(i);
+        if (s && s->FParent == -1 && IsLayerVisible(s->FLayerId) && s->HasFinitePoints()) Out.push_back(i);
+    }
 }
 
 void TDeDUV::ShapesTakingPart(const TRect& R, TMyShapeNo& Out) const {

@@ -190,13 +190,23 @@ void TMyLinkLine::Draw(TCanvas& Canvas) {
     Canvas.SelectGeometricPen(oldPen);
 }
 
-// A horizontal segment bridges every vertical segment of a connector of this paint pass that
-// crosses it strictly inside, with a half circle; a bridge that would not fit between the
+bool TMyLinkLine::GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    AddLineExtent(Canvas, Extent);
+    // A hop is a half circle about a point of a horizontal segment, drawn with the line's pen.
+    // The drawing tidies the route first, which only drops points or gives them coordinates
+    // of their neighbours, so the box of the points as they are holds the tidied route too.
+    const Extended hop = std::fabs(static_cast<Extended>(RoundToInt(Zoom() * FHopRadius)));
+    AddPointsExtent(Extent, hop + std::max(FPen->Width(), 1) + 2);
+    return true;
+}
+
+// A horizontal segment bridges every vertical segment of a connector the control names for
+// this paint pass (HopLines) that crosses it strictly inside, with a half circle; a bridge that would not fit between the
 // previous one (or the segment's start) and the segment's end is left out.
 void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, const TMyPoint& A, const TMyPoint& B) {
     std::vector<TMyPoint> crossings;
     if (SegmentDirection(A, B) == 1) {
-        for (int index : FCAD->DrawList()) {
+        for (int index : FCAD->HopLines()) {
             const TMyShape* s = FCAD->ShapeAt(index);
             if (!s || !s->IsLinkLine()) continue;
             for (int k = 0; k + 1 < s->PointCount(); ++k) {

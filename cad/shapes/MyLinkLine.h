@@ -41,6 +41,9 @@ public:
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void AssignShape(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
+    // The route's box with pen, hit band, handles, arrows, label and the hops over crossing
+    // connectors: what the line's own points draw, wherever its ends are attached.
+    bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
 
