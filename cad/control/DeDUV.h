@@ -559,6 +559,16 @@ public:
     // whatever part is painted (so a partial repaint draws the hops a full one draws); in an
     // output, the output's own connectors.
     const TMyShapeNo& HopLines() const { return FHopLines; }
+    // The vertical segments of the connectors in HopLines as this paint pass has them, zoomed:
+    // a segment's first point's x and both ends' y, and the list position of its line.
+    struct THopSegment {
+        float X, FromY, ToY;
+        int Line;
+    };
+    const std::vector<THopSegment>& HopSegments() const { return FHopSegments; }
+    // A connector tidied its route while it was drawn: its segments are read again, so that
+    // the lines drawn after it bridge the route it drew.
+    void HopLineRouteChanged(const TMyShape& Line);
     // Whether a style change of a group stays off its members: held while a group passes its
     // style on (so that the members' own setters do not pass it on again) and while a drawing
     // is read. A hold lasts as long as the returned value.
@@ -679,6 +689,9 @@ private:
     void UndoHistoryChanged();
     TMyShapeNo FDrawList;
     TMyShapeNo FHopLines;
+    std::vector<THopSegment> FHopSegments;
+    void CollectHopSegments();
+    void AddHopSegments(const TMyShape& Line);
     // The positions of the connectors in the list, found again after a change of the list.
     TMyShapeNo FLinkLinePositions;
     std::uint64_t FListRevision = 1, FLinkLinePositionsRevision = 0;

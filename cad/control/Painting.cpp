@@ -33,6 +33,7 @@
 #include "cad/control/DeDUV.h"
 #include "cad/control/Overlay.h"
 #include "cad/control/ShapeTree.h"
+#include "cad/shapes/MyLinkLine.h"
 #include "toolkit/Canvas.h"
 
 namespace dduv {
@@ -346,6 +347,29 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
     DrawListedShapes(ACanvas, TPoint{0, 0}, true);
 }
 
+void TDeDUV::CollectHopSegments() {
+    FHopSegments.clear();
+    for (int index : FHopLines)
+        if (const TMyShape* s = ShapeAt(index); s && s->IsLinkLine()) AddHopSegments(*s);
+}
+
+void TDeDUV::AddHopSegments(const TMyShape& Line) {
+    for (int k = 0; k + 1 < Line.PointCount(); ++k) {
+        TMyPoint p, q;
+        Line.GetZoomedPoint(k, p);
+        Line.GetZoomedPoint(k + 1, q);
+        if (TMyLinkLine::SegmentDirection(p, q) == 2) FHopSegments.push_back({p.x, p.y, q.y, Line.FIndex});
+    }
+}
+
+// Bridges are ordered by their x when drawn, so where a line's segments stand in the list
+// does not matter.
+void TDeDUV::HopLineRouteChanged(const TMyShape& Line) {
+    if (!std::binary_search(FHopLines.begin(), FHopLines.end(), Line.FIndex) || ShapeAt(Line.FIndex) != &Line) return;
+    std::erase_if(FHopSegments, [&Line](const THopSegment& v) { return v.Line == Line.FIndex; });
+    AddHopSegments(Line);
+}
+
 void TDeDUV::ScreenHopLines(TMyShapeNo& Out) {
     Out.clear();
     if (!CrossLine()) return;
@@ -376,6 +400,7 @@ void TDeDUV::DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMark
     // alone) draws with the canvas's origin at the area's corner; the shapes stay as they
     // are, caches and all.
     const TCanvasOriginScope origin(ACanvas, Origin);
+    CollectHopSegments();
     for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
     if (!AMarks) return;
     for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);

@@ -68,8 +68,9 @@ public:
     static int SegmentDirection(const TMyPoint& A, const TMyPoint& B);
     // The middle of A-B along the segment's axis, keeping A's other coordinate.
     static TMyPoint AxisMidpoint(const TMyPoint& A, const TMyPoint& B);
-    // Drops repeated points and straightens nearly collinear corners (run before drawing).
-    void TidyRoute();
+    // Drops repeated points and straightens nearly collinear corners (run before drawing);
+    // true when it changed the route.
+    bool TidyRoute();
 
     // ---- Published properties ----
     TLinkLineDrawStyle LinkLineDrawStyle() const { return FLinkLineDrawStyle; }
