@@ -194,12 +194,11 @@ void TMyLinkLine::Draw(TCanvas& Canvas) {
 }
 
 bool TMyLinkLine::GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) {
-    AddLineExtent(Canvas, Extent);
     // A hop is a half circle about a point of a horizontal segment, drawn with the line's pen.
     // The drawing tidies the route first, which only drops points or gives them coordinates
     // of their neighbours, so the box of the points as they are holds the tidied route too.
     const Extended hop = std::fabs(static_cast<Extended>(RoundToInt(Zoom() * FHopRadius)));
-    AddPointsExtent(Extent, hop + std::max(FPen->Width(), 1) + 2);
+    AddLineExtent(Canvas, Extent, hop + std::max(FPen->Width(), 1) + 2);
     return true;
 }
 
