@@ -7,6 +7,7 @@
 #include "cad/control/DeDUV.h"
 #include "cad/control/Overlay.h"
 #include "cad/control/ShapeTree.h"
+#include "cad/shapes/MyGroup.h"
 #include "cad/shapes/ShapeFactory.h"
 #include "toolkit/Environment.h"
 #include "toolkit/Rounding.h"
@@ -258,8 +259,10 @@ void TDeDUV::ShapeChanged(TMyShape* AShape) {
     if (!AShape) return;
     if (FShapeIndex) FShapeIndex->ShapeChanged(*AShape);
     NoteChanged(AShape);
-    // A link line is never an obstacle of the router; anything else may be one or be in one.
-    if (!AShape->IsLinkLine()) ++FObstacleRevision;
+    // The router's obstacles are the combines: a change of one, or of a member that may be in
+    // one, changes them; a link line or a shape outside every group (the dragged shape its
+    // lines are routed from) does not.
+    if (!AShape->IsLinkLine() && (AShape->InGroup() || IsCombine(AShape))) ++FObstacleRevision;
 }
 
 void TDeDUV::SetBoundsKeepingPage(int ALeft, int ATop, int AWidth, int AHeight) {
@@ -270,6 +273,7 @@ void TDeDUV::SetBoundsKeepingPage(int ALeft, int ATop, int AWidth, int AHeight) 
 void TDeDUV::ShapeListChanged() {
     if (FShapeIndex) FShapeIndex->ListChanged();
     ++FObstacleRevision;
+    ++FListRevision;
 }
 
 // ---------------------------------------------------------------- shape list

@@ -556,6 +556,21 @@ public:
     const std::string& ReadVersion() const { return FReadVersion; }
     // The top-level shapes the last paint drew, by list position.
     const TMyShapeNo& DrawList() const { return FDrawList; }
+    // The connectors whose vertical segments the connectors of this paint pass bridge, by list
+    // position: on screen every top-level connector a paint of the whole control would draw,
+    // whatever part is painted (so a partial repaint draws the hops a full one draws); in an
+    // output, the output's own connectors.
+    const TMyShapeNo& HopLines() const { return FHopLines; }
+    // The vertical segments of the connectors in HopLines as this paint pass has them, zoomed:
+    // a segment's first point's x and both ends' y, and the list position of its line.
+    struct THopSegment {
+        float X, FromY, ToY;
+        int Line;
+    };
+    const std::vector<THopSegment>& HopSegments() const { return FHopSegments; }
+    // A connector tidied its route while it was drawn: its segments are read again, so that
+    // the lines drawn after it bridge the route it drew.
+    void HopLineRouteChanged(const TMyShape& Line);
     // Whether a style change of a group stays off its members: held while a group passes its
     // style on (so that the members' own setters do not pass it on again) and while a drawing
     // is read. A hold lasts as long as the returned value.
@@ -675,6 +690,13 @@ private:
     void DropUndoHistory();
     void UndoHistoryChanged();
     TMyShapeNo FDrawList;
+    TMyShapeNo FHopLines;
+    std::vector<THopSegment> FHopSegments;
+    void CollectHopSegments();
+    void AddHopSegments(const TMyShape& Line);
+    // The positions of the connectors in the list, found again after a change of the list.
+    TMyShapeNo FLinkLinePositions;
+    std::uint64_t FListRevision = 1, FLinkLinePositionsRevision = 0;
     TMyShape* FCurrentShape = nullptr;
     bool FModified = false;
     bool FKeepMemberStyles = false;
@@ -770,6 +792,9 @@ private:
     // drawing the listed ones (FDrawList) with Origin at the canvas's top-left corner, with or
     // without link-point marks.
     void ShapesTakingPart(const TRect& R, TMyShapeNo& Out) const;
+    // The top-level connectors of the drawing that any paint draws (their layer shown, their
+    // points numbers), ascending; empty when bridges are not drawn.
+    void ScreenHopLines(TMyShapeNo& Out);
     void DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMarks);
     // The background picture for a control of W x H pixels whose origin is at (AOffsetX,
     // AOffsetY) on the canvas; only the tiles over the canvas's clip are drawn.

@@ -177,8 +177,9 @@ void TDeDUV::DrawOutput(TCanvas& Canvas, const TRect& Area, const TMyShapeNo& To
         DrawBackgroundPicture(Canvas, -Area.Left, -Area.Top, PixelsFromMillimetres(FSettings.PageWidth),
                               PixelsFromMillimetres(FSettings.PageHeight));
     }
-    // The output's shapes stand in for the last paint's list while they draw (connectors
-    // read it), and the paint's list comes back afterwards, however the drawing ends.
+    // The output's shapes and connectors stand in for the last paint's lists while they draw
+    // (connectors bridge the output's own), and the paint's lists come back afterwards,
+    // however the drawing ends.
     struct ListSwap {
         TMyShapeNo& List;
         TMyShapeNo Saved;
@@ -187,6 +188,10 @@ void TDeDUV::DrawOutput(TCanvas& Canvas, const TRect& Area, const TMyShapeNo& To
         ListSwap(const ListSwap&) = delete;
         ListSwap& operator=(const ListSwap&) = delete;
     } swapped(FDrawList, Tops);
+    TMyShapeNo hops;
+    for (int i : Tops)
+        if (FShapes[static_cast<size_t>(i)]->IsLinkLine()) hops.push_back(i);
+    const ListSwap hopsSwapped(FHopLines, hops);
     DrawListedShapes(Canvas, TPoint{Area.Left, Area.Top}, false);
 }
 

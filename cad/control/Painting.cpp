@@ -31,7 +31,9 @@
 
 #include "cad/Geometry.h"
 #include "cad/control/DeDUV.h"
+#include "cad/control/Overlay.h"
 #include "cad/control/ShapeTree.h"
+#include "cad/shapes/MyLinkLine.h"
 #include "toolkit/Canvas.h"
 
 namespace dduv {
@@ -133,18 +135,33 @@ void TDeDUV::Paint() {
     if (OverlayPreviews()) KeepPaintedFrame(R);
 }
 
-// What a change of some shapes needs repainted: Also (outlines to wipe) and what the changed
-// shapes covered before and cover now. The whole control when that cannot be told: bridges
-// over crossing link lines are drawn by lines elsewhere, and smooth previews live on their
-// own overlay.
+// What a change of some shapes needs repainted: Also (outlines to wipe), the smooth preview
+// on the screen, what the changed shapes covered before and cover now, and every connector
+// over that area. A connector bridges the lines that cross it, and a bridge left out or
+// added can decide whether the next one along the segment fits, so a connector crossed by
+// a changed line is repainted whole. The whole control when the index cannot tell.
 void TDeDUV::InvalidateChanged(const TRect& Also) {
     TRect changed;
-    if (!FShapeIndex || CrossLine() || OverlayPreviews() || !FShapeIndex->ChangedArea(changed)) {
+    if (!FShapeIndex || !FShapeIndex->ChangedArea(changed)) {
         Invalidate();
         return;
     }
     InvalidateRect(Also);
+    if (OverlayPreviews() && FOverlay) InvalidateRect(FOverlay->Extent());
+    if (changed.IsEmpty()) return;
     InvalidateRect(changed);
+    if (!CrossLine()) return;
+    TMyShapeNo near;
+    FShapeIndex->ShapesMeeting(changed, near);
+    for (int i : near) {
+        bool connector = false;
+        WalkShapeTree(*this, *FShapes[static_cast<size_t>(i)], TTreeOrder::ShapeFirst,
+                      [&connector](TMyShape& m) { connector = connector || m.IsLinkLine(); });
+        if (!connector) continue;
+        const TPixelExtent e = FShapeIndex->ExtentAt(i);
+        if (e.Unbounded) return Invalidate();
+        if (!e.Empty) InvalidateRect(e.Box);
+    }
 }
 
 void TDeDUV::PaintTiles(const TRect& R) {
@@ -326,7 +343,48 @@ void TDeDUV::DrawShapes(TCanvas& ACanvas, const TRect& R) {
     // whose fringe meets R take part too.
     const int fringe = FRenderMode == TRenderMode::Smooth ? kSmoothFringe : 0;
     ShapesTakingPart(TRect{R.Left - fringe, R.Top - fringe, R.Right + fringe, R.Bottom + fringe}, FDrawList);
+    ScreenHopLines(FHopLines);
     DrawListedShapes(ACanvas, TPoint{0, 0}, true);
+}
+
+void TDeDUV::CollectHopSegments() {
+    FHopSegments.clear();
+    for (int index : FHopLines)
+        if (const TMyShape* s = ShapeAt(index); s && s->IsLinkLine()) AddHopSegments(*s);
+}
+
+void TDeDUV::AddHopSegments(const TMyShape& Line) {
+    for (int k = 0; k + 1 < Line.PointCount(); ++k) {
+        TMyPoint p, q;
+        Line.GetZoomedPoint(k, p);
+        Line.GetZoomedPoint(k + 1, q);
+        if (TMyLinkLine::SegmentDirection(p, q) == 2) FHopSegments.push_back({p.x, p.y, q.y, Line.FIndex});
+    }
+}
+
+// Bridges are ordered by their x when drawn, so where a line's segments stand in the list
+// does not matter.
+void TDeDUV::HopLineRouteChanged(const TMyShape& Line) {
+    if (!std::binary_search(FHopLines.begin(), FHopLines.end(), Line.FIndex) || ShapeAt(Line.FIndex) != &Line) return;
+    std::erase_if(FHopSegments, [&Line](const THopSegment& v) { return v.Line == Line.FIndex; });
+    AddHopSegments(Line);
+}
+
+void TDeDUV::ScreenHopLines(TMyShapeNo& Out) {
+    Out.clear();
+    if (!CrossLine()) return;
+    // A shape's kind never changes in place, so the connectors' positions hold until the
+    // list changes.
+    if (FLinkLinePositionsRevision != FListRevision) {
+        FLinkLinePositions.clear();
+        for (size_t i = 0; i < FShapes.size(); ++i)
+            if (FShapes[i]->IsLinkLine()) FLinkLinePositions.push_back(static_cast<int>(i));
+        FLinkLinePositionsRevision = FListRevision;
+    }
+    for (int i : FLinkLinePositions) {
+        const TMyShape* s = FShapes.At(i);
+        if (s && s->FParent == -1 && IsLayerVisible(s->FLayerId) && s->HasFinitePoints()) Out.push_back(i);
+    }
 }
 
 void TDeDUV::ShapesTakingPart(const TRect& R, TMyShapeNo& Out) const {
@@ -343,6 +401,7 @@ void TDeDUV::DrawListedShapes(TCanvas& ACanvas, const TPoint& Origin, bool AMark
     // they are, caches and all. A tile of the view already has its own origin, kept here.
     const TPoint at = ACanvas.Origin();
     const TCanvasOriginScope origin(ACanvas, TPoint{at.X + Origin.X, at.Y + Origin.Y});
+    CollectHopSegments();
     for (int i : FDrawList) DrawTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);
     if (!AMarks) return;
     for (int i : FDrawList) DrawLinkPointsTree(*this, *FShapes[static_cast<size_t>(i)], ACanvas);

@@ -114,9 +114,9 @@ bool TMyLine::GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) {
     return true;
 }
 
-void TMyLine::AddLineExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+void TMyLine::AddLineExtent(TCanvas& Canvas, TPixelExtent& Extent, Extended PointMargin) {
     // The hit band reaches kLineHitBand pixels beside a segment, past neither end.
-    AddPointsExtent(Extent, std::max<Extended>(PenAndHandleMargin(), kLineHitBand + 2));
+    AddPointsExtent(Extent, std::max({PenAndHandleMargin(), static_cast<Extended>(kLineHitBand + 2), PointMargin}));
     const int n = PointCount();
     if (n >= 2 && FArrowStyle != ANone) {
         const Extended margin = std::max(FPen->Width(), 1) + 2;

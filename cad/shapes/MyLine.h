@@ -76,8 +76,9 @@ protected:
     void DrawArrowHeads(TCanvas& Canvas);
     // The arrowheads, then the Info label.
     void DrawArrowHeadsAndInfo(TCanvas& Canvas);
-    // The extent of the segments with their hit band, handles and arrowheads, and the label.
-    void AddLineExtent(TCanvas& Canvas, TPixelExtent& Extent);
+    // The extent of the segments with their hit band, handles and arrowheads, and the label;
+    // the points reach at least PointMargin pixels.
+    void AddLineExtent(TCanvas& Canvas, TPixelExtent& Extent, Extended PointMargin = 0);
 };
 
 class TMyPolyLine : public TMyLine {

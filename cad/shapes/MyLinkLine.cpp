@@ -92,8 +92,9 @@ TMyPoint TMyLinkLine::AxisMidpoint(const TMyPoint& A, const TMyPoint& B) {
     return SegmentDirection(A, B) == 1 ? TMyPoint{m.x, A.y} : TMyPoint{A.x, m.y};
 }
 
-void TMyLinkLine::TidyRoute() {
-    if (PointCount() < 2) return;
+bool TMyLinkLine::TidyRoute() {
+    if (PointCount() < 2) return false;
+    const size_t before = FPoints.size();   // every change drops a point
     const TArrMyPoint& pts = FPoints;   // read without counting as a write
     auto firstRepeat = [&pts]() -> int {
         for (size_t i = 1; i < pts.size(); ++i)
@@ -125,6 +126,7 @@ void TMyLinkLine::TidyRoute() {
             if (changed) DeleteMyPoint(i, FPoints);
         }
     }
+    return FPoints.size() != before;
 }
 
 // ---------------------------------------------------------------- moving and creation
@@ -177,8 +179,9 @@ void TMyLinkLine::AfterCreate(const TPoint& StartPt, const TPoint& EndPt) {
 void TMyLinkLine::Draw(TCanvas& Canvas) {
     ApplyPenAndBrush(Canvas);
     const auto oldPen = SelectGeometricPen(Canvas, FPen->Style(), FPen->Width(), FPen->Color());
-    TidyRoute();
     const bool hops = FCAD && FCAD->CrossLine();
+    // The lines drawn after this one bridge its route as it is drawn.
+    if (TidyRoute() && hops) FCAD->HopLineRouteChanged(*this);
     for (int i = 0; i + 1 < PointCount(); ++i) {
         TMyPoint a, b;
         GetZoomedPoint(i, a);
@@ -190,23 +193,23 @@ void TMyLinkLine::Draw(TCanvas& Canvas) {
     Canvas.SelectGeometricPen(oldPen);
 }
 
-// A horizontal segment bridges every vertical segment of a connector of this paint pass that
-// crosses it strictly inside, with a half circle; a bridge that would not fit between the
+bool TMyLinkLine::GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) {
+    // A hop is a half circle about a point of a horizontal segment, drawn with the line's pen.
+    // The drawing tidies the route first, which only drops points or gives them coordinates
+    // of their neighbours, so the box of the points as they are holds the tidied route too.
+    const Extended hop = std::fabs(static_cast<Extended>(RoundToInt(Zoom() * FHopRadius)));
+    AddLineExtent(Canvas, Extent, hop + std::max(FPen->Width(), 1) + 2);
+    return true;
+}
+
+// A horizontal segment bridges every vertical segment of a connector the control names for
+// this paint pass (HopLines, read as HopSegments) that crosses it strictly inside, with a half circle; a bridge that would not fit between the
 // previous one (or the segment's start) and the segment's end is left out.
 void TMyLinkLine::DrawSegmentWithHops(TCanvas& Canvas, const TMyPoint& A, const TMyPoint& B) {
     std::vector<TMyPoint> crossings;
     if (SegmentDirection(A, B) == 1) {
-        for (int index : FCAD->DrawList()) {
-            const TMyShape* s = FCAD->ShapeAt(index);
-            if (!s || !s->IsLinkLine()) continue;
-            for (int k = 0; k + 1 < s->PointCount(); ++k) {
-                TMyPoint p, q;
-                s->GetZoomedPoint(k, p);
-                s->GetZoomedPoint(k + 1, q);
-                if (SegmentDirection(p, q) == 2 && StrictlyBetween(A.y, p.y, q.y) && StrictlyBetween(p.x, A.x, B.x))
-                    crossings.push_back({p.x, A.y});
-            }
-        }
+        for (const TDeDUV::THopSegment& v : FCAD->HopSegments())
+            if (StrictlyBetween(A.y, v.FromY, v.ToY) && StrictlyBetween(v.X, A.x, B.x)) crossings.push_back({v.X, A.y});
     }
     if (crossings.empty()) {
         DrawSegment(Canvas, A, B);

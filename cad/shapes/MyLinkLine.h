@@ -41,6 +41,9 @@ public:
     void DrawResizing(TCanvas& Canvas, const TPoint& AnchorPt, const TPoint& CurPt) override;
     void AssignShape(const TMyShape& Source) override;
     void Draw(TCanvas& Canvas) override;
+    // The route's box with pen, hit band, handles, arrows, label and the hops over crossing
+    // connectors: what the line's own points draw, wherever its ends are attached.
+    bool GetZoomedExtent(TCanvas& Canvas, TPixelExtent& Extent) override;
     void LoadFromStream(TStream& Stream) override;
     void SaveToStream(TStream& Stream) override;
 
@@ -65,8 +68,9 @@ public:
     static int SegmentDirection(const TMyPoint& A, const TMyPoint& B);
     // The middle of A-B along the segment's axis, keeping A's other coordinate.
     static TMyPoint AxisMidpoint(const TMyPoint& A, const TMyPoint& B);
-    // Drops repeated points and straightens nearly collinear corners (run before drawing).
-    void TidyRoute();
+    // Drops repeated points and straightens nearly collinear corners (run before drawing);
+    // true when it changed the route.
+    bool TidyRoute();
 
     // ---- Published properties ----
     TLinkLineDrawStyle LinkLineDrawStyle() const { return FLinkLineDrawStyle; }

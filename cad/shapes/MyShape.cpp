@@ -691,7 +691,25 @@ Extended TMyShape::PenAndHandleMargin() const {
 void TMyShape::AddPointsExtent(TPixelExtent& Extent, Extended Margin, int Count) const {
     const Extended z = Zoom();
     const size_t n = Count < 0 ? FPoints.size() : std::min(FPoints.size(), static_cast<size_t>(Count));
-    for (size_t i = 0; i < n; ++i) Extent.AddPoint(FPoints[i].x * z, FPoints[i].y * z, Margin);
+    if (n == 0) return;
+    if (!(Margin >= 0)) {
+        for (size_t i = 0; i < n; ++i) Extent.AddPoint(FPoints[i].x * z, FPoints[i].y * z, Margin);
+        return;
+    }
+    // Each point adds the pixels within its reach, and rounding outwards keeps the order of
+    // the coordinates: the union is what the outermost coordinates reach, so two points
+    // measure the box (the pixel rounding is the costly part of measuring).
+    Extended left = FPoints[0].x * z, top = FPoints[0].y * z, right = left, bottom = top;
+    for (size_t i = 0; i < n; ++i) {
+        const Extended x = FPoints[i].x * z, y = FPoints[i].y * z;
+        if (!std::isfinite(x) || !std::isfinite(y)) return Extent.AddPoint(x, y, Margin);
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+    }
+    Extent.AddPoint(left, top, Margin);
+    Extent.AddPoint(right, bottom, Margin);
 }
 
 void TMyShape::AddCommonExtent(TCanvas& Canvas, TPixelExtent& Extent) {

@@ -286,10 +286,9 @@ TEST_F(LinkLineTest, AShortDragDoesNotCompleteALine) {
     EXPECT_EQ(cad.CurrentShape()->PointCount(), 1);
 }
 
-// A drag repaints what the dragged shape covered before and covers after, not the whole
-// control, and the screen is then exactly a full repaint. Link lines (whose extent the index
-// cannot bound) and bridges over crossing lines (drawn by lines elsewhere) repaint the whole
-// control, with the same result.
+// A drag repaints what the dragged shape and its re-routed lines covered before and cover
+// after, not the whole control, and the screen is then exactly a full repaint, with bridges
+// over crossing lines or without.
 TEST_F(LinkLineTest, ADragRepaintsWhatTheShapeCoveredAndGivesAFullRepaint) {
     for (const bool bridges : {false, true}) {
         SCOPED_TRACE(bridges ? "bridges" : "no bridges");
@@ -316,10 +315,59 @@ TEST_F(LinkLineTest, ADragRepaintsWhatTheShapeCoveredAndGivesAFullRepaint) {
             Release(at.X + 12, at.Y + 8);
             const TRect dirty = cad.DirtyRect();
             EXPECT_FALSE(dirty.IsEmpty());
-            if (!bridges && at.X == 500) {
-                EXPECT_NE(dirty, cad.ClientRect());
-                EXPECT_FALSE(PtInRect(dirty, {30, 430})) << "the far box is not repainted";
-            }
+            EXPECT_NE(dirty, cad.ClientRect());
+            EXPECT_FALSE(PtInRect(dirty, {30, 430})) << "the far box is not repainted";
+            cad.Update();
+            const QImage partial = cad.Surface().Image().copy();
+            cad.Invalidate();
+            cad.Update();
+            EXPECT_TRUE(partial == cad.Surface().Image());
+        }
+    }
+}
+
+// Drag steps of a shape whose lines cross other lines (bridges drawn over them and by them,
+// a label, an arrow, a wide pen): after each step, what the step repainted is exactly what
+// a full repaint shows, in both render modes.
+TEST_F(LinkLineTest, EachDragStepOfAShapeWithCrossingLinesRepaintsOnlyWhatChangedExactly) {
+    for (const TRenderMode mode : {TRenderMode::Classic, TRenderMode::Smooth}) {
+        SCOPED_TRACE(mode == TRenderMode::Smooth ? "smooth" : "classic");
+        while (cad.ShapeCount() > 0) cad.DeleteShape(cad.ShapeAt(0)->ShapeNo(), false);
+        cad.SetRenderMode(mode);
+        cad.SetCrossLine(true);
+        cad.SetAutoLinkPoints(true);
+        TMyShape* hub = Rect(280, 200, 60, 40);
+        const std::vector<TMyShape*> around = {Rect(60, 40, 40, 30), Rect(520, 60, 40, 30), Rect(300, 400, 40, 30),
+                                               Rect(500, 330, 40, 30)};
+        Rect(20, 420, 30, 30);   // far from every step
+        std::vector<TMyLinkLine*> lines;
+        for (size_t k = 0; k < around.size(); ++k) {
+            lines.push_back(DrawLine(MyPointToPoint(hub->LinkPoints()[k]), MyPointToPoint(around[k]->LinkPoints()[(k + 2) % 4])));
+            ASSERT_NE(lines.back(), nullptr);
+        }
+        lines[0]->SetInfo("to the corner");
+        lines[1]->SetArrowStyle(ADouble);
+        lines[2]->Pen().SetWidth(5);
+        Line({{150, 150}, {500, 150}});   // bridges the lines' vertical segments
+        Line({{420, 100}, {420, 380}});   // bridged by their horizontal segments
+        cad.SetShapeTool(SpSelecting);
+        cad.ClearSelection();
+        cad.Invalidate();
+        cad.Update();
+        const std::vector<std::pair<TMyShape*, TPoint>> steps = {
+            {hub, {7, 5}}, {hub, {-3, 9}}, {hub, {60, -70}}, {around[3], {-90, 6}}, {hub, {-15, -10}}, {hub, {2, 100}}};
+        for (size_t i = 0; i < steps.size(); ++i) {
+            SCOPED_TRACE("step " + std::to_string(i));
+            TMyPoint c;
+            steps[i].first->GetRotateCentreZoomed(c);
+            const TPoint at = MyPointToPoint(c), by = steps[i].second;
+            Press(at.X, at.Y);
+            cad.Update();
+            Move(at.X + by.X / 2, at.Y + by.Y / 2);
+            Move(at.X + by.X, at.Y + by.Y);
+            Release(at.X + by.X, at.Y + by.Y);
+            const TRect dirty = cad.DirtyRect();
+            EXPECT_FALSE(PtInRect(dirty, {30, 430})) << "the far box is not repainted";
             cad.Update();
             const QImage partial = cad.Surface().Image().copy();
             cad.Invalidate();

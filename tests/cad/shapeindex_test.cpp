@@ -188,8 +188,8 @@ TEST_F(ShapeIndexTest, ChangesToJournalCopiesLeaveTheIndexAlone) {
 // Thousands of random edits; after each, hover through the index must name the shape a
 // scan of every shape names, every shape a press could hit must be among the index's
 // candidates, and a partial repaint must give exactly the pixels of a full one. Link lines
-// tie shapes and junctions together (hidden: where they cross, their drawing depends on
-// which other lines a paint draws), and every edit but those that make relations
+// tie shapes and junctions together (bridging each other where they cross), and every edit
+// but those that make relations
 // must leave each group, member, link-line end and link point naming the same shapes, less
 // those deleted.
 void ShapeIndexTest::RandomEdits() {
@@ -245,7 +245,6 @@ void ShapeIndexTest::RandomEdits() {
         if (!a || !b) return;
         auto* l = new TMyLinkLine(&cad);
         *l->EditPoints() = {a->LinkPoints()[static_cast<size_t>(la)], b->LinkPoints()[static_cast<size_t>(lb)]};
-        l->SetVisible(false);
         ASSERT_TRUE(cad.AppendShape(l, false, false));
         TTestAccess::Attach(*l, *a, la, *b, lb);
     };
