@@ -647,6 +647,11 @@ private:
         int OriginFrom = 0;
         std::vector<int> OriginTail;
         std::vector<int> Concerned;
+        // Shapes leaving in the change of the list under way, kept whole by the step, and
+        // the map back to the step's first positions as it stood before that change.
+        std::vector<TKeptShape> Keeping;
+        int KeepingOriginFrom = -1;   // -1: nothing had moved before that change
+        std::vector<int> KeepingOriginTail;
     };
     std::unique_ptr<TUndoCapture> FCapture;
     std::deque<TUndoStep> FUndoSteps;
@@ -660,7 +665,9 @@ private:
     void FinishUndoStep();
     void TakeCounters(TUndoSide& Side) const;
     void NoteRecordedAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction);
-    void WillChangeWithRelated(const std::vector<TMyShape*>& Shapes);
+    void WillChangeWithRelated(const std::vector<TMyShape*>& Shapes, bool Deleting);
+    void KeepLeaving(TMyShape* S);
+    void KeepLeftShapes(std::vector<std::unique_ptr<TMyShape>>& Gone);
     void NoteAppended(TMyShape* S);
     void NoteRemap(const TPositionMap& Map);
     void NoteChanged(TMyShape* S);
@@ -668,7 +675,7 @@ private:
     std::unique_ptr<TMyShape> SnapshotOf(const TMyShape& S);
     bool SideFits(const TUndoSide& Side) const;
     bool ReplayStep(bool Forward);
-    std::vector<THeldShape> PutSideBack(const TUndoStep& Step, bool Forward);
+    std::vector<THeldShape> PutSideBack(TUndoStep& Step, bool Forward);
     void TrimUndoHistory();
     void DropUndoHistory();
     void UndoHistoryChanged();

@@ -28,6 +28,19 @@ struct TUndoShape {
     std::unique_ptr<TMyShape> Copy;   // not in the list; its positions are those of this side
 };
 
+// A shape that leaves the list while a step is open and whose state the step had not taken
+// yet: the step keeps the object itself rather than a copy. The list rewrites a leaving
+// shape's relations as it goes, so the ones it held are noted here and put back on it once
+// the list hands it over.
+struct TKeptShape {
+    TMyShape* Shape = nullptr;
+    size_t Entry = 0;   // its entry in the step's Before side
+    int Parent = -1;
+    TMyShapeNo Children;
+    TMyShapeNo LinkLines;
+    int StartShape = -1, StartLink = -1, EndShape = -1, EndLink = -1;   // a link line's ends
+};
+
 // One side of a step: the shapes it concerned that exist on this side (by position), and
 // what the drawing counts and holds besides them.
 struct TUndoSide {

@@ -1,5 +1,6 @@
 // Bulk edits: deleting a layer in one change of the list gives the drawing, the journal and
-// the undo step that deleting its shapes one after the other gives; deleting shapes one by
+// the undo step that deleting its shapes one after the other gives; undoing a deletion gives
+// back the very shapes that left; deleting shapes one by
 // one from the top keeps every relation; a deep nesting of groups flips, restyles, locks,
 // deletes, undoes and loads whole; shape numbers are found after the list changes.
 #include <gtest/gtest.h>
@@ -129,6 +130,34 @@ TEST_P(DeleteLayerTest, InOneChangeItIsTheSameAsShapeAfterShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UndoSteps, DeleteLayerTest, ::testing::Values(255, 3, 1));
+
+// A deletion's undo step keeps the shapes that left: undoing it gives back the very objects,
+// each at its place with its relations, whether the layer went in one change of the list or
+// shape after shape (where the list had changed before each later shape left); after a redo
+// the step still gives the drawing back.
+TEST(DeletedShapesKept, UndoGivesBackTheVeryShapesThatLeft) {
+    for (const bool tellHost : {false, true}) {
+        SCOPED_TRACE(tellHost ? "shape after shape" : "one change");
+        TDeDUV cad;
+        SetUpControl(cad, 255);
+        LayeredDrawing(cad);
+        if (tellHost) cad.OnShapeDeleted = [](TMyShape*) {};
+        const auto start = Bytes(cad);
+        const std::vector<TMyShape*> objects(cad.Shapes().begin(), cad.Shapes().end());
+        cad.DeleteLayer(cad.Layers().front().Id);
+        ASSERT_LT(cad.ShapeCount(), static_cast<int>(objects.size()));
+        const auto after = Bytes(cad);
+
+        ASSERT_TRUE(cad.Undo());
+        EXPECT_EQ(Bytes(cad), start);
+        EXPECT_EQ(std::vector<TMyShape*>(cad.Shapes().begin(), cad.Shapes().end()), objects);
+        EXPECT_TRUE(PositionsAreIndices(cad));
+        ASSERT_TRUE(cad.Redo());
+        EXPECT_EQ(Bytes(cad), after);
+        ASSERT_TRUE(cad.Undo());
+        EXPECT_EQ(Bytes(cad), start);
+    }
+}
 
 // The shape on top of the stack goes, again and again: each time the shapes of its tree
 // leave and every other relation still names the same shapes; undoing every step gives the
