@@ -269,6 +269,7 @@ void TDeDUV::SetBoundsKeepingPage(int ALeft, int ATop, int AWidth, int AHeight) 
 }
 
 void TDeDUV::ShapeListChanged() {
+    MakeWaitingJournalCopies();   // from shapes that may be about to be freed
     if (FShapeIndex) FShapeIndex->ListChanged();
     ++FObstacleRevision;
 }

@@ -18,6 +18,7 @@
 #include "cad/MyTypes.h"
 #include "cad/control/DrawingSettings.h"
 #include "cad/control/GridObject.h"
+#include "cad/control/JournalCopy.h"
 #include "cad/control/LayerRec.h"
 #include "cad/control/ShapeIndex.h"
 #include "cad/control/ShapeList.h"
@@ -49,7 +50,7 @@ enum class TAlign { Left, Centre, Right, Top, Middle, Bottom };
 struct TSavedShape {
     int ActionNo = 0;
     std::string Name;                    // at most 255 characters
-    std::unique_ptr<TMyShape> Shape;     // the journal's own copy
+    TJournalCopy Shape;                  // the journal's own copy
     std::string Action;
 };
 
@@ -604,6 +605,7 @@ private:
     void KeepPaintedFrame(const TRect& R);   // after a paint of R, for the overlay to restore from
     friend class TShapeList;   // calls ShapeListChanged
     friend class TUndoStepScope;
+    friend class TJournalCopy;   // makes its copies through JournalCopyOf
     friend struct TTestAccess;
     // Called by the shape list after every change of its entries.
     void ShapeListChanged();
@@ -650,6 +652,10 @@ private:
         // Shapes leaving in the change of the list under way, kept whole by the step, and
         // the map back to the step's first positions as it stood before that change.
         std::vector<TKeptShape> Keeping;
+        // Journal copies of shapes a deletion is about to take out of the list, to be made
+        // from the objects the step keeps (or now, for a shape it does not keep).
+        std::vector<std::shared_ptr<TJournalCopy::TSource>> JournalToMake;
+        bool DeferJournal = false;   // the action being recorded deletes: see RecordActionAt
         int KeepingOriginFrom = -1;   // -1: nothing had moved before that change
         std::vector<int> KeepingOriginTail;
     };
@@ -808,6 +814,10 @@ private:
     bool ChangePage(unsigned AWidth, unsigned AHeight, double AZoom, bool BothSides = false);
     int PixelsFromMillimetres(unsigned mm) const;
     bool RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);
+    // What the journal keeps of S; nil for a kind the control cannot copy.
+    std::unique_ptr<TMyShape> JournalCopyOf(const TMyShape& S);
+    void MakeWaitingJournalCopies();
+    void JournalCopiesOfKept();
     // RecordAction for an action of a batch that changes the list once at its end: Then says
     // where positions will stand when the action has its turn, and an action the batch will
     // push out of the journal before it ends (KeepCopies false) is noted for the undo step

@@ -1,7 +1,10 @@
 // The undo journal: snapshots of the shapes concerned by each action, bounded
 // by UndoRedoSize actions (not entries), the oldest action dropped first.
+#include <algorithm>
+
 #include "cad/control/DeDUV.h"
 #include "cad/control/ShapeTree.h"
+#include "cad/shapes/ShapeFactory.h"
 
 namespace dduv {
 
@@ -20,14 +23,38 @@ void TDeDUV::SetUndoRedoSize(unsigned char v) {
 
 void TDeDUV::ClearJournal() { FJournal.clear(); }
 
-bool TDeDUV::RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction) {
-    std::unique_ptr<TMyShape> copy = CreateShapeByClassName(S->ClassName(), this);
-    if (!copy) return false;   // a kind the control cannot copy
-    copy->AssignShape(*S);
+std::unique_ptr<TMyShape> TDeDUV::JournalCopyOf(const TMyShape& S) {
+    std::unique_ptr<TMyShape> copy = CreateShapeByClassName(S.ClassName(), this);
+    if (!copy) return nullptr;
+    copy->AssignShape(S);
     copy->FLinkLines.clear();
+    return copy;
+}
+
+TMyShape* TJournalCopy::TSource::Get() {
+    if (Shape) {
+        Copy = Owner->JournalCopyOf(*Shape);
+        Shape = nullptr;
+    }
+    return Copy.get();
+}
+
+bool TDeDUV::RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction) {
     TSavedShape entry;
+    if (FCapture && FCapture->DeferJournal && !S->FLocked && ShapeAt(S->FIndex) == S) {
+        // S is about to leave the list: the copy is made from the object the undo step keeps
+        // (see JournalCopy.h).
+        const std::string kind = S->ClassName();
+        const auto kinds = ShapeKinds();
+        if (std::none_of(kinds.begin(), kinds.end(), [&kind](const TShapeKind& k) { return kind == k.ClassName; }))
+            return false;   // a kind the control cannot copy
+        entry.Shape = TJournalCopy(std::make_shared<TJournalCopy::TSource>(*S, *this));
+    } else {
+        std::unique_ptr<TMyShape> copy = JournalCopyOf(*S);
+        if (!copy) return false;   // a kind the control cannot copy
+        entry.Shape = TJournalCopy(std::move(copy));
+    }
     entry.Name = S->Name().substr(0, kMaxJournalName);
-    entry.Shape = std::move(copy);
     entry.Action = AAction;
     Entries.push_back(std::move(entry));
     return true;
@@ -89,9 +116,15 @@ bool TDeDUV::RecordActionAt(const std::vector<TMyShape*>& AShapes, const std::st
     NoteRecordedAction(AShapes, AAction);
     if (!KeepCopies) return false;
     // The copies are made first: an action is kept whole or not at all, and a copy that
-    // cannot be made costs no older action its place.
+    // cannot be made costs no older action its place. The copies of shapes a deletion takes
+    // out of the list wait for the objects the undo step keeps, as long as the list has not
+    // changed yet in this step (the kept objects then hold the positions the copies want).
     std::vector<TSavedShape> entries;
-    if (!AShapes.empty() && !CopiesForAction(AShapes, AAction, entries)) return false;
+    TUndoCapture* c = FCapture.get();
+    if (c) c->DeferJournal = AAction == "ACT_DELETE" && !Then && !c->Remapped && !FReplaying;
+    const bool complete = AShapes.empty() || CopiesForAction(AShapes, AAction, entries);
+    if (c) c->DeferJournal = false;
+    if (!complete) return false;
     if (Then)
         for (TSavedShape& e : entries) {
             e.Shape->RemapPositions(*Then);
@@ -102,6 +135,7 @@ bool TDeDUV::RecordActionAt(const std::vector<TMyShape*>& AShapes, const std::st
     const int n = (FJournal.empty() ? -1 : FJournal.back().ActionNo) + 1;
     for (TSavedShape& e : entries) {
         e.ActionNo = n;
+        if (c && e.Shape.Deferred()) c->JournalToMake.push_back(e.Shape.Deferred());
         FJournal.push_back(std::move(e));
     }
     return true;

@@ -74,6 +74,23 @@ bool KeepsOrder(const std::vector<int>& NewPositionOf) {
 
 }  // namespace
 
+TUndoShape& TUndoShape::operator=(TUndoShape&& Other) noexcept {
+    if (this == &Other) return *this;
+    LetJournalGo();
+    ShapeNo = Other.ShapeNo;
+    Position = Other.Position;
+    Name = std::move(Other.Name);
+    Visible = Other.Visible;
+    Copy = std::move(Other.Copy);
+    Journal = std::move(Other.Journal);
+    return *this;
+}
+
+void TUndoShape::LetJournalGo() {
+    if (Journal && Journal.use_count() > 1) Journal->Get();
+    Journal.reset();
+}
+
 TUndoStepScope::TUndoStepScope(TDeDUV& Control, const char* Label) : FControl(Control) {
     FControl.BeginUndoStep(Label);
 }
@@ -179,8 +196,10 @@ void TDeDUV::ShapeWillChange(TMyShape* S) {
 
 // The shapes with their groups, members and attached link lines, and the shapes those link
 // lines end on: what moving, changing or deleting them may change. When they are about to be
-// deleted, the ones that will leave the list (each unlocked shape of their trees) are not
-// taken here: the step keeps them whole as they leave (NoteRemap), with no copy.
+// deleted, only the shapes of their outermost groups that stay are taken here: the ones that
+// leave (each unlocked shape of their trees) the step keeps whole as they leave, with no copy,
+// and the shapes whose relations their leaving rewrites (attached link lines, a leaving
+// line's ends, groups and members) NoteRemap takes as the list changes.
 void TDeDUV::WillChangeWithRelated(const std::vector<TMyShape*>& Shapes, bool Deleting) {
     for (TMyShape* s : Shapes) {
         if (!s || ShapeAt(s->FIndex) != s) continue;
@@ -202,6 +221,7 @@ void TDeDUV::WillChangeWithRelated(const std::vector<TMyShape*>& Shapes, bool De
         TMyShape* top = TopGroupOf(s);
         WalkShapeTree(*this, top ? *top : *s, TTreeOrder::ShapeFirst, [&](TMyShape& t) {
             take(&t);
+            if (Deleting) return;
             for (int l : t.FLinkLines) lineAndEnds(l);
             if (t.IsLinkLine()) lineAndEnds(t.FIndex);
         });
@@ -262,6 +282,7 @@ void TDeDUV::KeepLeftShapes(std::vector<std::unique_ptr<TMyShape>>& Gone) {
         if (remapped) s.RemapPositions(origin);
         s.FIndex = c->Before.Shapes[kept.Entry].Position;
         c->Before.Shapes[kept.Entry].Copy = std::move(g);
+        c->Before.Shapes[kept.Entry].Journal = std::move(kept.Journal);
     }
     if (k != c->Keeping.size()) c->Broken = true;   // a kept shape the list did not hand over
     c->Keeping.clear();
@@ -288,7 +309,10 @@ void TDeDUV::NoteChanged(TMyShape* S) {
 void TDeDUV::NoteRemap(const TPositionMap& Map) {
     TUndoCapture* c = FCapture.get();
     const int n = ShapeCount();
-    if (!c || FReplaying || Map.OldCount() != n) return;
+    if (!c || FReplaying || Map.OldCount() != n) {
+        MakeWaitingJournalCopies();
+        return;
+    }
     const int from = Map.From();
     const std::vector<int>& tail = Map.Tail();
     const size_t leaving = static_cast<size_t>(std::count(tail.begin(), tail.end(), -1));
@@ -296,6 +320,7 @@ void TDeDUV::NoteRemap(const TPositionMap& Map) {
     c->Keeping.reserve(leaving);
     for (int i = from; i < n; ++i)
         if (Map.NewPosition(i) < 0) KeepLeaving(FShapes[static_cast<size_t>(i)]);
+    JournalCopiesOfKept();
     // The shapes that stay and hold a relation to one that leaves.
     const auto holder = [this, &Map](int Position) {
         if (!Map.Leaves(Position)) ShapeWillChange(ShapeAt(Position));
@@ -351,7 +376,37 @@ void TDeDUV::NoteRemap(const TPositionMap& Map) {
     c->OriginTail = std::move(origin);
 }
 
+// The journal copies still waiting for their shapes to leave the list are made now.
+void TDeDUV::MakeWaitingJournalCopies() {
+    TUndoCapture* c = FCapture.get();
+    if (!c) return;
+    for (const auto& j : c->JournalToMake) j->Get();
+    c->JournalToMake.clear();
+}
+
+// Before the list changes: a journal copy waiting for a shape that the step keeps as it
+// leaves goes with that shape's entry, to be made from the kept object; any other is made
+// now, from the shape as it still is.
+void TDeDUV::JournalCopiesOfKept() {
+    TUndoCapture* c = FCapture.get();
+    if (c->JournalToMake.empty()) return;
+    auto& waiting = c->JournalToMake;
+    std::erase_if(waiting, [](const auto& j) { return j->From() == nullptr; });
+    std::sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a->From()->FIndex < b->From()->FIndex; });
+    size_t k = 0;
+    for (auto& j : waiting) {
+        const TMyShape* s = j->From();
+        while (k < c->Keeping.size() && c->Keeping[k].Shape->FIndex < s->FIndex) ++k;
+        if (k < c->Keeping.size() && c->Keeping[k].Shape == s && !c->Keeping[k].Journal)
+            c->Keeping[k].Journal = std::move(j);
+        else
+            j->Get();
+    }
+    waiting.clear();
+}
+
 void TDeDUV::FinishUndoStep() {
+    MakeWaitingJournalCopies();
     std::unique_ptr<TUndoCapture> c = std::move(FCapture);
     if (!c || !c->Recorded || FUndoRedoSize == 0) return;   // nothing journaled: no step
     if (c->Broken) {
@@ -549,6 +604,7 @@ std::vector<THeldShape> TDeDUV::PutSideBack(TUndoStep& Step, bool Forward) {
             newPositionOf[static_cast<size_t>(it->second)] = e.Position;
         } else {
             std::unique_ptr<TMyShape> copy = SnapshotOf(*e.Copy);
+            if (e.Journal) e.Journal->MakeFrom(*copy);   // the object changes hands, the copy stays
             made.emplace_back(e.Position, std::move(e.Copy));
             e.Copy = std::move(copy);
             comesBack[static_cast<size_t>(e.Position)] = 1;

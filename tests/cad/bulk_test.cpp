@@ -71,6 +71,9 @@ std::vector<std::string> JournalOf(const TDeDUV& Cad) {
                         std::to_string(s.ShapeNo()) + " at " + std::to_string(s.Index()) + " in " + std::to_string(s.Parent()) +
                         " members";
         for (int c : s.Children()) d += " " + std::to_string(c);
+        d += " points";
+        for (const TMyPoint& p : s.Points()) d += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        d += " links " + std::to_string(s.LinkLines().size());
         if (const auto* l = dynamic_cast<const TMyLinkLine*>(&s))
             d += " ends " + std::to_string(l->StartShape()) + " " + std::to_string(l->EndShape());
         out.push_back(d);
@@ -157,6 +160,29 @@ TEST(DeletedShapesKept, UndoGivesBackTheVeryShapesThatLeft) {
         ASSERT_TRUE(cad.Undo());
         EXPECT_EQ(Bytes(cad), start);
     }
+}
+
+// The journal shows the shapes of a deleted tree as they were deleted, whether it is read at
+// once, after undo gave the shapes back and they changed, or after the undo step is gone.
+TEST(DeletedShapesKept, TheJournalShowsTheShapesAsTheyWereDeleted) {
+    TDeDUV atOnce, afterUndo, afterClear;
+    for (TDeDUV* cad : {&atOnce, &afterUndo, &afterClear}) {
+        SetUpControl(*cad, 255);
+        LayeredDrawing(*cad);
+        cad->ClearJournal();
+        ASSERT_TRUE(cad->DeleteShape(cad->TopGroupOf(cad->ShapeAt(1))->ShapeNo(), true));
+    }
+    const auto deleted = JournalOf(atOnce);
+    ASSERT_EQ(deleted.size(), 5u);   // the nested group, its inner group and three boxes
+
+    ASSERT_TRUE(afterUndo.Undo());
+    afterUndo.FlipShapeHorz(afterUndo.TopGroupOf(afterUndo.ShapeAt(1)));
+    const auto later = JournalOf(afterUndo);
+    ASSERT_GT(later.size(), deleted.size());
+    EXPECT_EQ(std::vector<std::string>(later.begin(), later.begin() + static_cast<long>(deleted.size())), deleted);
+
+    afterClear.ClearUndoHistory();
+    EXPECT_EQ(JournalOf(afterClear), deleted);
 }
 
 // The shape on top of the stack goes, again and again: each time the shapes of its tree
