@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -656,6 +657,9 @@ private:
         // from the objects the step keeps (or now, for a shape it does not keep).
         std::vector<std::shared_ptr<TJournalCopy::TSource>> JournalToMake;
         bool DeferJournal = false;   // the action being recorded deletes: see RecordActionAt
+        // Entries of Before from this one on were taken by the action being recorded, as its
+        // shapes stand now: its journal copies can be made from them (none: SIZE_MAX).
+        size_t JournalFromEntry = SIZE_MAX;
         int KeepingOriginFrom = -1;   // -1: nothing had moved before that change
         std::vector<int> KeepingOriginTail;
     };
@@ -816,6 +820,7 @@ private:
     bool RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);
     // What the journal keeps of S; nil for a kind the control cannot copy.
     std::unique_ptr<TMyShape> JournalCopyOf(const TMyShape& S);
+    TUndoShape* TakenNow(const TMyShape& S);
     void MakeWaitingJournalCopies();
     void JournalCopiesOfKept();
     // RecordAction for an action of a batch that changes the list once at its end: Then says

@@ -39,6 +39,17 @@ TMyShape* TJournalCopy::TSource::Get() {
     return Copy.get();
 }
 
+// The undo step's entry for S when the action being recorded took it, with no journal copy
+// waiting on it yet.
+TUndoShape* TDeDUV::TakenNow(const TMyShape& S) {
+    TUndoCapture* c = FCapture.get();
+    if (!c || c->JournalFromEntry == SIZE_MAX) return nullptr;
+    const auto it = c->Captured.find(&S);
+    if (it == c->Captured.end() || it->second < c->JournalFromEntry) return nullptr;
+    TUndoShape& e = c->Before.Shapes[it->second];
+    return e.Copy && !e.Journal ? &e : nullptr;
+}
+
 bool TDeDUV::RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction) {
     TSavedShape entry;
     if (FCapture && FCapture->DeferJournal && !S->FLocked && ShapeAt(S->FIndex) == S) {
@@ -49,6 +60,10 @@ bool TDeDUV::RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, con
         if (std::none_of(kinds.begin(), kinds.end(), [&kind](const TShapeKind& k) { return kind == k.ClassName; }))
             return false;   // a kind the control cannot copy
         entry.Shape = TJournalCopy(std::make_shared<TJournalCopy::TSource>(*S, *this));
+    } else if (TUndoShape* taken = TakenNow(*S)) {
+        // The undo step took S just now: the copy is made from the step's copy when first read.
+        taken->Journal = std::make_shared<TJournalCopy::TSource>(*taken->Copy, *this);
+        entry.Shape = TJournalCopy(taken->Journal);
     } else {
         std::unique_ptr<TMyShape> copy = JournalCopyOf(*S);
         if (!copy) return false;   // a kind the control cannot copy
@@ -113,17 +128,27 @@ bool TDeDUV::RecordAction(const std::vector<TMyShape*>& AShapes, const std::stri
 bool TDeDUV::RecordActionAt(const std::vector<TMyShape*>& AShapes, const std::string& AAction, const TPositionMap* Then,
                             bool KeepCopies) {
     if (FUndoRedoSize == 0) return false;
+    const size_t taking = FCapture ? FCapture->Before.Shapes.size() : 0;
     NoteRecordedAction(AShapes, AAction);
     if (!KeepCopies) return false;
     // The copies are made first: an action is kept whole or not at all, and a copy that
-    // cannot be made costs no older action its place. The copies of shapes a deletion takes
-    // out of the list wait for the objects the undo step keeps, as long as the list has not
-    // changed yet in this step (the kept objects then hold the positions the copies want).
+    // cannot be made costs no older action its place. As long as the list has not changed yet
+    // in this step (the undo step's objects then hold the positions the copies want), the
+    // copies are made when first read: those of shapes a deletion takes out of the list from
+    // the objects the undo step keeps, those of shapes the undo step took for this action
+    // from its copies of them.
     std::vector<TSavedShape> entries;
     TUndoCapture* c = FCapture.get();
-    if (c) c->DeferJournal = AAction == "ACT_DELETE" && !Then && !c->Remapped && !FReplaying;
+    const bool lazy = c && !Then && !c->Remapped && !FReplaying;
+    if (c) {
+        c->DeferJournal = lazy && AAction == "ACT_DELETE";
+        c->JournalFromEntry = lazy ? taking : SIZE_MAX;
+    }
     const bool complete = AShapes.empty() || CopiesForAction(AShapes, AAction, entries);
-    if (c) c->DeferJournal = false;
+    if (c) {
+        c->DeferJournal = false;
+        c->JournalFromEntry = SIZE_MAX;
+    }
     if (!complete) return false;
     if (Then)
         for (TSavedShape& e : entries) {

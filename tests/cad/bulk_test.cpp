@@ -162,27 +162,40 @@ TEST(DeletedShapesKept, UndoGivesBackTheVeryShapesThatLeft) {
     }
 }
 
-// The journal shows the shapes of a deleted tree as they were deleted, whether it is read at
-// once, after undo gave the shapes back and they changed, or after the undo step is gone.
-TEST(DeletedShapesKept, TheJournalShowsTheShapesAsTheyWereDeleted) {
-    TDeDUV atOnce, afterUndo, afterClear;
-    for (TDeDUV* cad : {&atOnce, &afterUndo, &afterClear}) {
-        SetUpControl(*cad, 255);
-        LayeredDrawing(*cad);
-        cad->ClearJournal();
-        ASSERT_TRUE(cad->DeleteShape(cad->TopGroupOf(cad->ShapeAt(1))->ShapeNo(), true));
+// The journal shows the shapes of a tree as they were before it was deleted or flipped,
+// whether it is read at once, after undo (which gives deleted shapes back) and a further
+// change, or after the undo step is gone.
+TEST(DeletedShapesKept, TheJournalShowsTheShapesAsTheyWereBeforeTheAction) {
+    const std::pair<const char*, std::function<void(TDeDUV&, TMyShape*)>> actions[] = {
+        {"delete", [](TDeDUV& Cad, TMyShape* Top) { ASSERT_TRUE(Cad.DeleteShape(Top->ShapeNo(), true)); }},
+        {"flip", [](TDeDUV& Cad, TMyShape* Top) { Cad.FlipShapeHorz(Top); }},
+    };
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        TDeDUV atOnce, afterUndo, afterClear;
+        std::vector<TArrMyPoint> pointsBefore;
+        for (TDeDUV* cad : {&atOnce, &afterUndo, &afterClear}) {
+            SetUpControl(*cad, 255);
+            LayeredDrawing(*cad);
+            cad->ClearJournal();
+            if (cad == &atOnce)
+                for (const TMyShape* s : cad->Shapes()) pointsBefore.push_back(s->Points());
+            act(*cad, cad->TopGroupOf(cad->ShapeAt(1)));
+        }
+        const auto recorded = JournalOf(atOnce);
+        ASSERT_EQ(recorded.size(), 5u);   // the nested group, its inner group and three boxes
+        for (const TSavedShape& e : atOnce.Journal())
+            EXPECT_EQ(e.Shape->Points(), pointsBefore.at(static_cast<size_t>(e.Shape->Index())));
+
+        ASSERT_TRUE(afterUndo.Undo());
+        afterUndo.FlipShapeVert(afterUndo.TopGroupOf(afterUndo.ShapeAt(1)));
+        const auto later = JournalOf(afterUndo);
+        ASSERT_GT(later.size(), recorded.size());
+        EXPECT_EQ(std::vector<std::string>(later.begin(), later.begin() + static_cast<long>(recorded.size())), recorded);
+
+        afterClear.ClearUndoHistory();
+        EXPECT_EQ(JournalOf(afterClear), recorded);
     }
-    const auto deleted = JournalOf(atOnce);
-    ASSERT_EQ(deleted.size(), 5u);   // the nested group, its inner group and three boxes
-
-    ASSERT_TRUE(afterUndo.Undo());
-    afterUndo.FlipShapeHorz(afterUndo.TopGroupOf(afterUndo.ShapeAt(1)));
-    const auto later = JournalOf(afterUndo);
-    ASSERT_GT(later.size(), deleted.size());
-    EXPECT_EQ(std::vector<std::string>(later.begin(), later.begin() + static_cast<long>(deleted.size())), deleted);
-
-    afterClear.ClearUndoHistory();
-    EXPECT_EQ(JournalOf(afterClear), deleted);
 }
 
 // The shape on top of the stack goes, again and again: each time the shapes of its tree
