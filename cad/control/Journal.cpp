@@ -160,7 +160,9 @@ bool TDeDUV::RecordActionAt(const std::vector<TMyShape*>& AShapes, const std::st
     const int n = (FJournal.empty() ? -1 : FJournal.back().ActionNo) + 1;
     for (TSavedShape& e : entries) {
         e.ActionNo = n;
-        if (c && e.Shape.Deferred()) c->JournalToMake.push_back(e.Shape.Deferred());
+        // A copy waiting for a shape still in the list waits for it to leave (NoteRemap).
+        if (const auto& d = e.Shape.Deferred(); c && d && d->From() && ShapeAt(d->From()->FIndex) == d->From())
+            c->JournalToMake.push_back(d);
         FJournal.push_back(std::move(e));
     }
     return true;
