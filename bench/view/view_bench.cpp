@@ -11,7 +11,9 @@
 // (mean and median of 240 steps of 40 pixels, down and back up), for ours and for a QGraphicsView of the same
 // size at the same zoom. The last line is "ratio R", R = our memory at zoom 16 / at zoom 1.
 //
-// Usage: view_bench [shapes] [rounds]
+// Usage: view_bench [shapes] [rounds] [bulk]
+// With a third argument only the bulk edits whose line contains it run (for a profile of
+// one operation; "all" runs every bulk edit), and the view is left out.
 #include <QApplication>
 #include <QFrame>
 #include <QGraphicsScene>
@@ -317,7 +319,8 @@ double ViewMemory(int N) {
     return last / first;
 }
 
-void BulkEdits(int N, int Rounds) {
+void BulkEdits(int N, int Rounds, const std::string& Only) {
+    const auto wanted = [&Only](const char* What) { return Only.empty() || Only == "all" || std::string(What).find(Only) != std::string::npos; };
     double repaint = 0;
     {
         auto cad = Drawing(N);
@@ -326,13 +329,13 @@ void BulkEdits(int N, int Rounds) {
     std::printf("bulk edits: %d shapes on %d x %d, full repaint %.1f ms (goal: each <= 2 full repaints)\n", N, kWidth,
                 kHeight, repaint);
 
-    {
+    if (wanted("delete the layer")) {
         auto cad = Drawing(N);
         const double ms = TimeMs([&] { cad->DeleteLayer(cad->CurrentLayer()); });
         if (cad->ShapeCount() != 0 || !cad->CanUndo()) Fail("the layer was not deleted");
         PrintBulk("delete the layer", ms, repaint);
     }
-    {
+    if (wanted("delete each shape")) {
         auto cad = Drawing(N);
         const double ms = TimeMs([&] {
             while (cad->ShapeCount() > 0) cad->DeleteShape(cad->ShapeAt(cad->ShapeCount() - 1)->ShapeNo(), true);
@@ -340,14 +343,14 @@ void BulkEdits(int N, int Rounds) {
         if (!cad->CanUndo()) Fail("the deletions left no undo step");
         PrintBulk("delete each shape, topmost first", ms, repaint);
     }
-    {
+    if (wanted("delete a group")) {
         auto cad = OneGroup(N);
         const int group = cad->ShapeAt(cad->ShapeCount() - 1)->ShapeNo();
         const double ms = TimeMs([&] { cad->DeleteShape(group, true); });
         if (cad->ShapeCount() != 0) Fail("the group was not deleted");
         PrintBulk("delete a group of every shape", ms, repaint);
     }
-    {
+    if (wanted("nested groups")) {
         TMyShape* top = nullptr;
         auto cad = NestedGroups(N, top);
         const int no = top->ShapeNo();
@@ -370,7 +373,7 @@ void BulkEdits(int N, int Rounds) {
         if (cad->ShapeCount() != 2 * N - 1) Fail("undo did not bring the nested groups back");
         PrintBulk("undo that deletion", undo, repaint);
     }
-    {
+    if (wanted("load a group")) {
         TMemoryStream file;
         OneGroup(N)->SaveToStream(file);
         auto cad = NewControl();
@@ -388,9 +391,11 @@ int main(int argc, char** argv) {
     QApplication app(argc, argv);
     const int shapes = argc > 1 ? std::atoi(argv[1]) : 100000;
     const int rounds = argc > 2 ? std::atoi(argv[2]) : 5;
-    if (shapes < 2 || rounds < 1) Fail("usage: view_bench [shapes >= 2] [rounds >= 1]");
+    const std::string only = argc > 3 ? argv[3] : "";
+    if (shapes < 2 || rounds < 1) Fail("usage: view_bench [shapes >= 2] [rounds >= 1] [bulk edits to run]");
     Screen().SetPixelsPerInch(127);   // a millimetre is 5 pixels: the page holds 1920 x 1080 exactly
-    BulkEdits(shapes, rounds);
+    BulkEdits(shapes, rounds, only);
+    if (!only.empty()) return 0;
     std::printf("ratio %.2f\n", ViewMemory(10000));
     return 0;
 }

@@ -271,6 +271,7 @@ void TDeDUV::SetBoundsKeepingPage(int ALeft, int ATop, int AWidth, int AHeight) 
 }
 
 void TDeDUV::ShapeListChanged() {
+    MakeWaitingJournalCopies();   // from shapes that may be about to be freed
     if (FShapeIndex) FShapeIndex->ListChanged();
     ++FObstacleRevision;
     ++FListRevision;
@@ -285,7 +286,10 @@ TMyShape* TDeDUV::ShapeAt(int AIndex) const {
 void TDeDUV::RemapShapes(const TPositionMap& Map, std::vector<std::pair<int, std::unique_ptr<TMyShape>>> Inserted) {
     std::vector<std::unique_ptr<TMyShape>> gone;
     NoteRemap(Map);
-    if (!FShapes.Remap(Map, FShapeUnderConstruction.get(), gone, std::move(Inserted))) return;
+    if (!FShapes.Remap(Map, FShapeUnderConstruction.get(), gone, std::move(Inserted))) {
+        KeepLeftShapes(gone);   // nothing left: a step that meant to keep shapes cannot be taken back
+        return;
+    }
     // Forgotten before they are freed (when gone goes out of scope).
     if (!FSelection.empty() && !gone.empty()) {
         std::unordered_set<const TMyShape*> leaving;
@@ -301,6 +305,8 @@ void TDeDUV::RemapShapes(const TPositionMap& Map, std::vector<std::pair<int, std
         RemoveFromSelection(p);
         if (FCurrentShape == p) FCurrentShape = nullptr;
     }
+    // What the undo step being made keeps is not freed.
+    KeepLeftShapes(gone);
 }
 
 TMyShape* TDeDUV::FindShapeByNo(int AShapeNo) const {

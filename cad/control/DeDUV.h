@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cmath>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <memory>
@@ -18,6 +19,7 @@
 #include "cad/MyTypes.h"
 #include "cad/control/DrawingSettings.h"
 #include "cad/control/GridObject.h"
+#include "cad/control/JournalCopy.h"
 #include "cad/control/LayerRec.h"
 #include "cad/control/ShapeIndex.h"
 #include "cad/control/ShapeList.h"
@@ -49,7 +51,7 @@ enum class TAlign { Left, Centre, Right, Top, Middle, Bottom };
 struct TSavedShape {
     int ActionNo = 0;
     std::string Name;                    // at most 255 characters
-    std::unique_ptr<TMyShape> Shape;     // the journal's own copy
+    TJournalCopy Shape;                  // the journal's own copy
     std::string Action;
 };
 
@@ -621,6 +623,7 @@ private:
     void KeepPaintedFrame(const TRect& R);   // after a paint of R, for the overlay to restore from
     friend class TShapeList;   // calls ShapeListChanged
     friend class TUndoStepScope;
+    friend class TJournalCopy;   // makes its copies through JournalCopyOf
     friend struct TTestAccess;
     // Called by the shape list after every change of its entries.
     void ShapeListChanged();
@@ -664,6 +667,18 @@ private:
         int OriginFrom = 0;
         std::vector<int> OriginTail;
         std::vector<int> Concerned;
+        // Shapes leaving in the change of the list under way, kept whole by the step, and
+        // the map back to the step's first positions as it stood before that change.
+        std::vector<TKeptShape> Keeping;
+        // Journal copies of shapes a deletion is about to take out of the list, to be made
+        // from the objects the step keeps (or now, for a shape it does not keep).
+        std::vector<std::shared_ptr<TJournalCopy::TSource>> JournalToMake;
+        bool DeferJournal = false;   // the action being recorded deletes: see RecordActionAt
+        // Entries of Before from this one on were taken by the action being recorded, as its
+        // shapes stand now: its journal copies can be made from them (none: SIZE_MAX).
+        size_t JournalFromEntry = SIZE_MAX;
+        int KeepingOriginFrom = -1;   // -1: nothing had moved before that change
+        std::vector<int> KeepingOriginTail;
     };
     std::unique_ptr<TUndoCapture> FCapture;
     std::deque<TUndoStep> FUndoSteps;
@@ -677,7 +692,9 @@ private:
     void FinishUndoStep();
     void TakeCounters(TUndoSide& Side) const;
     void NoteRecordedAction(const std::vector<TMyShape*>& AShapes, const std::string& AAction);
-    void WillChangeWithRelated(const std::vector<TMyShape*>& Shapes);
+    void WillChangeWithRelated(const std::vector<TMyShape*>& Shapes, bool Deleting);
+    void KeepLeaving(TMyShape* S);
+    void KeepLeftShapes(std::vector<std::unique_ptr<TMyShape>>& Gone);
     void NoteAppended(TMyShape* S);
     void NoteRemap(const TPositionMap& Map);
     void NoteChanged(TMyShape* S);
@@ -685,7 +702,7 @@ private:
     std::unique_ptr<TMyShape> SnapshotOf(const TMyShape& S);
     bool SideFits(const TUndoSide& Side) const;
     bool ReplayStep(bool Forward);
-    std::vector<THeldShape> PutSideBack(const TUndoStep& Step, bool Forward);
+    std::vector<THeldShape> PutSideBack(TUndoStep& Step, bool Forward);
     void TrimUndoHistory();
     void DropUndoHistory();
     void UndoHistoryChanged();
@@ -828,6 +845,11 @@ private:
     bool ChangePage(unsigned AWidth, unsigned AHeight, double AZoom, bool BothSides = false);
     int PixelsFromMillimetres(unsigned mm) const;
     bool RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction);
+    // What the journal keeps of S; nil for a kind the control cannot copy.
+    std::unique_ptr<TMyShape> JournalCopyOf(const TMyShape& S);
+    TUndoShape* TakenNow(const TMyShape& S);
+    void MakeWaitingJournalCopies();
+    void JournalCopiesOfKept();
     // RecordAction for an action of a batch that changes the list once at its end: Then says
     // where positions will stand when the action has its turn, and an action the batch will
     // push out of the journal before it ends (KeepCopies false) is noted for the undo step

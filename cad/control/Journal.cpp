@@ -1,7 +1,10 @@
 // The undo journal: snapshots of the shapes concerned by each action, bounded
 // by UndoRedoSize actions (not entries), the oldest action dropped first.
+#include <algorithm>
+
 #include "cad/control/DeDUV.h"
 #include "cad/control/ShapeTree.h"
+#include "cad/shapes/ShapeFactory.h"
 
 namespace dduv {
 
@@ -20,14 +23,53 @@ void TDeDUV::SetUndoRedoSize(unsigned char v) {
 
 void TDeDUV::ClearJournal() { FJournal.clear(); }
 
-bool TDeDUV::RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction) {
-    std::unique_ptr<TMyShape> copy = CreateShapeByClassName(S->ClassName(), this);
-    if (!copy) return false;   // a kind the control cannot copy
-    copy->AssignShape(*S);
+std::unique_ptr<TMyShape> TDeDUV::JournalCopyOf(const TMyShape& S) {
+    std::unique_ptr<TMyShape> copy = CreateShapeByClassName(S.ClassName(), this);
+    if (!copy) return nullptr;
+    copy->AssignShape(S);
     copy->FLinkLines.clear();
+    return copy;
+}
+
+TMyShape* TJournalCopy::TSource::Get() {
+    if (Shape) {
+        Copy = Owner->JournalCopyOf(*Shape);
+        Shape = nullptr;
+    }
+    return Copy.get();
+}
+
+// The undo step's entry for S when the action being recorded took it, with no journal copy
+// waiting on it yet.
+TUndoShape* TDeDUV::TakenNow(const TMyShape& S) {
+    TUndoCapture* c = FCapture.get();
+    if (!c || c->JournalFromEntry == SIZE_MAX) return nullptr;
+    const auto it = c->Captured.find(&S);
+    if (it == c->Captured.end() || it->second < c->JournalFromEntry) return nullptr;
+    TUndoShape& e = c->Before.Shapes[it->second];
+    return e.Copy && !e.Journal ? &e : nullptr;
+}
+
+bool TDeDUV::RecordShapeCopy(TMyShape* S, std::vector<TSavedShape>& Entries, const std::string& AAction) {
     TSavedShape entry;
+    if (FCapture && FCapture->DeferJournal && !S->FLocked && ShapeAt(S->FIndex) == S) {
+        // S is about to leave the list: the copy is made from the object the undo step keeps
+        // (see JournalCopy.h).
+        const std::string kind = S->ClassName();
+        const auto kinds = ShapeKinds();
+        if (std::none_of(kinds.begin(), kinds.end(), [&kind](const TShapeKind& k) { return kind == k.ClassName; }))
+            return false;   // a kind the control cannot copy
+        entry.Shape = TJournalCopy(std::make_shared<TJournalCopy::TSource>(*S, *this));
+    } else if (TUndoShape* taken = TakenNow(*S)) {
+        // The undo step took S just now: the copy is made from the step's copy when first read.
+        taken->Journal = std::make_shared<TJournalCopy::TSource>(*taken->Copy, *this);
+        entry.Shape = TJournalCopy(taken->Journal);
+    } else {
+        std::unique_ptr<TMyShape> copy = JournalCopyOf(*S);
+        if (!copy) return false;   // a kind the control cannot copy
+        entry.Shape = TJournalCopy(std::move(copy));
+    }
     entry.Name = S->Name().substr(0, kMaxJournalName);
-    entry.Shape = std::move(copy);
     entry.Action = AAction;
     Entries.push_back(std::move(entry));
     return true;
@@ -86,12 +128,28 @@ bool TDeDUV::RecordAction(const std::vector<TMyShape*>& AShapes, const std::stri
 bool TDeDUV::RecordActionAt(const std::vector<TMyShape*>& AShapes, const std::string& AAction, const TPositionMap* Then,
                             bool KeepCopies) {
     if (FUndoRedoSize == 0) return false;
+    const size_t taking = FCapture ? FCapture->Before.Shapes.size() : 0;
     NoteRecordedAction(AShapes, AAction);
     if (!KeepCopies) return false;
     // The copies are made first: an action is kept whole or not at all, and a copy that
-    // cannot be made costs no older action its place.
+    // cannot be made costs no older action its place. As long as the list has not changed yet
+    // in this step (the undo step's objects then hold the positions the copies want), the
+    // copies are made when first read: those of shapes a deletion takes out of the list from
+    // the objects the undo step keeps, those of shapes the undo step took for this action
+    // from its copies of them.
     std::vector<TSavedShape> entries;
-    if (!AShapes.empty() && !CopiesForAction(AShapes, AAction, entries)) return false;
+    TUndoCapture* c = FCapture.get();
+    const bool lazy = c && !Then && !c->Remapped && !FReplaying;
+    if (c) {
+        c->DeferJournal = lazy && AAction == "ACT_DELETE";
+        c->JournalFromEntry = lazy ? taking : SIZE_MAX;
+    }
+    const bool complete = AShapes.empty() || CopiesForAction(AShapes, AAction, entries);
+    if (c) {
+        c->DeferJournal = false;
+        c->JournalFromEntry = SIZE_MAX;
+    }
+    if (!complete) return false;
     if (Then)
         for (TSavedShape& e : entries) {
             e.Shape->RemapPositions(*Then);
@@ -102,6 +160,9 @@ bool TDeDUV::RecordActionAt(const std::vector<TMyShape*>& AShapes, const std::st
     const int n = (FJournal.empty() ? -1 : FJournal.back().ActionNo) + 1;
     for (TSavedShape& e : entries) {
         e.ActionNo = n;
+        // A copy waiting for a shape still in the list waits for it to leave (NoteRemap).
+        if (const auto& d = e.Shape.Deferred(); c && d && d->From() && ShapeAt(d->From()->FIndex) == d->From())
+            c->JournalToMake.push_back(d);
         FJournal.push_back(std::move(e));
     }
     return true;

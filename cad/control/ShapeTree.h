@@ -42,6 +42,11 @@ public:
         FMany[p] = true;
         return true;
     }
+    // Whether Position has been reached.
+    bool Reached(int Position) const {
+        if (!FDense) return std::find(FFew.begin(), FFew.end(), Position) != FFew.end();
+        return Position >= 0 && static_cast<std::size_t>(Position) < FCount && FMany[static_cast<std::size_t>(Position)];
+    }
 
 private:
     static constexpr std::size_t kFew = 32;

@@ -74,6 +74,23 @@ bool KeepsOrder(const std::vector<int>& NewPositionOf) {
 
 }  // namespace
 
+TUndoShape& TUndoShape::operator=(TUndoShape&& Other) noexcept {
+    if (this == &Other) return *this;
+    LetJournalGo();
+    ShapeNo = Other.ShapeNo;
+    Position = Other.Position;
+    Name = std::move(Other.Name);
+    Visible = Other.Visible;
+    Copy = std::move(Other.Copy);
+    Journal = std::move(Other.Journal);
+    return *this;
+}
+
+void TUndoShape::LetJournalGo() {
+    if (Journal && Journal.use_count() > 1) Journal->Get();
+    Journal.reset();
+}
+
 TUndoStepScope::TUndoStepScope(TDeDUV& Control, const char* Label) : FControl(Control) {
     FControl.BeginUndoStep(Label);
 }
@@ -148,7 +165,7 @@ void TDeDUV::NoteRecordedAction(const std::vector<TMyShape*>& AShapes, const std
     }
     if (FCapture->Label.empty()) FCapture->Label = LabelOfAction(AAction);
     FCapture->Recorded = true;
-    WillChangeWithRelated(AShapes);
+    WillChangeWithRelated(AShapes, AAction == "ACT_DELETE");
     for (TMyShape* s : AShapes)
         if (s) FCapture->Concerned.push_back(s->FShapeNo);
 }
@@ -178,28 +195,99 @@ void TDeDUV::ShapeWillChange(TMyShape* S) {
 }
 
 // The shapes with their groups, members and attached link lines, and the shapes those link
-// lines end on: what moving, changing or deleting them may change.
-void TDeDUV::WillChangeWithRelated(const std::vector<TMyShape*>& Shapes) {
-    const auto line = [this](int Position) {
-        TMyShape* s = ShapeAt(Position);
-        return s && s->IsLinkLine() ? static_cast<TMyLinkLine*>(s) : nullptr;
-    };
-    const auto lineAndEnds = [this, &line](int Position) {
-        if (TMyLinkLine* l = line(Position)) {
-            ShapeWillChange(l);
-            ShapeWillChange(ShapeAt(l->FStartShape));
-            ShapeWillChange(ShapeAt(l->FEndShape));
-        }
-    };
+// lines end on: what moving, changing or deleting them may change. When they are about to be
+// deleted, only the shapes of their outermost groups that stay are taken here: the ones that
+// leave (each unlocked shape of their trees) the step keeps whole as they leave, with no copy,
+// and the shapes whose relations their leaving rewrites (attached link lines, a leaving
+// line's ends, groups and members) NoteRemap takes as the list changes.
+void TDeDUV::WillChangeWithRelated(const std::vector<TMyShape*>& Shapes, bool Deleting) {
     for (TMyShape* s : Shapes) {
         if (!s || ShapeAt(s->FIndex) != s) continue;
+        TReachedPositions leaving(Deleting ? static_cast<size_t>(ShapeCount()) : 0);
+        if (Deleting)
+            WalkShapeTree(*this, *s, TTreeOrder::MembersFirst, [&leaving](TMyShape& t) {
+                if (!t.FLocked) leaving.Reach(t.FIndex);
+            });
+        const auto take = [&](TMyShape* t) {
+            if (t && !(Deleting && ShapeAt(t->FIndex) == t && leaving.Reached(t->FIndex))) ShapeWillChange(t);
+        };
+        const auto lineAndEnds = [&](int Position) {
+            TMyShape* l = ShapeAt(Position);
+            if (!l || !l->IsLinkLine()) return;
+            take(l);
+            take(ShapeAt(static_cast<TMyLinkLine*>(l)->FStartShape));
+            take(ShapeAt(static_cast<TMyLinkLine*>(l)->FEndShape));
+        };
         TMyShape* top = TopGroupOf(s);
         WalkShapeTree(*this, top ? *top : *s, TTreeOrder::ShapeFirst, [&](TMyShape& t) {
-            ShapeWillChange(&t);
+            take(&t);
+            if (Deleting) return;
             for (int l : t.FLinkLines) lineAndEnds(l);
             if (t.IsLinkLine()) lineAndEnds(t.FIndex);
         });
     }
+}
+
+// S is about to leave the list and the step has not taken it: its entry will hold S itself
+// (KeepLeftShapes), with the relations it holds now.
+void TDeDUV::KeepLeaving(TMyShape* S) {
+    TUndoCapture* c = FCapture.get();
+    if (c->Added.count(S) || c->Captured.count(S)) return;
+    TUndoShape entry;
+    entry.ShapeNo = S->FShapeNo;
+    entry.Name = S->Name();
+    entry.Visible = S->FVisible;
+    entry.Position = S->FIndex;
+    if (c->Remapped) entry.Position = TPositionMap(c->OriginFrom, c->OriginTail).NewPosition(S->FIndex);
+    TKeptShape kept;
+    kept.Shape = S;
+    kept.Entry = c->Before.Shapes.size();
+    kept.Parent = S->FParent;
+    kept.Children = S->FChildren.Get();
+    kept.LinkLines = S->FLinkLines.Get();
+    if (S->IsLinkLine()) {
+        const auto* l = static_cast<const TMyLinkLine*>(S);
+        kept.StartShape = l->FStartShape;
+        kept.StartLink = l->FStartLink;
+        kept.EndShape = l->FEndShape;
+        kept.EndLink = l->FEndLink;
+    }
+    c->Before.Shapes.push_back(std::move(entry));
+    c->Keeping.push_back(std::move(kept));
+}
+
+// The list has handed over the shapes that left (Gone, in their old order): those the step
+// keeps go to their entries with the relations they held put back, as positions of the
+// step's beginning; the others stay in Gone to be freed.
+void TDeDUV::KeepLeftShapes(std::vector<std::unique_ptr<TMyShape>>& Gone) {
+    TUndoCapture* c = FCapture.get();
+    if (!c || c->Keeping.empty()) return;
+    const bool remapped = c->KeepingOriginFrom >= 0;
+    const TPositionMap origin(std::max(c->KeepingOriginFrom, 0), c->KeepingOriginTail);
+    size_t k = 0;
+    for (auto& g : Gone) {
+        if (k == c->Keeping.size() || c->Keeping[k].Shape != g.get()) continue;
+        TKeptShape& kept = c->Keeping[k++];
+        TMyShape& s = *g;
+        s.FParent = kept.Parent;
+        s.FChildren = std::move(kept.Children);
+        s.FLinkLines = std::move(kept.LinkLines);
+        if (s.IsLinkLine()) {
+            auto& l = static_cast<TMyLinkLine&>(s);
+            l.FStartShape = kept.StartShape;
+            l.FStartLink = kept.StartLink;
+            l.FEndShape = kept.EndShape;
+            l.FEndLink = kept.EndLink;
+        }
+        if (remapped) s.RemapPositions(origin);
+        s.FIndex = c->Before.Shapes[kept.Entry].Position;
+        c->Before.Shapes[kept.Entry].Copy = std::move(g);
+        c->Before.Shapes[kept.Entry].Journal = std::move(kept.Journal);
+    }
+    if (k != c->Keeping.size()) c->Broken = true;   // a kept shape the list did not hand over
+    c->Keeping.clear();
+    c->KeepingOriginTail.clear();
+    std::erase(Gone, nullptr);
 }
 
 void TDeDUV::NoteAppended(TMyShape* S) {
@@ -221,20 +309,32 @@ void TDeDUV::NoteChanged(TMyShape* S) {
 void TDeDUV::NoteRemap(const TPositionMap& Map) {
     TUndoCapture* c = FCapture.get();
     const int n = ShapeCount();
-    if (!c || FReplaying || Map.OldCount() != n) return;
+    if (!c || FReplaying || Map.OldCount() != n) {
+        MakeWaitingJournalCopies();
+        return;
+    }
     const int from = Map.From();
     const std::vector<int>& tail = Map.Tail();
+    const size_t leaving = static_cast<size_t>(std::count(tail.begin(), tail.end(), -1));
+    c->Before.Shapes.reserve(c->Before.Shapes.size() + leaving);
+    c->Keeping.reserve(leaving);
+    for (int i = from; i < n; ++i)
+        if (Map.NewPosition(i) < 0) KeepLeaving(FShapes[static_cast<size_t>(i)]);
+    JournalCopiesOfKept();
+    // The shapes that stay and hold a relation to one that leaves.
+    const auto holder = [this, &Map](int Position) {
+        if (!Map.Leaves(Position)) ShapeWillChange(ShapeAt(Position));
+    };
     for (int i = from; i < n; ++i) {
         if (Map.NewPosition(i) >= 0) continue;
         TMyShape* s = FShapes[static_cast<size_t>(i)];
-        ShapeWillChange(s);
-        ShapeWillChange(ShapeAt(s->FParent));
-        for (int m : s->FChildren) ShapeWillChange(ShapeAt(m));
-        for (int l : s->FLinkLines) ShapeWillChange(ShapeAt(l));
+        holder(s->FParent);
+        for (int m : s->FChildren) holder(m);
+        for (int l : s->FLinkLines) holder(l);
         if (s->IsLinkLine()) {
             const auto* l = static_cast<const TMyLinkLine*>(s);
-            ShapeWillChange(ShapeAt(l->FStartShape));
-            ShapeWillChange(ShapeAt(l->FEndShape));
+            holder(l->FStartShape);
+            holder(l->FEndShape);
         }
     }
     if (!KeepsOrder(tail)) {
@@ -242,6 +342,7 @@ void TDeDUV::NoteRemap(const TPositionMap& Map) {
         for (size_t i = 0; i < tail.size(); ++i)
             if (tail[i] >= 0 && !keeps[i]) ShapeWillChange(FShapes[static_cast<size_t>(from) + i]);
     }
+    const bool wasRemapped = c->Remapped;
     if (!c->Remapped) {   // nothing has moved yet: every position is where it began
         c->Remapped = true;
         c->OriginFrom = n;
@@ -265,11 +366,47 @@ void TDeDUV::NoteRemap(const TPositionMap& Map) {
             c->Added.erase(FShapes[static_cast<size_t>(i)]);
         }
     }
+    // The kept shapes' relations go back through the map as it stood before this change.
+    c->KeepingOriginFrom = -1;
+    if (!c->Keeping.empty() && wasRemapped) {
+        c->KeepingOriginFrom = c->OriginFrom;
+        c->KeepingOriginTail = std::move(c->OriginTail);
+    }
     c->OriginFrom = first;
     c->OriginTail = std::move(origin);
 }
 
+// The journal copies still waiting for their shapes to leave the list are made now.
+void TDeDUV::MakeWaitingJournalCopies() {
+    TUndoCapture* c = FCapture.get();
+    if (!c) return;
+    for (const auto& j : c->JournalToMake) j->Get();
+    c->JournalToMake.clear();
+}
+
+// Before the list changes: a journal copy waiting for a shape that the step keeps as it
+// leaves goes with that shape's entry, to be made from the kept object; any other is made
+// now, from the shape as it still is.
+void TDeDUV::JournalCopiesOfKept() {
+    TUndoCapture* c = FCapture.get();
+    if (c->JournalToMake.empty()) return;
+    auto& waiting = c->JournalToMake;
+    std::erase_if(waiting, [](const auto& j) { return j->From() == nullptr; });
+    std::sort(waiting.begin(), waiting.end(), [](const auto& a, const auto& b) { return a->From()->FIndex < b->From()->FIndex; });
+    size_t k = 0;
+    for (auto& j : waiting) {
+        const TMyShape* s = j->From();
+        while (k < c->Keeping.size() && c->Keeping[k].Shape->FIndex < s->FIndex) ++k;
+        if (k < c->Keeping.size() && c->Keeping[k].Shape == s && !c->Keeping[k].Journal)
+            c->Keeping[k].Journal = std::move(j);
+        else
+            j->Get();
+    }
+    waiting.clear();
+}
+
 void TDeDUV::FinishUndoStep() {
+    MakeWaitingJournalCopies();
     std::unique_ptr<TUndoCapture> c = std::move(FCapture);
     if (!c || !c->Recorded || FUndoRedoSize == 0) return;   // nothing journaled: no step
     if (c->Broken) {
@@ -435,11 +572,13 @@ bool TDeDUV::ReplayStep(bool Forward) {
 
 // Rebuilds the list as the side to be put back had it: the shapes the step did not concern
 // keep their order and fill the places its shapes leave free; its shapes that exist on both
-// sides are written over in place (a host's pointer to them stays good), the others are made
-// again or go. Returns the shapes made again.
-std::vector<THeldShape> TDeDUV::PutSideBack(const TUndoStep& Step, bool Forward) {
+// sides are written over in place (a host's pointer to them stays good), the others come back
+// or go. A shape that comes back is the object the step holds (the very shape that left,
+// when the step kept it as it left), and the step keeps a copy of it for the next time.
+// Returns the shapes that came back.
+std::vector<THeldShape> TDeDUV::PutSideBack(TUndoStep& Step, bool Forward) {
     const TUndoSide& from = Forward ? Step.Before : Step.After;
-    const TUndoSide& to = Forward ? Step.After : Step.Before;
+    TUndoSide& to = Forward ? Step.After : Step.Before;
     const size_t count = static_cast<size_t>(from.Count);
     std::unordered_map<int, int> nowAt;   // shape number -> position now
     std::vector<char> concernedNow(count, 0), takenThen(static_cast<size_t>(to.Count), 0);
@@ -458,13 +597,17 @@ std::vector<THeldShape> TDeDUV::PutSideBack(const TUndoStep& Step, bool Forward)
     }
     std::vector<std::pair<int, std::unique_ptr<TMyShape>>> made;
     std::vector<THeldShape> arrived;
-    for (const TUndoShape& e : to.Shapes) {
+    std::vector<char> comesBack(static_cast<size_t>(to.Count), 0);
+    for (TUndoShape& e : to.Shapes) {
         const auto it = nowAt.find(e.ShapeNo);
         if (it != nowAt.end()) {
             newPositionOf[static_cast<size_t>(it->second)] = e.Position;
         } else {
-            std::unique_ptr<TMyShape> s = CreateShapeByClassName(e.Copy->ClassName(), this);
-            made.emplace_back(e.Position, std::move(s));
+            std::unique_ptr<TMyShape> copy = SnapshotOf(*e.Copy);
+            if (e.Journal) e.Journal->MakeFrom(*copy);   // the object changes hands, the copy stays
+            made.emplace_back(e.Position, std::move(e.Copy));
+            e.Copy = std::move(copy);
+            comesBack[static_cast<size_t>(e.Position)] = 1;
             arrived.push_back({e.ShapeNo, e.Position});
         }
     }
@@ -475,7 +618,7 @@ std::vector<THeldShape> TDeDUV::PutSideBack(const TUndoStep& Step, bool Forward)
     for (const TUndoShape& e : to.Shapes) {
         TMyShape* s = ShapeAt(e.Position);
         if (s->Name() != e.Name) s->SetName(e.Name);   // before the caption, which a name may set
-        CopyWholeShape(*s, *e.Copy);
+        if (!comesBack[static_cast<size_t>(e.Position)]) CopyWholeShape(*s, *e.Copy);
         s->FIndex = e.Position;
         s->FVisible = e.Visible;
         s->Changed();

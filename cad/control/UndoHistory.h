@@ -12,6 +12,7 @@
 #include <unordered_set>
 #include <vector>
 
+#include "cad/control/JournalCopy.h"
 #include "cad/control/LayerRec.h"
 #include "cad/shapes/MyShape.h"
 
@@ -26,6 +27,30 @@ struct TUndoShape {
     std::string Name;
     bool Visible = true;
     std::unique_ptr<TMyShape> Copy;   // not in the list; its positions are those of this side
+    // A journal copy still to be made from Copy (a shape the step kept as it left the list,
+    // or the step's whole copy of it once undo gave it back): made before Copy is freed.
+    std::shared_ptr<TJournalCopy::TSource> Journal;
+
+    TUndoShape() = default;
+    TUndoShape(TUndoShape&& Other) noexcept = default;
+    TUndoShape& operator=(TUndoShape&& Other) noexcept;
+    ~TUndoShape() { LetJournalGo(); }
+    // Makes the journal copy that is still to be made from Copy, if the journal still wants it.
+    void LetJournalGo();
+};
+
+// A shape that leaves the list while a step is open and whose state the step had not taken
+// yet: the step keeps the object itself rather than a copy. The list rewrites a leaving
+// shape's relations as it goes, so the ones it held are noted here and put back on it once
+// the list hands it over.
+struct TKeptShape {
+    TMyShape* Shape = nullptr;
+    size_t Entry = 0;   // its entry in the step's Before side
+    std::shared_ptr<TJournalCopy::TSource> Journal;   // its journal copy, still to be made
+    int Parent = -1;
+    TMyShapeNo Children;
+    TMyShapeNo LinkLines;
+    int StartShape = -1, StartLink = -1, EndShape = -1, EndLink = -1;   // a link line's ends
 };
 
 // One side of a step: the shapes it concerned that exist on this side (by position), and

@@ -1,5 +1,6 @@
 // Bulk edits: deleting a layer in one change of the list gives the drawing, the journal and
-// the undo step that deleting its shapes one after the other gives; deleting shapes one by
+// the undo step that deleting its shapes one after the other gives; undoing a deletion gives
+// back the very shapes that left; deleting shapes one by
 // one from the top keeps every relation; a deep nesting of groups flips, restyles, locks,
 // deletes, undoes and loads whole; shape numbers are found after the list changes.
 #include <gtest/gtest.h>
@@ -70,6 +71,9 @@ std::vector<std::string> JournalOf(const TDeDUV& Cad) {
                         std::to_string(s.ShapeNo()) + " at " + std::to_string(s.Index()) + " in " + std::to_string(s.Parent()) +
                         " members";
         for (int c : s.Children()) d += " " + std::to_string(c);
+        d += " points";
+        for (const TMyPoint& p : s.Points()) d += " " + std::to_string(p.x) + "," + std::to_string(p.y);
+        d += " links " + std::to_string(s.LinkLines().size());
         if (const auto* l = dynamic_cast<const TMyLinkLine*>(&s))
             d += " ends " + std::to_string(l->StartShape()) + " " + std::to_string(l->EndShape());
         out.push_back(d);
@@ -129,6 +133,70 @@ TEST_P(DeleteLayerTest, InOneChangeItIsTheSameAsShapeAfterShape) {
 }
 
 INSTANTIATE_TEST_SUITE_P(UndoSteps, DeleteLayerTest, ::testing::Values(255, 3, 1));
+
+// A deletion's undo step keeps the shapes that left: undoing it gives back the very objects,
+// each at its place with its relations, whether the layer went in one change of the list or
+// shape after shape (where the list had changed before each later shape left); after a redo
+// the step still gives the drawing back.
+TEST(DeletedShapesKept, UndoGivesBackTheVeryShapesThatLeft) {
+    for (const bool tellHost : {false, true}) {
+        SCOPED_TRACE(tellHost ? "shape after shape" : "one change");
+        TDeDUV cad;
+        SetUpControl(cad, 255);
+        LayeredDrawing(cad);
+        if (tellHost) cad.OnShapeDeleted = [](TMyShape*) {};
+        const auto start = Bytes(cad);
+        const std::vector<TMyShape*> objects(cad.Shapes().begin(), cad.Shapes().end());
+        cad.DeleteLayer(cad.Layers().front().Id);
+        ASSERT_LT(cad.ShapeCount(), static_cast<int>(objects.size()));
+        const auto after = Bytes(cad);
+
+        ASSERT_TRUE(cad.Undo());
+        EXPECT_EQ(Bytes(cad), start);
+        EXPECT_EQ(std::vector<TMyShape*>(cad.Shapes().begin(), cad.Shapes().end()), objects);
+        EXPECT_TRUE(PositionsAreIndices(cad));
+        ASSERT_TRUE(cad.Redo());
+        EXPECT_EQ(Bytes(cad), after);
+        ASSERT_TRUE(cad.Undo());
+        EXPECT_EQ(Bytes(cad), start);
+    }
+}
+
+// The journal shows the shapes of a tree as they were before it was deleted or flipped,
+// whether it is read at once, after undo (which gives deleted shapes back) and a further
+// change, or after the undo step is gone.
+TEST(DeletedShapesKept, TheJournalShowsTheShapesAsTheyWereBeforeTheAction) {
+    const std::pair<const char*, std::function<void(TDeDUV&, TMyShape*)>> actions[] = {
+        {"delete", [](TDeDUV& Cad, TMyShape* Top) { ASSERT_TRUE(Cad.DeleteShape(Top->ShapeNo(), true)); }},
+        {"flip", [](TDeDUV& Cad, TMyShape* Top) { Cad.FlipShapeHorz(Top); }},
+    };
+    for (const auto& [name, act] : actions) {
+        SCOPED_TRACE(name);
+        TDeDUV atOnce, afterUndo, afterClear;
+        std::vector<TArrMyPoint> pointsBefore;
+        for (TDeDUV* cad : {&atOnce, &afterUndo, &afterClear}) {
+            SetUpControl(*cad, 255);
+            LayeredDrawing(*cad);
+            cad->ClearJournal();
+            if (cad == &atOnce)
+                for (const TMyShape* s : cad->Shapes()) pointsBefore.push_back(s->Points());
+            act(*cad, cad->TopGroupOf(cad->ShapeAt(1)));
+        }
+        const auto recorded = JournalOf(atOnce);
+        ASSERT_EQ(recorded.size(), 5u);   // the nested group, its inner group and three boxes
+        for (const TSavedShape& e : atOnce.Journal())
+            EXPECT_EQ(e.Shape->Points(), pointsBefore.at(static_cast<size_t>(e.Shape->Index())));
+
+        ASSERT_TRUE(afterUndo.Undo());
+        afterUndo.FlipShapeVert(afterUndo.TopGroupOf(afterUndo.ShapeAt(1)));
+        const auto later = JournalOf(afterUndo);
+        ASSERT_GT(later.size(), recorded.size());
+        EXPECT_EQ(std::vector<std::string>(later.begin(), later.begin() + static_cast<long>(recorded.size())), recorded);
+
+        afterClear.ClearUndoHistory();
+        EXPECT_EQ(JournalOf(afterClear), recorded);
+    }
+}
 
 // The shape on top of the stack goes, again and again: each time the shapes of its tree
 // leave and every other relation still names the same shapes; undoing every step gives the
