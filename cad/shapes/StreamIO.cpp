@@ -44,65 +44,15 @@ int TrimmedStreamVersionOf(const std::string& Tag) {
 
 namespace {
 
-template <typename T>
-T SwapBytes(T Value) {
-    auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(Value);
-    std::reverse(bytes.begin(), bytes.end());
-    return std::bit_cast<T>(bytes);
-}
-
 // The record's full texts when Stream is a drawing file's stream, else nullptr. The class is
-// final, so its dynamic type says it; and its type information is made once, with its virtual
-// table in this file, so comparing addresses is enough (a cast or a comparison by name per item
-// costs more than copying the item).
+// final, so its dynamic type says it.
 TFullTextStream* FullTextStreamOf(TStream& Stream) {
     return &typeid(Stream) == &typeid(TFullTextStream) ? static_cast<TFullTextStream*>(&Stream) : nullptr;
 }
 
-// Stream as plain memory when it is a memory stream itself or a drawing file's stream (not a
-// class made from either, whose reads and writes may do more), else nullptr.
-TMemoryStream* PlainMemoryOf(TStream& Stream) {
-    const std::type_info& type = typeid(Stream);
-    return &type == &typeid(TMemoryStream) || &type == &typeid(TFullTextStream) ? static_cast<TMemoryStream*>(&Stream)
-                                                                                 : nullptr;
-}
-
-// A drawing is mostly numbers of a few bytes: into plain memory they are copied in place, into
-// any other stream through its WriteBuffer and ReadBuffer.
-template <typename T>
-void WriteLittle(TStream& Stream, T Value) {
-    if constexpr (std::endian::native == std::endian::big) Value = SwapBytes(Value);
-    if (auto* memory = PlainMemoryOf(Stream))
-        memory->WriteFixed<sizeof Value>(&Value);
-    else
-        Stream.WriteBuffer(&Value, sizeof Value);
-}
-
-template <typename T>
-T ReadLittle(TStream& Stream) {
-    T v;
-    if (auto* memory = PlainMemoryOf(Stream))
-        memory->ReadFixed<sizeof v>(&v);
-    else
-        Stream.ReadBuffer(&v, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = SwapBytes(v);
-    return v;
-}
+using streamio_detail::PlainMemoryOf;
 
 }  // namespace
-
-void WriteInt32(TStream& Stream, std::int32_t Value) { WriteLittle(Stream, Value); }
-void WriteInt64(TStream& Stream, std::int64_t Value) { WriteLittle(Stream, Value); }
-void WriteByte(TStream& Stream, std::uint8_t Value) { WriteLittle(Stream, Value); }
-void WriteSingle(TStream& Stream, float Value) { WriteLittle(Stream, std::bit_cast<std::uint32_t>(Value)); }
-void WriteDouble(TStream& Stream, double Value) { WriteLittle(Stream, std::bit_cast<std::uint64_t>(Value)); }
-
-std::int32_t ReadInt32(TStream& Stream) { return ReadLittle<std::int32_t>(Stream); }
-std::int64_t ReadInt64(TStream& Stream) { return ReadLittle<std::int64_t>(Stream); }
-float ReadSingle(TStream& Stream) { return std::bit_cast<float>(ReadLittle<std::uint32_t>(Stream)); }
-double ReadDouble(TStream& Stream) { return std::bit_cast<double>(ReadLittle<std::uint64_t>(Stream)); }
-
-std::uint8_t ReadByte(TStream& Stream) { return ReadLittle<std::uint8_t>(Stream); }
 
 float Ext10ToSingle(const std::uint8_t (&Bytes)[10]) {
     std::uint64_t significand = 0;
