@@ -15,8 +15,7 @@
 //   process of its own (this program run again with --load);
 // - hover: mean wall time per mouse move over the view (the control's hover scan) against
 //   QGraphicsScene::items(point) on the same shapes as polygon and line items, with the BSP
-//   depth tuned as bench/hover tunes it (the least memory at the speed of Qt's own depth,
-//   within 2 %, or better);
+//   depth tuned (depths 12, 14 and 16; the least memory among those within 2 % of the fastest);
 // - memory: resident bytes per shape of each side's drawing and index, each measured in a
 //   process of its own (this program run again with --memory);
 // - select, move and paint: a click that selects a shape in the view, a drag of that shape by
@@ -185,10 +184,11 @@ long long ResidentBytes() {
     return resident * sysconf(_SC_PAGESIZE);
 }
 
-// The BSP depths the peer is tried at: 0 is Qt's own choice.
-const std::vector<int> kDepths = {0, 12, 14, 16};
+// The BSP depths the peer is tried at. Qt's own choice is left out: at a million items its
+// index takes many minutes to build, and these depths hover faster at 100,000 already.
+const std::vector<int> kDepths = {12, 14, 16};
 
-std::string DepthName(int Depth) { return Depth == 0 ? std::string("auto") : std::to_string(Depth); }
+std::string DepthName(int Depth) { return std::to_string(Depth); }
 
 // Resident bytes per shape of one side's drawing and index, in this process: Side is "ours"
 // or the peer's BSP depth.
@@ -299,32 +299,38 @@ void RunHover(TDeDUV& Cad, const std::vector<DrawnShape>& Drawing, int Count, in
     auto usPerMove = [&](const std::function<void()>& Round) {
         return WallMs(Round) * 1000.0 / static_cast<double>(moves.size());
     };
+    // Each depth is indexed once; its rounds alternate with rounds of ours. The first round
+    // warms up and is not kept.
     std::vector<double> oursUs;
     std::vector<std::vector<double>> peerUs(kDepths.size());
-    for (int r = 0; r <= Rounds; ++r) {
-        const double o = usPerMove([&] {
-            for (const TPoint& p : moves) Cad.DoMouseMove(0, p.X, p.Y);
-        });
-        if (r > 0) oursUs.push_back(o);
-        for (size_t d = 0; d < kDepths.size(); ++d) {
-            scene.setBspTreeDepth(kDepths[d]);
-            scene.items(QPointF(0, 0));
+    for (size_t d = 0; d < kDepths.size(); ++d) {
+        scene.setBspTreeDepth(kDepths[d]);
+        scene.items(QPointF(0, 0));
+        for (int r = 0; r <= Rounds; ++r) {
+            const double o = usPerMove([&] {
+                for (const TPoint& p : moves) Cad.DoMouseMove(0, p.X, p.Y);
+            });
             const double p = usPerMove([&] {
                 for (const TPoint& q : moves) found += static_cast<size_t>(scene.items(QPointF(q.X, q.Y)).size());
             });
-            if (r > 0) peerUs[d].push_back(p);
+            if (r == 0) continue;
+            oursUs.push_back(o);
+            peerUs[d].push_back(p);
         }
     }
     F.Hover = Median(oursUs);
+    // The tuned depth: the least memory among the depths within 2 % of the fastest one.
+    double fastest = Median(peerUs[0]);
+    for (const auto& us : peerUs) fastest = std::min(fastest, Median(us));
     size_t tuned = 0;
     std::vector<double> bytes(kDepths.size());
     for (size_t d = 0; d < kDepths.size(); ++d) {
-        std::vector<double> relative;
-        for (size_t r = 0; r < peerUs[d].size(); ++r) relative.push_back(peerUs[d][r] / peerUs[0][r]);
         bytes[d] = MeasureMemory(std::to_string(kDepths[d]), Count);
-        std::printf("  peer depth %-4s %8.2f us/move  %6.0f bytes per shape  (%.2f of Qt's own depth's time)\n",
-                    DepthName(kDepths[d]).c_str(), Median(peerUs[d]), bytes[d], Median(relative));
-        if (Median(relative) <= 1.02 && bytes[d] > 0 && bytes[d] < bytes[tuned]) tuned = d;
+        std::printf("  peer depth %-4s %8.2f us/move  %6.0f bytes per shape\n", DepthName(kDepths[d]).c_str(),
+                    Median(peerUs[d]), bytes[d]);
+        const bool fast = Median(peerUs[d]) <= 1.02 * fastest;
+        const bool tunedFast = Median(peerUs[tuned]) <= 1.02 * fastest;
+        if (fast && bytes[d] > 0 && (!tunedFast || bytes[d] < bytes[tuned])) tuned = d;
     }
     F.PeerHover = Median(peerUs[tuned]);
     F.PeerBytes = bytes[tuned];
@@ -387,6 +393,8 @@ Figures RunSize(int Count, int Rounds) {
     std::printf("  load: ours %.1f ms, peer %.1f ms\n", f.Load, f.PeerLoad);
     std::fflush(stdout);
     RunEditing(*cad, Rounds, f);
+    std::printf("  select %.2f ms, drag %.2f ms, repaint of the view %.2f ms\n", f.Select, f.Move, f.Paint);
+    std::fflush(stdout);
     RunHover(*cad, drawing, Count, Rounds, f);
     f.Bytes = MeasureMemory("ours", Count);
     std::printf("  hover: ours %.2f us/move, tuned peer (depth %s) %.2f us/move\n", f.Hover, f.PeerDepth.c_str(),
