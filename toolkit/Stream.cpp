@@ -45,7 +45,8 @@ std::int64_t TStream::CopyFrom(TStream& Source, std::int64_t Count) {
 
 namespace {
 // False when the memory cannot be had.
-bool Resize(std::vector<std::uint8_t>& Data, std::int64_t NewSize) {
+template <typename Buffer>
+bool Resize(Buffer& Data, std::int64_t NewSize) {
     try {
         Data.resize(static_cast<size_t>(NewSize));
     } catch (const std::bad_alloc&) {
@@ -136,17 +137,30 @@ void TMemoryStream::WriteBuffer(const void* Buffer, std::int64_t Count) {
 
 void TMemoryStream::Assign(std::vector<std::uint8_t> Bytes) {
     FSize = static_cast<std::int64_t>(Bytes.size());
-    FOwn = std::move(Bytes);
+    FOwn.assign(Bytes.begin(), Bytes.end());
     FView = nullptr;
     FPos = 0;
 }
 
-// Bytes read in place stay the caller's: they are copied.
 std::vector<std::uint8_t> TMemoryStream::TakeBytes() {
-    std::vector<std::uint8_t> bytes = FView ? Bytes() : std::move(FOwn);
-    bytes.resize(static_cast<size_t>(FSize));
+    std::vector<std::uint8_t> bytes = Bytes();
     Clear();
     return bytes;
+}
+
+// Bytes Other reads in place stay their owner's: they are copied.
+void TMemoryStream::TakeFrom(TMemoryStream& Other) {
+    if (this == &Other) return;
+    if (Other.FView) {
+        FOwn.assign(Other.FView, Other.FView + Other.FSize);
+    } else {
+        FOwn = std::move(Other.FOwn);
+        FOwn.resize(static_cast<size_t>(Other.FSize));
+    }
+    FSize = Other.FSize;
+    FView = nullptr;
+    FPos = 0;
+    Other.Clear();
 }
 
 void TMemoryStream::Clear() {
@@ -171,7 +185,7 @@ void TMemoryStream::LoadFromFile(const std::string& FileName, std::int64_t MaxSi
     if (info.st_size > MaxSize)
         throw EReadError("Cannot read \"" + FileName + "\": it is larger than " + std::to_string(MaxSize) + " bytes");
     // One byte more than the file had: a file that grows meanwhile is noticed, not followed.
-    std::vector<std::uint8_t> data;
+    TBuffer data;
     if (!Resize(data, info.st_size + 1)) throw EReadError("Cannot read \"" + FileName + "\": out of memory");
     std::int64_t got = 0;
     while (got < static_cast<std::int64_t>(data.size())) {
@@ -183,7 +197,10 @@ void TMemoryStream::LoadFromFile(const std::string& FileName, std::int64_t MaxSi
     }
     if (got > info.st_size) throw EReadError("Cannot read \"" + FileName + "\": it grows while it is read");
     data.resize(static_cast<size_t>(got));
-    Assign(std::move(data));
+    FOwn = std::move(data);
+    FSize = got;
+    FView = nullptr;
+    FPos = 0;
 }
 
 bool OpenSaveFile(QSaveFile& File, std::string& Error) {

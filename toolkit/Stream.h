@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Component.h"
+#include "UninitAllocator.h"
 
 class QSaveFile;
 
@@ -93,8 +94,11 @@ public:
     std::vector<std::uint8_t> Bytes() const { return {Memory(), Memory() + FSize}; }
     // The stream holds Bytes, taken without a copy, and reads them from the start.
     void Assign(std::vector<std::uint8_t> Bytes);
-    // The bytes written, handed over; the stream is empty afterwards.
+    // A copy of the bytes written; the stream is empty afterwards.
     std::vector<std::uint8_t> TakeBytes();
+    // The stream holds what Other held (taken without a copy) and reads it from the start;
+    // Other is empty afterwards.
+    void TakeFrom(TMemoryStream& Other);
     void Clear();
 
     // The largest file LoadFromFile reads unless told otherwise.
@@ -109,7 +113,10 @@ private:
     // Room for the bytes up to End; false when the memory cannot be had.
     bool Reserve(std::int64_t End);
 
-    std::vector<std::uint8_t> FOwn;       // the bytes written; its size is the room, FSize the length
+    // The bytes written; its size is the room, FSize the length. The room beyond FSize is not
+    // zeroed: nothing reads it before it is written.
+    using TBuffer = std::vector<std::uint8_t, TUninitAllocator<std::uint8_t>>;
+    TBuffer FOwn;
     const std::uint8_t* FView = nullptr;  // the caller's bytes when reading them in place
     std::int64_t FSize = 0;
     std::int64_t FPos = 0;

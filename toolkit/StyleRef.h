@@ -11,6 +11,8 @@
 #include <cstddef>
 #include <utility>
 
+#include "toolkit/BlockPool.h"
+
 namespace dduv {
 
 template <typename T>
@@ -78,6 +80,9 @@ private:
         T Value;
         std::atomic<int> Refs{1};
         bool Owned = false;
+        // A shape whose style differs from every recent one has blocks of its own.
+        static void* operator new(std::size_t Size) { return TBlockPool::Allocate(Size); }
+        static void operator delete(void* P, std::size_t Size) noexcept { TBlockPool::Free(P, Size); }
     };
     TBlock* FBlock;
 

@@ -670,7 +670,7 @@ void TDeDUV::SaveToStream(TStream& Stream) {
     // An empty memory stream (saving to a file, or to memory) takes the bytes without a copy.
     auto* memory = dynamic_cast<TMemoryStream*>(&Stream);
     if (memory && memory->Size() == 0 && memory->Position() == 0) {
-        memory->Assign(s.TakeBytes());
+        memory->TakeFrom(s);
         memory->SetPosition(memory->Size());
         return;
     }

@@ -22,6 +22,7 @@
 #include "toolkit/CompactEvent.h"
 #include "toolkit/Component.h"
 #include "toolkit/GraphicsObjects.h"
+#include "toolkit/BlockPool.h"
 #include "toolkit/OnDemand.h"
 #include "toolkit/StyleRef.h"
 
@@ -112,6 +113,11 @@ class TMyShape : public TComponent {
 public:
     explicit TMyShape(TDeDUV* AOwner);
     ~TMyShape() override;
+
+    // Shapes are made and freed by the hundred thousand (a drawing loaded, undone, pasted):
+    // their memory comes from the block pool.
+    static void* operator new(std::size_t Size) { return TBlockPool::Allocate(Size); }
+    static void operator delete(void* P, std::size_t Size) noexcept { TBlockPool::Free(P, Size); }
 
     virtual std::string ClassName() const = 0;
 

@@ -48,6 +48,20 @@ E ReadEnum(TStream& Stream, int Count) {
 
 bool ReadBool(TStream& Stream) { return ReadByte(Stream) != 0; }
 
+// Reads a list item (a count, then the entries) into a member that is made only when the list
+// holds something: nearly every shape reads empty member, link line and link point lists.
+template <typename T, typename ReadList>
+void ReadOnDemand(TStream& Stream, TOnDemand<T>& Member, ReadList Read) {
+    const std::int64_t at = Stream.Position();
+    if (ReadInt32(Stream) == 0) {
+        Member.clear();
+        return;
+    }
+    Stream.SetPosition(at);
+    Read(Stream, Member.Edit());
+    Member.Trim();
+}
+
 void WriteFont(TStream& Stream, const TFont& F) {
     WriteStr(Stream, F.Name());
     WriteByte(Stream, F.Charset());
@@ -123,13 +137,11 @@ void TMyShape::LoadFromStream(TStream& Stream) {
     FIndex = ReadInt32(Stream);
     FLayerId = ReadInt32(Stream);
     FParent = ReadInt32(Stream);
-    ReadIndexList(Stream, FChildren.Edit());
-    FChildren.Trim();
-    ReadIndexList(Stream, FLinkLines.Edit());
-    FLinkLines.Trim();
-    ReadMyPoints(Stream, FPoints, PointListCoding(v));
-    ReadMyPoints(Stream, FLinkPoints.Edit(), PointListCoding(v));
-    FLinkPoints.Trim();
+    const TPointCoding coding = PointListCoding(v);
+    ReadOnDemand(Stream, FChildren, ReadIndexList);
+    ReadOnDemand(Stream, FLinkLines, ReadIndexList);
+    ReadMyPoints(Stream, FPoints, coding);
+    ReadOnDemand(Stream, FLinkPoints, [coding](TStream& S, TArrMyPoint& P) { ReadMyPoints(S, P, coding); });
     if (known) FInfoPos = ReadMyPoint(Stream, v <= 5 ? TPointCoding::Ext10 : TPointCoding::Single);
     if (VersionIn(v, 3, kStreamVersionCurrent)) {
         SetTag(ReadInt32(Stream));

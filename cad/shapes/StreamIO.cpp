@@ -14,6 +14,10 @@
 #include <type_traits>
 #include <typeinfo>
 
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
+
 #include "toolkit/Bitmap.h"
 #include "toolkit/SysUtils.h"
 
@@ -40,65 +44,15 @@ int TrimmedStreamVersionOf(const std::string& Tag) {
 
 namespace {
 
-template <typename T>
-T SwapBytes(T Value) {
-    auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(Value);
-    std::reverse(bytes.begin(), bytes.end());
-    return std::bit_cast<T>(bytes);
-}
-
 // The record's full texts when Stream is a drawing file's stream, else nullptr. The class is
-// final, so its dynamic type says it; and its type information is made once, with its virtual
-// table in this file, so comparing addresses is enough (a cast or a comparison by name per item
-// costs more than copying the item).
+// final, so its dynamic type says it.
 TFullTextStream* FullTextStreamOf(TStream& Stream) {
     return &typeid(Stream) == &typeid(TFullTextStream) ? static_cast<TFullTextStream*>(&Stream) : nullptr;
 }
 
-// Stream as plain memory when it is a memory stream itself or a drawing file's stream (not a
-// class made from either, whose reads and writes may do more), else nullptr.
-TMemoryStream* PlainMemoryOf(TStream& Stream) {
-    const std::type_info& type = typeid(Stream);
-    return &type == &typeid(TMemoryStream) || &type == &typeid(TFullTextStream) ? static_cast<TMemoryStream*>(&Stream)
-                                                                                 : nullptr;
-}
-
-// A drawing is mostly numbers of a few bytes: into plain memory they are copied in place, into
-// any other stream through its WriteBuffer and ReadBuffer.
-template <typename T>
-void WriteLittle(TStream& Stream, T Value) {
-    if constexpr (std::endian::native == std::endian::big) Value = SwapBytes(Value);
-    if (auto* memory = PlainMemoryOf(Stream))
-        memory->WriteFixed<sizeof Value>(&Value);
-    else
-        Stream.WriteBuffer(&Value, sizeof Value);
-}
-
-template <typename T>
-T ReadLittle(TStream& Stream) {
-    T v;
-    if (auto* memory = PlainMemoryOf(Stream))
-        memory->ReadFixed<sizeof v>(&v);
-    else
-        Stream.ReadBuffer(&v, sizeof v);
-    if constexpr (std::endian::native == std::endian::big) v = SwapBytes(v);
-    return v;
-}
+using streamio_detail::PlainMemoryOf;
 
 }  // namespace
-
-void WriteInt32(TStream& Stream, std::int32_t Value) { WriteLittle(Stream, Value); }
-void WriteInt64(TStream& Stream, std::int64_t Value) { WriteLittle(Stream, Value); }
-void WriteByte(TStream& Stream, std::uint8_t Value) { WriteLittle(Stream, Value); }
-void WriteSingle(TStream& Stream, float Value) { WriteLittle(Stream, std::bit_cast<std::uint32_t>(Value)); }
-void WriteDouble(TStream& Stream, double Value) { WriteLittle(Stream, std::bit_cast<std::uint64_t>(Value)); }
-
-std::int32_t ReadInt32(TStream& Stream) { return ReadLittle<std::int32_t>(Stream); }
-std::int64_t ReadInt64(TStream& Stream) { return ReadLittle<std::int64_t>(Stream); }
-float ReadSingle(TStream& Stream) { return std::bit_cast<float>(ReadLittle<std::uint32_t>(Stream)); }
-double ReadDouble(TStream& Stream) { return std::bit_cast<double>(ReadLittle<std::uint64_t>(Stream)); }
-
-std::uint8_t ReadByte(TStream& Stream) { return ReadLittle<std::uint8_t>(Stream); }
 
 float Ext10ToSingle(const std::uint8_t (&Bytes)[10]) {
     std::uint64_t significand = 0;
@@ -216,19 +170,92 @@ struct TCrcTables {
 };
 constexpr TCrcTables kCrcTables;
 
-}  // namespace
-
-std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc) {
+// Bytes by the tables, eight at a time; C is the running register (inverted).
+std::uint32_t CrcByTables(const std::uint8_t* p, std::size_t Size, std::uint32_t c) {
     const auto& T = kCrcTables.T;
-    const auto* p = static_cast<const std::uint8_t*>(Data);
-    std::uint32_t c = ~Crc;
     for (; Size >= 8; Size -= 8, p += 8) {
         const std::uint32_t lo = c ^ (p[0] | p[1] << 8 | p[2] << 16 | static_cast<std::uint32_t>(p[3]) << 24);
         c = T[7][lo & 0xFF] ^ T[6][(lo >> 8) & 0xFF] ^ T[5][(lo >> 16) & 0xFF] ^ T[4][lo >> 24] ^ T[3][p[4]] ^
             T[2][p[5]] ^ T[1][p[6]] ^ T[0][p[7]];
     }
     for (; Size > 0; --Size, ++p) c = (c >> 8) ^ T[0][(c ^ *p) & 0xFF];
-    return ~c;
+    return c;
+}
+
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#define DDUV_CRC_FOLDING 1
+
+// Carry-less multiplication folds 64 bytes a step into four 128-bit lanes, then the lanes into
+// one, and reduces that to the 32-bit register (the bit-reflected method with the constants of
+// x^(k) mod P for the zip polynomial P). Size must be at least 64 and a multiple of 16; C is the
+// running register (inverted).
+// One 128-bit lane carried 128 bits ahead (by the pair of constants in K) onto Next.
+__attribute__((target("pclmul,sse4.1"))) inline __m128i Fold(__m128i X, __m128i K, __m128i Next) {
+    return _mm_xor_si128(_mm_xor_si128(_mm_clmulepi64_si128(X, K, 0x11), _mm_clmulepi64_si128(X, K, 0x00)), Next);
+}
+
+__attribute__((target("pclmul,sse4.1"))) inline __m128i Load16(const std::uint8_t* P) {
+    return _mm_loadu_si128(reinterpret_cast<const __m128i*>(P));
+}
+
+__attribute__((target("pclmul,sse4.1"))) std::uint32_t CrcByFolding(const std::uint8_t* p, std::size_t Size,
+                                                                    std::uint32_t c) {
+    alignas(16) static constexpr std::uint64_t k1k2[] = {0x0154442bd4, 0x01c6e41596};
+    alignas(16) static constexpr std::uint64_t k3k4[] = {0x01751997d0, 0x00ccaa009e};
+    alignas(16) static constexpr std::uint64_t k5k0[] = {0x0163cd6124, 0x0000000000};
+    alignas(16) static constexpr std::uint64_t poly[] = {0x01db710641, 0x01f7011641};
+    __m128i x1 = _mm_xor_si128(Load16(p), _mm_cvtsi32_si128(static_cast<int>(c)));
+    __m128i x2 = Load16(p + 16), x3 = Load16(p + 32), x4 = Load16(p + 48);
+    p += 64;
+    Size -= 64;
+    __m128i k = _mm_load_si128(reinterpret_cast<const __m128i*>(k1k2));
+    for (; Size >= 64; Size -= 64, p += 64) {
+        x1 = Fold(x1, k, Load16(p));
+        x2 = Fold(x2, k, Load16(p + 16));
+        x3 = Fold(x3, k, Load16(p + 32));
+        x4 = Fold(x4, k, Load16(p + 48));
+    }
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(k3k4));
+    x1 = Fold(x1, k, x2);
+    x1 = Fold(x1, k, x3);
+    x1 = Fold(x1, k, x4);
+    for (; Size >= 16; Size -= 16, p += 16) x1 = Fold(x1, k, Load16(p));
+
+    // 128 bits to 64, then Barrett reduction to 32.
+    const __m128i low32 = _mm_setr_epi32(~0, 0, ~0, 0);
+    __m128i x2b = _mm_clmulepi64_si128(x1, k, 0x10);
+    x1 = _mm_xor_si128(_mm_srli_si128(x1, 8), x2b);
+    k = _mm_loadl_epi64(reinterpret_cast<const __m128i*>(k5k0));
+    x2b = _mm_srli_si128(x1, 4);
+    x1 = _mm_xor_si128(_mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x00), x2b);
+    k = _mm_load_si128(reinterpret_cast<const __m128i*>(poly));
+    x2b = _mm_clmulepi64_si128(_mm_and_si128(x1, low32), k, 0x10);
+    x2b = _mm_clmulepi64_si128(_mm_and_si128(x2b, low32), k, 0x00);
+    x1 = _mm_xor_si128(x1, x2b);
+    return static_cast<std::uint32_t>(_mm_extract_epi32(x1, 1));
+}
+
+bool HasFolding() {
+    static const bool has = __builtin_cpu_supports("pclmul") && __builtin_cpu_supports("sse4.1");
+    return has;
+}
+#endif
+
+}  // namespace
+
+std::uint32_t Crc32(const void* Data, std::size_t Size, std::uint32_t Crc) {
+    const auto* p = static_cast<const std::uint8_t*>(Data);
+    std::uint32_t c = ~Crc;
+#ifdef DDUV_CRC_FOLDING
+    // A drawing is checked entry by entry (some hundred bytes each): folding pays from 64 bytes.
+    if (Size >= 64 && HasFolding()) {
+        const std::size_t folded = Size & ~std::size_t{15};
+        c = CrcByFolding(p, folded, c);
+        p += folded;
+        Size -= folded;
+    }
+#endif
+    return ~CrcByTables(p, Size, c);
 }
 
 // ---------------------------------------------------------------- bitmaps
@@ -255,8 +282,7 @@ void ReadBitmap(TStream& Stream, std::unique_ptr<TBitmap>& Bitmap) {
         }
         std::vector<std::uint8_t> file(static_cast<std::size_t>(size));
         Stream.ReadBuffer(file.data(), size);
-        TMemoryStream bytes;
-        bytes.Assign(std::move(file));
+        TMemoryStream bytes(file.data(), size);
         auto bitmap = std::make_unique<TBitmap>();
         bitmap->LoadFromStream(bytes);
         Bitmap = std::move(bitmap);

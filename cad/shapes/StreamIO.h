@@ -4,8 +4,12 @@
 // toolkit's EReadError; so does a count or an ordinal that the stream cannot hold.
 #pragma once
 
+#include <algorithm>
+#include <array>
+#include <bit>
 #include <cstdint>
 #include <memory>
+#include <typeinfo>
 #include <string>
 #include <utility>
 #include <vector>
@@ -30,6 +34,8 @@ inline bool VersionIn(int Version, int From, int To) {
 }
 
 // ---- Numbers ----
+// Defined inline below: a drawing is mostly numbers of a few bytes, which a memory stream
+// takes in place.
 void WriteInt32(TStream& Stream, std::int32_t Value);
 void WriteInt64(TStream& Stream, std::int64_t Value);
 void WriteByte(TStream& Stream, std::uint8_t Value);
@@ -115,5 +121,62 @@ private:
     int FFullTextsUsed = 0;
     std::vector<std::pair<int, std::string>> FFullTexts;
 };
+
+// ---- The number encodings, inline ----
+namespace streamio_detail {
+
+template <typename T>
+T SwapBytes(T Value) {
+    auto bytes = std::bit_cast<std::array<std::uint8_t, sizeof(T)>>(Value);
+    std::reverse(bytes.begin(), bytes.end());
+    return std::bit_cast<T>(bytes);
+}
+
+// Stream as plain memory when it is a memory stream itself or a drawing file's stream (not a
+// class made from either, whose reads and writes may do more), else nullptr. Both classes
+// have their virtual tables and type information in one file each, so comparing addresses is
+// enough (a cast or a comparison by name per item costs more than copying the item).
+inline TMemoryStream* PlainMemoryOf(TStream& Stream) {
+    const std::type_info& type = typeid(Stream);
+    return &type == &typeid(TMemoryStream) || &type == &typeid(TFullTextStream) ? static_cast<TMemoryStream*>(&Stream)
+                                                                                 : nullptr;
+}
+
+template <typename T>
+void WriteLittle(TStream& Stream, T Value) {
+    if constexpr (std::endian::native == std::endian::big) Value = SwapBytes(Value);
+    if (auto* memory = PlainMemoryOf(Stream))
+        memory->WriteFixed<sizeof Value>(&Value);
+    else
+        Stream.WriteBuffer(&Value, sizeof Value);
+}
+
+template <typename T>
+T ReadLittle(TStream& Stream) {
+    T v;
+    if (auto* memory = PlainMemoryOf(Stream))
+        memory->ReadFixed<sizeof v>(&v);
+    else
+        Stream.ReadBuffer(&v, sizeof v);
+    if constexpr (std::endian::native == std::endian::big) v = SwapBytes(v);
+    return v;
+}
+
+}  // namespace streamio_detail
+
+inline void WriteInt32(TStream& Stream, std::int32_t Value) { streamio_detail::WriteLittle(Stream, Value); }
+inline void WriteInt64(TStream& Stream, std::int64_t Value) { streamio_detail::WriteLittle(Stream, Value); }
+inline void WriteByte(TStream& Stream, std::uint8_t Value) { streamio_detail::WriteLittle(Stream, Value); }
+inline void WriteSingle(TStream& Stream, float Value) {
+    streamio_detail::WriteLittle(Stream, std::bit_cast<std::uint32_t>(Value));
+}
+inline void WriteDouble(TStream& Stream, double Value) {
+    streamio_detail::WriteLittle(Stream, std::bit_cast<std::uint64_t>(Value));
+}
+inline std::int32_t ReadInt32(TStream& Stream) { return streamio_detail::ReadLittle<std::int32_t>(Stream); }
+inline std::int64_t ReadInt64(TStream& Stream) { return streamio_detail::ReadLittle<std::int64_t>(Stream); }
+inline std::uint8_t ReadByte(TStream& Stream) { return streamio_detail::ReadLittle<std::uint8_t>(Stream); }
+inline float ReadSingle(TStream& Stream) { return std::bit_cast<float>(streamio_detail::ReadLittle<std::uint32_t>(Stream)); }
+inline double ReadDouble(TStream& Stream) { return std::bit_cast<double>(streamio_detail::ReadLittle<std::uint64_t>(Stream)); }
 
 }  // namespace dduv

@@ -129,6 +129,30 @@ TEST(StreamEncodings, VersionTags) {
     EXPECT_EQ(TrimmedStreamVersionOf("  "), kStreamVersionUnknown);
 }
 
+// Every length around the block sizes of the fast path (64-byte steps, 16-byte tails, the
+// bytes after them), at odd addresses, and a checksum continued over two calls, against a
+// bit-by-bit CRC-32 of the test's own.
+TEST(StreamEncodings, Crc32MatchesTheBitwiseDefinition) {
+    auto bitwise = [](const std::uint8_t* p, size_t n) {
+        std::uint32_t crc = 0xFFFFFFFFu;
+        for (size_t i = 0; i < n; ++i) {
+            crc ^= p[i];
+            for (int k = 0; k < 8; ++k) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+        }
+        return ~crc;
+    };
+    std::vector<std::uint8_t> data(700);
+    std::uint32_t x = 12345;
+    for (auto& b : data) b = static_cast<std::uint8_t>((x = x * 1103515245u + 12345u) >> 23);
+    EXPECT_EQ(Crc32("123456789", 9), 0xCBF43926u);
+    for (size_t n : {0, 1, 15, 16, 63, 64, 65, 79, 80, 127, 128, 129, 200, 263, 512, 641})
+        for (size_t from : {0, 1, 3}) {
+            EXPECT_EQ(Crc32(&data[from], n), bitwise(&data[from], n)) << n << " from " << from;
+            const size_t half = n / 3;
+            EXPECT_EQ(Crc32(&data[from + half], n - half, Crc32(&data[from], half)), bitwise(&data[from], n)) << n;
+        }
+}
+
 TEST(StreamEncodings, CountsMustFitTheStream) {
     // 1000 list positions need 4000 bytes; a negative count is never valid.
     for (std::int32_t count : {1000, -1, INT32_MAX}) {

@@ -122,5 +122,27 @@ TEST(MemoryStream, ReadsTheCallersBytesInPlace) {
     EXPECT_EQ(s.Bytes(), std::vector<std::uint8_t>({7, 8, 9}));
 }
 
+// Taking another stream's bytes: its own are moved (the room beyond its length is not part of
+// them), bytes it reads in place are copied, and it is empty afterwards.
+TEST(MemoryStream, TakeFromMovesOwnBytesAndCopiesBorrowedOnes) {
+    TMemoryStream written(64);
+    written.WriteBuffer("abc", 3);
+    TMemoryStream s;
+    s.WriteBuffer("zzzzzz", 6);
+    s.TakeFrom(written);
+    EXPECT_EQ(s.Bytes(), std::vector<std::uint8_t>({'a', 'b', 'c'}));
+    EXPECT_EQ(s.Position(), 0);
+    EXPECT_EQ(written.Size(), 0);
+    s.SetPosition(3);
+    s.WriteBuffer("d", 1);
+    EXPECT_EQ(s.Bytes(), std::vector<std::uint8_t>({'a', 'b', 'c', 'd'}));
+
+    const std::uint8_t bytes[] = {5, 6};
+    TMemoryStream view(bytes, 2);
+    s.TakeFrom(view);
+    EXPECT_NE(s.Memory(), bytes);
+    EXPECT_EQ(s.Bytes(), std::vector<std::uint8_t>({5, 6}));
+}
+
 }  // namespace
 }  // namespace dduv
