@@ -418,12 +418,10 @@ struct TCanvas::Impl {
 
     const QPen& PenFor(const PenKey& k) {
         if (PenBuilt && k == BuiltPenKey) return BuiltPen;
-        QPen pen(QtColorOf(k.Color));
-        pen.setStyle(QtPenStyleOf(k.Style));
-        pen.setWidth(k.Width);
-        pen.setCapStyle(k.EndCap == pecRound ? Qt::RoundCap : k.EndCap == pecSquare ? Qt::SquareCap : Qt::FlatCap);
-        pen.setJoinStyle(k.Join == pjRound ? Qt::RoundJoin : k.Join == pjBevel ? Qt::BevelJoin : Qt::MiterJoin);
-        BuiltPen = pen;
+        // Made whole in one go: every shape of its own colour builds a pen here.
+        BuiltPen = QPen(QBrush(QtColorOf(k.Color)), k.Width, QtPenStyleOf(k.Style),
+                        k.EndCap == pecRound ? Qt::RoundCap : k.EndCap == pecSquare ? Qt::SquareCap : Qt::FlatCap,
+                        k.Join == pjRound ? Qt::RoundJoin : k.Join == pjBevel ? Qt::BevelJoin : Qt::MiterJoin);
         BuiltPenKey = k;
         PenBuilt = true;
         return BuiltPen;
@@ -646,6 +644,42 @@ struct TCanvas::Impl {
 
     void StrokeOnly(const QPainterPath& Path) {
         FillAndStroke(false, true, Path.controlPointRect(), [&] { Painter.drawPath(Path); });
+    }
+
+    // ---- separate segments ----
+
+    // The path as separate segments in Segments, when it is nothing else: every figure one
+    // open line of some length. An aliased solid pen then strokes them as lines, which sets
+    // the same pixels as stroking the path but skips building an outline for each segment.
+    std::vector<QLineF> Segments;
+    QRectF SegmentsBounds;
+
+    bool PathIsSeparateSegments() {
+        if (Antialiased || !PixelExact() || CurrentPenStyle() != psSolid || PathPoints.size() % 2 != 0) return false;
+        Segments.clear();
+        qreal l = 0, t = 0, r = 0, b = 0;
+        for (size_t i = 0; i < PathPoints.size(); i += 2) {
+            if (PathTypes[i] != PT_MOVETO || PathTypes[i + 1] != PT_LINETO) return false;
+            const QPointF& a = PathPoints[i];
+            const QPointF& z = PathPoints[i + 1];
+            if (a == z) return false;   // a dot: its cap alone is drawn, as the stroker decides
+            if (Segments.empty()) {
+                l = r = a.x();
+                t = b = a.y();
+            }
+            l = std::min({l, a.x(), z.x()});
+            r = std::max({r, a.x(), z.x()});
+            t = std::min({t, a.y(), z.y()});
+            b = std::max({b, a.y(), z.y()});
+            Segments.emplace_back(a, z);
+        }
+        SegmentsBounds = QRectF(QPointF(l, t), QPointF(r, b));
+        return !Segments.empty();
+    }
+
+    void StrokeSegments() {
+        FillAndStroke(false, true, SegmentsBounds,
+                      [&] { Painter.drawLines(Segments.data(), static_cast<int>(Segments.size())); });
     }
 
     // ---- one-pixel lines ----
@@ -1363,8 +1397,12 @@ void TCanvas::StrokePath() {
     Impl& d = *FImpl;
     d.Building = false;
     if (!d.PathPoints.empty() && d.PenVisible() && d.BeginFigure()) {
-        d.BuildScratch(Qt::WindingFill);
-        d.StrokeOnly(d.Scratch);
+        if (d.PathIsSeparateSegments()) {
+            d.StrokeSegments();
+        } else {
+            d.BuildScratch(Qt::WindingFill);
+            d.StrokeOnly(d.Scratch);
+        }
     }
     d.ClearPath();
 }
@@ -1381,8 +1419,12 @@ void TCanvas::StrokeAndFillPath() {
     Impl& d = *FImpl;
     d.Building = false;
     if (!d.PathPoints.empty() && d.BeginFigure()) {
-        const bool area = d.BuildScratch(Qt::WindingFill);
-        d.FillAndStroke(area, true, d.Scratch.controlPointRect(), [&] { d.Painter.drawPath(d.Scratch); });
+        if (d.PathIsSeparateSegments()) {
+            d.StrokeSegments();   // two-point figures enclose no area
+        } else {
+            const bool area = d.BuildScratch(Qt::WindingFill);
+            d.FillAndStroke(area, true, d.Scratch.controlPointRect(), [&] { d.Painter.drawPath(d.Scratch); });
+        }
     }
     d.ClearPath();
 }

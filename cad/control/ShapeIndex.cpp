@@ -317,13 +317,16 @@ void TShapeIndex::ShapesMeeting(const TRect& R, TMyShapeNo& Out) {
             const size_t k = static_cast<size_t>(r) * FCols + c;
             for (int j = FCellStart[k]; j < FCellStart[k + 1]; ++j) {
                 const int p = FCellItems[static_cast<size_t>(j)];
-                if ((FFlags[static_cast<size_t>(p)] & kInGrid) && FBoxes[static_cast<size_t>(p)].Meets(area)) AddTopLevel(p, Out);
+                if ((FFlags[static_cast<size_t>(p)] & kInGrid) && FBoxes[static_cast<size_t>(p)].Meets(area)) Out.push_back(p);
             }
         }
     for (int p : FLoose)
-        if (FBoxes[static_cast<size_t>(p)].Meets(area)) AddTopLevel(p, Out);
+        if (FBoxes[static_cast<size_t>(p)].Meets(area)) Out.push_back(p);
     std::sort(Out.begin(), Out.end());
     Out.erase(std::unique(Out.begin(), Out.end()), Out.end());
+    // A shape in several cells is found once per cell: members are left out only after the
+    // repeats are gone, so that each shape is looked at once.
+    std::erase_if(Out, [this](int p) { return FOwner.Shapes()[static_cast<size_t>(p)]->FParent != -1; });
 }
 
 bool TShapeIndex::ChangedArea(TRect& Area) {

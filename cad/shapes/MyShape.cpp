@@ -215,9 +215,15 @@ TPoint TMyShape::ShiftedZoomedPoint(int Index, int dx, int dy) const {
 
 TArrPoint TMyShape::RoundedZoomedPoints() const { return ShiftedZoomedPoints(0, 0); }
 
+// Each point as ShiftedZoomedPoint gives it, with the zoom read once for all of them: every
+// polygon of every paint comes through here.
 TArrPoint TMyShape::ShiftedZoomedPoints(int dx, int dy) const {
+    const Extended z = Zoom();
     TArrPoint pts(FPoints.size());
-    for (size_t i = 0; i < pts.size(); ++i) pts[i] = ShiftedZoomedPoint(static_cast<int>(i), dx, dy);
+    for (size_t i = 0; i < pts.size(); ++i) {
+        const float x = static_cast<float>(FPoints[i].x * z), y = static_cast<float>(FPoints[i].y * z);
+        pts[i] = {RoundToInt(static_cast<Extended>(x) + dx), RoundToInt(static_cast<Extended>(y) + dy)};
+    }
     return pts;
 }
 

@@ -127,8 +127,9 @@ void TMyShape::DrawPolygonShape(TCanvas& Canvas, const TArrPoint& Points, bool F
     }
     Canvas.BeginPath();
     const auto old = SelectGeometricPen(Canvas, FPen->Style(), FPen->Width(), FPen->Color());
+    // The corners are whole pixels already: each side goes to the canvas as it is.
     for (int i = 0; i + 1 < Count; ++i)
-        DrawSegment(Canvas, PointToMyPoint(Points[static_cast<size_t>(i)]), PointToMyPoint(Points[static_cast<size_t>(i + 1)]));
+        DrawLineSegment(Canvas, Points[static_cast<size_t>(i)], Points[static_cast<size_t>(i + 1)]);
     Canvas.EndPath();
     Canvas.StrokeAndFillPath();
     Canvas.SelectGeometricPen(old);
