@@ -33,6 +33,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "cad/control/DeDUV.h"
 #include "toolkit/Environment.h"
 
@@ -78,15 +79,7 @@ double Median(std::vector<double> v) {
     return v[v.size() / 2];
 }
 
-// Resident size of the process in bytes.
-long long ResidentBytes() {
-    long long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
+using bench::ResidentBytes;
 
 // The scene's BSP index depths tried for the peer: 0 is Qt's own choice, which grows with
 // the number of items (about log2 of it) and with it the index's memory.
@@ -146,18 +139,7 @@ double MeasureMemoryHere(const std::string& Side, int ShapeCount) {
     return static_cast<double>(ResidentBytes() - before) / ShapeCount;
 }
 
-// Runs this program again in memory mode for one side and reads the figure it prints.
-double MeasureMemory(const std::string& Side, int ShapeCount) {
-    // Its own start-up notes go nowhere: only the figure on its output is wanted.
-    const std::string command = "'" + QCoreApplication::applicationFilePath().toStdString() + "' --memory " + Side +
-                                " " + std::to_string(ShapeCount) + " 2>/dev/null";
-    double bytes = -1;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        if (std::fscanf(f, "%lf", &bytes) != 1) bytes = -1;
-        pclose(f);
-    }
-    return bytes;
-}
+using bench::MeasureMemory;
 
 struct Result {
     double Ours = 0, Peer = 0;             // microseconds per move, the peer at its tuned depth

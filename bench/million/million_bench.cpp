@@ -42,6 +42,7 @@
 #include <unistd.h>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "bench/stream/StreamPeer.h"
 #include "cad/control/DeDUV.h"
 #include "toolkit/Environment.h"
@@ -56,13 +57,7 @@ constexpr int kViewW = 1920, kViewH = 1080;
 constexpr double kAreaPerShape = 64.0;
 constexpr int kPixelsPerMm = 5;   // at 127 pixels per inch
 
-struct DrawnShape {
-    bool Polygon = false;
-    std::vector<TMyPoint> Points;   // a polygon's corners, without the closing copy
-    TColor PenColor = clBlack;
-    int PenWidth = 1;
-    TColor BrushColor = clWhite;
-};
+using bench::DrawnShape;
 
 // The page's side in pixels for Count shapes: a whole number of millimetres.
 int PageSide(int Count) {
@@ -72,21 +67,7 @@ int PageSide(int Count) {
 
 std::vector<DrawnShape> MakeDrawing(int Count) {
     const int side = PageSide(Count);
-    std::mt19937 rng(20261215);
-    auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto colour = [&] { return static_cast<TColor>(uni(0, 0xFFFFFF)); };
-    std::vector<DrawnShape> shapes(static_cast<size_t>(Count));
-    for (DrawnShape& s : shapes) {
-        s.Polygon = uni(0, 1) == 0;
-        const float cx = static_cast<float>(uni(30, side - 31)), cy = static_cast<float>(uni(30, side - 31));
-        const int corners = s.Polygon ? uni(3, 6) : 2;
-        for (int i = 0; i < corners; ++i)
-            s.Points.push_back({cx + static_cast<float>(uni(-30, 30)), cy + static_cast<float>(uni(-30, 30))});
-        s.PenColor = colour();
-        s.PenWidth = uni(0, 3) == 0 ? 2 : 1;
-        s.BrushColor = colour();
-    }
-    return shapes;
+    return bench::MakeDrawing(Count, 30, 30, side - 31, side - 31);
 }
 
 // The view: 1920 x 1080 in the middle of the page.
@@ -175,14 +156,7 @@ double Median(std::vector<double> v) {
 
 // ---------------------------------------------------------------- memory
 
-long long ResidentBytes() {
-    long long pages = 0, resident = 0;
-    if (FILE* f = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(f, "%lld %lld", &pages, &resident) != 2) resident = 0;
-        std::fclose(f);
-    }
-    return resident * sysconf(_SC_PAGESIZE);
-}
+using bench::ResidentBytes;
 
 // The BSP depths the peer is tried at. Qt's own choice is left out: at a million items its
 // index takes many minutes to build, and these depths hover faster at 100,000 already.
@@ -211,16 +185,7 @@ double MeasureMemoryHere(const std::string& Side, int Count) {
     return static_cast<double>(ResidentBytes() - before) / Count;
 }
 
-double MeasureMemory(const std::string& Side, int Count) {
-    const std::string command = "'" + QCoreApplication::applicationFilePath().toStdString() + "' --memory " + Side +
-                                " " + std::to_string(Count) + " 2>/dev/null";
-    double bytes = -1;
-    if (FILE* f = popen(command.c_str(), "r")) {
-        if (std::fscanf(f, "%lf", &bytes) != 1) bytes = -1;
-        pclose(f);
-    }
-    return bytes;
-}
+using bench::MeasureMemory;
 
 // ---------------------------------------------------------------- one size
 

@@ -39,6 +39,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchCommon.h"
 #include "cad/control/DeDUV.h"
 #include "toolkit/Environment.h"
 
@@ -49,33 +50,10 @@ using namespace dduv;
 constexpr int kWidth = 1920, kHeight = 1080;
 constexpr int kPartial = 200;
 
-struct DrawnShape {
-    bool Polygon = false;
-    std::vector<TMyPoint> Points;   // a polygon's corners, without the closing copy
-    TColor PenColor = clBlack;
-    int PenWidth = 1;
-    TColor BrushColor = clWhite;
-};
+using bench::DrawnShape;
 
-// The drawing: half polygons of three to six corners, half lines, each within a box of
-// at most 60 pixels, with random colours and pens of width 1 (mostly) or 2.
-std::vector<DrawnShape> MakeDrawing(int Count) {
-    std::mt19937 rng(20261215);
-    auto uni = [&rng](int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng); };
-    auto colour = [&] { return static_cast<TColor>(uni(0, 0xFFFFFF)); };
-    std::vector<DrawnShape> shapes(static_cast<size_t>(Count));
-    for (DrawnShape& s : shapes) {
-        s.Polygon = uni(0, 1) == 0;
-        const float cx = static_cast<float>(uni(0, kWidth - 1)), cy = static_cast<float>(uni(0, kHeight - 1));
-        const int corners = s.Polygon ? uni(3, 6) : 2;
-        for (int i = 0; i < corners; ++i)
-            s.Points.push_back({cx + static_cast<float>(uni(-30, 30)), cy + static_cast<float>(uni(-30, 30))});
-        s.PenColor = colour();
-        s.PenWidth = uni(0, 3) == 0 ? 2 : 1;
-        s.BrushColor = colour();
-    }
-    return shapes;
-}
+// The drawing spread over the whole control.
+std::vector<DrawnShape> MakeDrawing(int Count) { return bench::MakeDrawing(Count, 0, 0, kWidth - 1, kHeight - 1); }
 
 QColor QtColor(TColor c) { return QColor(GetRValue(c), GetGValue(c), GetBValue(c)); }
 
