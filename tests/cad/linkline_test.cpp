@@ -286,6 +286,19 @@ TEST_F(LinkLineTest, AShortDragDoesNotCompleteALine) {
     EXPECT_EQ(cad.CurrentShape()->PointCount(), 1);
 }
 
+// After a drag: something is to be repainted, not the whole control and not the far box at
+// (30, 430), and the repaint shows exactly what a full repaint shows.
+void ExpectOnlyTheChangeRepaintedExactly(TDeDUV& cad) {
+    const TRect dirty = cad.DirtyRect();
+    EXPECT_FALSE(dirty.IsEmpty());
+    EXPECT_NE(dirty, cad.ClientRect());
+    EXPECT_FALSE(PtInRect(dirty, {30, 430})) << "the far box is not repainted";
+    cad.Update();
+    const QImage partial = cad.Surface().Image().copy();
+    cad.Invalidate();
+    cad.Update();
+    EXPECT_TRUE(partial == cad.Surface().Image());
+}
 // A drag repaints what the dragged shape and its re-routed lines covered before and cover
 // after, not the whole control, and the screen is then exactly a full repaint, with bridges
 // over crossing lines or without.
@@ -313,15 +326,7 @@ TEST_F(LinkLineTest, ADragRepaintsWhatTheShapeCoveredAndGivesAFullRepaint) {
             Move(at.X + 12, at.Y + 8);
             cad.Update();
             Release(at.X + 12, at.Y + 8);
-            const TRect dirty = cad.DirtyRect();
-            EXPECT_FALSE(dirty.IsEmpty());
-            EXPECT_NE(dirty, cad.ClientRect());
-            EXPECT_FALSE(PtInRect(dirty, {30, 430})) << "the far box is not repainted";
-            cad.Update();
-            const QImage partial = cad.Surface().Image().copy();
-            cad.Invalidate();
-            cad.Update();
-            EXPECT_TRUE(partial == cad.Surface().Image());
+            ExpectOnlyTheChangeRepaintedExactly(cad);
         }
     }
 }
@@ -366,13 +371,7 @@ TEST_F(LinkLineTest, EachDragStepOfAShapeWithCrossingLinesRepaintsOnlyWhatChange
             Move(at.X + by.X / 2, at.Y + by.Y / 2);
             Move(at.X + by.X, at.Y + by.Y);
             Release(at.X + by.X, at.Y + by.Y);
-            const TRect dirty = cad.DirtyRect();
-            EXPECT_FALSE(PtInRect(dirty, {30, 430})) << "the far box is not repainted";
-            cad.Update();
-            const QImage partial = cad.Surface().Image().copy();
-            cad.Invalidate();
-            cad.Update();
-            EXPECT_TRUE(partial == cad.Surface().Image());
+            ExpectOnlyTheChangeRepaintedExactly(cad);
         }
     }
 }
